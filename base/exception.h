@@ -1,0 +1,35 @@
+#pragma once
+// The root of the program's exception classes. Every failure the program
+// raises is an Exception with a fixed message in the ANSI code page and a class
+// name that error reports print, as users and support staff know them.
+#include <exception>
+#include <string>
+
+namespace hv {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+
+ private:
+  std::string message_;
+};
+
+// The class name of any exception, for reports and tools: our own classes say
+// their name, anything else is named by its C++ kind.
+const char* ExceptionClassName(const std::exception& error) noexcept;
+
+}  // namespace hv
+
+// Declares an exception class that keeps its base's constructors and answers
+// its own name.
+#define HV_DECLARE_EXCEPTION(Name, Base)                                       \
+  class Name : public Base {                                                   \
+   public:                                                                     \
+    using Base::Base;                                                          \
+    const char* ClassName() const noexcept override { return #Name; }          \
+  }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with. Idempotent:
+# when everything is present it only asks dpkg, which takes well under a second.
+set -euo pipefail
+
+packages=(
+  # builds
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  zlib1g-dev googletest libgtest-dev libgmock-dev
+  # Windows programs under Wine, on a private X display
+  wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick openbox
+  # peers and oracles for the tests and benchmarks
+  nginx tinyproxy python3 zip unzip 7zip curl libcurl4-openssl-dev libdeflate-dev time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Debian enables nginx and tinyproxy as system services on install; the tests
+# run their own private instances on loopback instead.
+for service in nginx tinyproxy; do
+  if command -v systemctl >/dev/null && systemctl is-active --quiet "$service" 2>/dev/null; then
+    "${sudo_cmd[@]}" systemctl stop "$service" || true
+  fi
+  if command -v service >/dev/null && service "$service" status >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" service "$service" stop >/dev/null 2>&1 || true
+  fi
+done

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one Windows program in the Wine session of a build folder; CMake uses it
+# as the cross-compiling emulator of the win64 build, so ctest runs the Windows
+# tests through it.
+#
+#   wine-exec.sh BUILD_DIR PROGRAM [ARGS...]
+set -euo pipefail
+build_dir=$1
+shift
+env_file="$build_dir/wine/session.env"
+if [ ! -f "$env_file" ]; then
+  echo "no Wine session for $build_dir: run through scripts/with-wine.sh $build_dir ..." >&2
+  exit 125
+fi
+# shellcheck source=/dev/null
+source "$env_file"
+exec "$WINELOADER" "$@"

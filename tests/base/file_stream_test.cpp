@@ -1,0 +1,62 @@
+#include "platform/file_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/stream_errors.h"
+
+namespace hv {
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("hv_file_stream_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(FileStreamTest, CreateWriteReopenRead) {
+  const auto path = PathOf("data.bin");
+  {
+    FileStream file(path, FileStream::Mode::kCreate);
+    file.WriteBuffer("0123456789", 10);
+    EXPECT_EQ(file.Size(), 10);
+    file.SetSize(4);
+    EXPECT_EQ(file.Position(), 4);
+  }
+  FileStream file(path, FileStream::Mode::kOpenRead);
+  char text[8] = {};
+  EXPECT_EQ(file.Read(text, sizeof text), 4u);
+  EXPECT_EQ(std::string(text, 4), "0123");
+  EXPECT_EQ(file.Read(text, sizeof text), 0u);
+}
+
+TEST_F(FileStreamTest, CreateReplacesTheWholeFile) {
+  const auto path = PathOf("replaced.txt");
+  { FileStream(path, FileStream::Mode::kCreate).WriteBuffer("a long first content", 20); }
+  { FileStream(path, FileStream::Mode::kCreate).WriteBuffer("short", 5); }
+  EXPECT_EQ(std::filesystem::file_size(path), 5u);
+}
+
+TEST_F(FileStreamTest, FailuresNameTheFile) {
+  const auto missing = PathOf("missing.txt");
+  try {
+    FileStream file(missing, FileStream::Mode::kOpenRead);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message().find(missing), std::string::npos) << e.Message();
+  }
+  EXPECT_THROW(FileStream(PathOf("no/such/folder/x"), FileStream::Mode::kCreate), EFCreateError);
+}
+
+}  // namespace
+}  // namespace hv
