@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "installer/shortcut_paths.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 
@@ -44,6 +45,9 @@ std::string CreateShortcut(const std::string& target, std::uint8_t location,
   const std::string folder = given_folder ? sub_folder : SpecialFolder(location);
   if (folder.empty()) return {};
   const std::string link_path = ShortcutPath(folder, sub_folder, !given_folder, target);
+  // Wine's link object creates missing folders on the way, Windows' does not;
+  // no folder is ever created here.
+  if (!DirectoryExists(link_path.substr(0, link_path.rfind('\\')))) return link_path;
   SaveShellLink({target, arguments, description, ShortcutWorkingFolder(working_folder, target)},
                 link_path);
   return link_path;

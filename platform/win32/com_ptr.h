@@ -13,14 +13,27 @@ class ComPtr {
   ComPtr() = default;
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (pointer_ != nullptr) pointer_->Release();
+  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      pointer_ = std::exchange(other.pointer_, nullptr);
+    }
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+
+  void reset() noexcept {
+    if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
   }
 
   Interface* operator->() const noexcept { return pointer_; }
   Interface* get() const noexcept { return pointer_; }
   explicit operator bool() const noexcept { return pointer_ != nullptr; }
-  void** receive() noexcept { return reinterpret_cast<void**>(&pointer_); }
+  void** receive() noexcept {
+    reset();
+    return reinterpret_cast<void**>(&pointer_);
+  }
 
  private:
   Interface* pointer_ = nullptr;
