@@ -120,18 +120,22 @@ function(hv_test name)
     endif()
   endif()
   set(labels ${ARG_LABELS})
+  # GUI tests share one X display, where focus and the foreground window are
+  # global: they never run at the same time as each other.
+  set(lock "")
   if(ARG_GUI)
     list(APPEND labels gui)
+    set(lock display)
   endif()
   if(ARG_WHOLE)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" RESOURCE_LOCK "${lock}")
   else()
     gtest_discover_tests(${name}
       EXTRA_ARGS ${ARG_ARGS}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" RESOURCE_LOCK "${lock}")
   endif()
 endfunction()
 
