@@ -88,13 +88,16 @@ function(hv_executable name)
 endfunction()
 
 # hv_test(name SOURCES ... DEPS ... [WIN32_ONLY] [NATIVE_ONLY] [NO_SANITIZE]
-#         [WHOLE] [GUI] [TIMEOUT s] [LABELS ...] [ARGS ...])
+#         [WHOLE] [GUI] [EXCLUSIVE] [TIMEOUT s] [LABELS ...] [ARGS ...])
 # A GoogleTest program. Each test case becomes one ctest test, unless WHOLE
 # registers the program as one test (for suites that share an expensive
-# fixture such as a server). Tests are discovered when ctest runs, so Wine is
+# fixture such as a server). EXCLUSIVE tests change state that the Wine
+# session shares between programs (its registry, its X display: focus and the
+# foreground window are global); GUI tests are EXCLUSIVE too. Two EXCLUSIVE
+# tests never run at the same time. Tests are discovered when ctest runs, so Wine is
 # never started by the build.
 function(hv_test name)
-  set(hv_flags "WIN32_ONLY;NATIVE_ONLY;NO_SANITIZE;WHOLE;GUI")
+  set(hv_flags "WIN32_ONLY;NATIVE_ONLY;NO_SANITIZE;WHOLE;GUI;EXCLUSIVE")
   set(hv_values "TIMEOUT")
   hv_parse_target_args(${ARGN})
   if(NOT HV_RUNS_TESTS)
@@ -119,23 +122,27 @@ function(hv_test name)
       target_link_options(${name} PRIVATE -mwindows -Wl,--subsystem,console)
     endif()
   endif()
+  # Properties go as name/value pairs; empty values would shift the pairs.
+  set(properties TIMEOUT ${ARG_TIMEOUT})
   set(labels ${ARG_LABELS})
-  # GUI tests share one X display, where focus and the foreground window are
-  # global: they never run at the same time as each other.
-  set(lock "")
   if(ARG_GUI)
     list(APPEND labels gui)
-    set(lock display)
+  endif()
+  if(labels)
+    list(APPEND properties LABELS "${labels}")
+  endif()
+  if(ARG_GUI OR ARG_EXCLUSIVE)
+    list(APPEND properties RESOURCE_LOCK wine-session)
   endif()
   if(ARG_WHOLE)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" RESOURCE_LOCK "${lock}")
+    set_tests_properties(${name} PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name}
       EXTRA_ARGS ${ARG_ARGS}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" RESOURCE_LOCK "${lock}")
+      PROPERTIES ${properties})
   endif()
 endfunction()
 
