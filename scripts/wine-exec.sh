@@ -4,7 +4,7 @@
 # tests through it.
 #
 #   wine-exec.sh BUILD_DIR PROGRAM [ARGS...]
-set -euo pipefail
+set -uo pipefail
 build_dir=$1
 shift
 env_file="$build_dir/wine/session.env"
@@ -14,4 +14,11 @@ if [ ! -f "$env_file" ]; then
 fi
 # shellcheck source=/dev/null
 source "$env_file"
-exec "$WINELOADER" "$@"
+"$WINELOADER" "$@"
+status=$?
+# With Wine's debugger disabled a crash ends the program silently: say so.
+case $status in
+  3) echo "wine-exec: $1 aborted (exit code 3)" >&2 ;;
+  5) echo "wine-exec: $1 crashed (exit code 5, access violation)" >&2 ;;
+esac
+exit $status
