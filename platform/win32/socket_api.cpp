@@ -1,0 +1,218 @@
+#include "platform/socket_api.h"
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+namespace hv::sockets {
+namespace {
+
+// The library is loaded when the stack starts, and each function is looked
+// up at its first call, so a system without one of them fails only when that
+// function is needed, naming it.
+std::atomic<HMODULE> g_library{nullptr};
+
+template <typename Function>
+class LazyFunction {
+ public:
+  explicit LazyFunction(const char* name) : name_(name) {}
+
+  Function* Get(SocketStatus& status) {
+    FARPROC found = address_.load(std::memory_order_acquire);
+    if (found == nullptr) {
+      found = ::GetProcAddress(g_library.load(), name_);
+      if (found == nullptr) {
+        status = SocketStatus{kFunctionMissing, name_};
+        return nullptr;
+      }
+      address_.store(found, std::memory_order_release);
+    }
+    // Through the generic function pointer type, which converts to any other
+    // without a cast warning.
+    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(found));
+  }
+
+ private:
+  const char* name_;
+  std::atomic<FARPROC> address_{nullptr};
+};
+
+LazyFunction<decltype(::WSAStartup)> g_startup{"WSAStartup"};
+LazyFunction<decltype(::WSACleanup)> g_cleanup{"WSACleanup"};
+LazyFunction<decltype(::WSAGetLastError)> g_last_error{"WSAGetLastError"};
+LazyFunction<decltype(::socket)> g_socket{"socket"};
+LazyFunction<decltype(::bind)> g_bind{"bind"};
+LazyFunction<decltype(::gethostbyname)> g_gethostbyname{"gethostbyname"};
+LazyFunction<decltype(::connect)> g_connect{"connect"};
+LazyFunction<decltype(::select)> g_select{"select"};
+LazyFunction<decltype(::recv)> g_recv{"recv"};
+LazyFunction<decltype(::send)> g_send{"send"};
+LazyFunction<decltype(::shutdown)> g_shutdown{"shutdown"};
+LazyFunction<decltype(::closesocket)> g_closesocket{"closesocket"};
+LazyFunction<decltype(::getsockname)> g_getsockname{"getsockname"};
+LazyFunction<decltype(::getpeername)> g_getpeername{"getpeername"};
+
+SocketStatus LastError() {
+  SocketStatus status;
+  auto last_error = g_last_error.Get(status);
+  if (last_error == nullptr) return status;
+  return SocketStatus{last_error(), nullptr};
+}
+
+SOCKET Native(SocketHandle handle) { return static_cast<SOCKET>(handle); }
+
+sockaddr_in ToSockaddr(const Ipv4Address& address, int port) {
+  sockaddr_in result{};
+  result.sin_family = AF_INET;
+  result.sin_port = static_cast<u_short>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF));
+  std::memcpy(&result.sin_addr, address.bytes, 4);
+  return result;
+}
+
+// Sends and receives take an int count.
+int ClampCount(std::size_t count) {
+  return count > static_cast<std::size_t>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(count);
+}
+
+template <typename Function>
+SocketStatus Endpoint(LazyFunction<Function>& function, SocketHandle handle, Ipv4Address& address,
+                      int& port) {
+  SocketStatus status;
+  auto call = function.Get(status);
+  if (call == nullptr) return status;
+  sockaddr_in name{};
+  int length = sizeof name;
+  if (call(Native(handle), reinterpret_cast<sockaddr*>(&name), &length) != 0) return LastError();
+  std::memcpy(address.bytes, &name.sin_addr, 4);
+  const auto network_port = static_cast<unsigned>(name.sin_port);
+  port = static_cast<int>(((network_port & 0xFF) << 8) | ((network_port >> 8) & 0xFF));
+  return {};
+}
+
+}  // namespace
+
+SocketStatus StartSocketLibrary() {
+  // The library stays loaded once found, so the functions looked up stay
+  // valid when the stack is built again.
+  if (g_library.load() == nullptr) {
+    HMODULE library = ::LoadLibraryA("WS2_32.DLL");
+    if (library == nullptr) return SocketStatus{kLibraryMissing, nullptr};
+    g_library.store(library);
+  }
+  SocketStatus status;
+  auto startup = g_startup.Get(status);
+  if (startup == nullptr) return status;
+  WSADATA data{};
+  const int result = startup(MAKEWORD(2, 2), &data);
+  if (result != 0) return SocketStatus{result, nullptr};
+  return {};
+}
+
+void StopSocketLibrary() noexcept {
+  SocketStatus status;
+  if (auto cleanup = g_cleanup.Get(status)) cleanup();
+}
+
+SocketStatus OpenStreamSocket(SocketHandle& handle) {
+  SocketStatus status;
+  auto call = g_socket.Get(status);
+  if (call == nullptr) return status;
+  const SOCKET created = call(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (created == INVALID_SOCKET) return LastError();
+  handle = static_cast<SocketHandle>(created);
+  return {};
+}
+
+SocketStatus BindAnyAddress(SocketHandle handle) {
+  SocketStatus status;
+  auto call = g_bind.Get(status);
+  if (call == nullptr) return status;
+  const sockaddr_in any = ToSockaddr(Ipv4Address{}, 0);
+  if (call(Native(handle), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return LastError();
+  return {};
+}
+
+SocketStatus ResolveHostName(const std::string& name, Ipv4Address& address) {
+  SocketStatus status;
+  auto call = g_gethostbyname.Get(status);
+  if (call == nullptr) return status;
+  const hostent* found = call(name.c_str());
+  if (found == nullptr) return LastError();
+  if (found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
+    return SocketStatus{kHostNotFound, nullptr};
+  }
+  std::memcpy(address.bytes, found->h_addr_list[0], 4);
+  return {};
+}
+
+SocketStatus ConnectSocket(SocketHandle handle, const Ipv4Address& address, int port) {
+  SocketStatus status;
+  auto call = g_connect.Get(status);
+  if (call == nullptr) return status;
+  const sockaddr_in target = ToSockaddr(address, port);
+  if (call(Native(handle), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    return LastError();
+  }
+  return {};
+}
+
+SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable) {
+  SocketStatus status;
+  auto call = g_select.Get(status);
+  if (call == nullptr) return status;
+  fd_set read_set;
+  FD_ZERO(&read_set);
+  FD_SET(Native(handle), &read_set);
+  timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  const int result = call(0, &read_set, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit);
+  if (result == SOCKET_ERROR) return LastError();
+  readable = result > 0;
+  return {};
+}
+
+SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count, std::size_t& received) {
+  SocketStatus status;
+  auto call = g_recv.Get(status);
+  if (call == nullptr) return status;
+  const int result = call(Native(handle), static_cast<char*>(buffer), ClampCount(count), 0);
+  if (result == SOCKET_ERROR) return LastError();
+  received = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count, std::size_t& sent) {
+  SocketStatus status;
+  auto call = g_send.Get(status);
+  if (call == nullptr) return status;
+  const int result = call(Native(handle), static_cast<const char*>(buffer), ClampCount(count), 0);
+  if (result == SOCKET_ERROR) return LastError();
+  sent = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus ShutdownSending(SocketHandle handle) {
+  SocketStatus status;
+  auto call = g_shutdown.Get(status);
+  if (call == nullptr) return status;
+  if (call(Native(handle), SD_SEND) != 0) return LastError();
+  return {};
+}
+
+void CloseSocket(SocketHandle handle) noexcept {
+  SocketStatus status;
+  if (auto call = g_closesocket.Get(status)) call(Native(handle));
+}
+
+SocketStatus LocalEndpoint(SocketHandle handle, Ipv4Address& address, int& port) {
+  return Endpoint(g_getsockname, handle, address, port);
+}
+
+SocketStatus PeerEndpoint(SocketHandle handle, Ipv4Address& address, int& port) {
+  return Endpoint(g_getpeername, handle, address, port);
+}
+
+}  // namespace hv::sockets

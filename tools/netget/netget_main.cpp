@@ -1,0 +1,109 @@
+// netget: fetches URLs with the installer's HTTP client, one client for all
+// of them (so the connection and the cookies carry over), and writes each
+// body to its file. Prints the progress events and the outcome of each URL.
+//
+//   netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/memory_stream.h"
+#include "platform/file_stream.h"
+#include "transfer/http/net_exceptions.h"
+#include "transfer/http/net_http.h"
+#include "transfer/http/net_message_pump.h"
+
+namespace {
+
+struct Options {
+  std::string proxy_host;
+  int proxy_port = 0;
+  int read_timeout = 0;
+  std::vector<std::pair<std::string, std::string>> downloads;
+};
+
+bool ParseNumber(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::atoi(text.c_str());
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  int i = 1;
+  for (; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--proxy") {
+      const auto colon = value.rfind(':');
+      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), options.proxy_port)) return false;
+      options.proxy_host = value.substr(0, colon);
+    } else if (name == "--read-timeout") {
+      if (!ParseNumber(value, options.read_timeout)) return false;
+    } else {
+      break;
+    }
+  }
+  if (i >= argc || (argc - i) % 2 != 0) return false;
+  for (; i < argc; i += 2) options.downloads.emplace_back(argv[i], argv[i + 1]);
+  return true;
+}
+
+void ConfigureClient(TNetHTTP& http, const Options& options) {
+  // The installer's request: the same headers, byte for byte.
+  http.Request.Accept = "text/html, */*";
+  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
+  http.Request.ContentType = "text/html";
+  http.ReadTimeout = options.read_timeout;
+  http.ProxyParams.ProxyServer = options.proxy_host;
+  http.ProxyParams.ProxyPort = options.proxy_port;
+  http.OnWorkBegin = [](TNetBaseComponent*, TWorkMode, std::int64_t maximum) {
+    std::printf("begin %lld\n", static_cast<long long>(maximum));
+  };
+  http.OnWork = [](TNetBaseComponent*, TWorkMode, std::int64_t count) {
+    std::printf("work %lld\n", static_cast<long long>(count));
+  };
+  http.OnWorkEnd = [](TNetBaseComponent*, TWorkMode) { std::printf("end\n"); };
+}
+
+void SaveBody(const hv::MemoryStream& body, const std::string& path) {
+  hv::FileStream file(path, hv::FileStream::Mode::kCreate);
+  file.WriteBuffer(body.Data(), static_cast<std::size_t>(body.Size()));
+}
+
+int Run(const Options& options) {
+  // As on the installer's window thread: waits go through the pump.
+  TNetMessagePump pump;
+  TNetHTTP http;
+  ConfigureClient(http, options);
+  for (const auto& [url, path] : options.downloads) {
+    hv::MemoryStream body;
+    http.Get(url, body);
+    SaveBody(body, path);
+    std::printf("done %s %lld\n", url.c_str(), static_cast<long long>(body.Size()));
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]\n");
+    return 2;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", hv::ExceptionClassName(error), error.what());
+    if (const auto* protocol = dynamic_cast<const ENetHTTPProtocolException*>(&error)) {
+      std::fprintf(stderr, "status %d body %zu\n", protocol->ErrorCode(), protocol->ErrorMessage().size());
+    }
+    return 1;
+  }
+}

@@ -1,0 +1,258 @@
+#include "transfer/http/net_http.h"
+
+#include <cstdlib>
+
+#include "base/ansi_string.h"
+#include "base/memory_stream.h"
+#include "transfer/http/net_exceptions.h"
+
+namespace {
+
+// A chunk size line: hexadecimal digits, then optionally blanks or a ";"
+// with chunk extensions, which are ignored. -1 when it is no such line.
+std::int64_t ChunkSizeOf(const std::string& line) {
+  const std::string digits = hv::Trim(line.substr(0, line.find_first_of(" \t;")));
+  if (digits.empty() || digits.size() > 8) return -1;
+  std::int64_t size = 0;
+  for (const char c : digits) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return -1;
+    }
+    size = size * 16 + digit;
+  }
+  return size > 0x7FFFFFFF ? -1 : size;
+}
+
+bool IsRedirect(const TNetHTTPResponse& response) {
+  const int code = response.ResponseCode;
+  return (code / 100 == 3 && code != 304) || !response.Location.empty();
+}
+
+}  // namespace
+
+void TNetHTTPProtocol::BuildAndSendRequest(const TNetURI& url, const std::string& target) {
+  const TNetHTTPRequest& request = client_.Request;
+  std::string text = request.Method + " " + target + " HTTP/1.1\r\n";
+  auto add = [&text](const char* name, const std::string& value) {
+    if (!value.empty()) text += TNetHeaderList::FormatLine(name, value);
+  };
+  add("Content-Type", request.ContentType);
+  if (request.ContentLength >= 0) add("Content-Length", std::to_string(request.ContentLength));
+  add("Host", request.Host);
+  add("Accept", request.Accept);
+  add("User-Agent", request.UserAgent);
+  if (client_.cookies_) {
+    client_.cookies_->DeleteExpired();
+    add("Cookie", client_.cookies_->CookieHeader(url.Host, url.Path));
+  }
+  text += "\r\n";
+  client_.OpenWriteBuffer();
+  client_.Write(text);
+  client_.CloseWriteBuffer();
+}
+
+bool TNetHTTPProtocol::RetrieveHeaders() {
+  TNetHTTPResponse& response = client_.Response;
+  response.Clear();
+  response.ResponseText = client_.ReadLn();
+  std::size_t block_bytes = 0;
+  try {
+    for (;;) {
+      std::string line = client_.ReadLn();
+      if (line.empty()) break;
+      block_bytes += line.size();
+      if (response.RawHeaders.Lines().size() >= kMaxHeaderLines || block_bytes > kMaxHeaderBlockBytes) {
+        throw ENetHeaderBlockTooLarge();
+      }
+      response.RawHeaders.Add(std::move(line));
+    }
+  } catch (const ENetConnectionClosed&) {
+    // The server closed in the middle of the block: it ends there.
+  }
+  response.ProcessHeaders();
+  return !client_.Connected();
+}
+
+void TNetHTTPProtocol::ProcessResponse(hv::Stream& stream, bool headers_cut) {
+  const TNetHTTPResponse& response = client_.Response;
+  const int code = response.ResponseCode;
+  if (IsRedirect(response) || code / 100 != 2) RaiseProtocolException();
+  if (headers_cut) throw ENetException("Undefined situation");
+  if (code != 204) ReadResult(stream, true);
+  client_.exchange_complete_ = true;
+}
+
+void TNetHTTPProtocol::ReadKnownLength(hv::Stream& stream, std::int64_t length, bool strict) {
+  const std::int64_t start = stream.Position();
+  try {
+    client_.ReadStream(stream, length);
+  } catch (const ENetConnectionClosed&) {
+    if (strict) throw;
+  }
+  // A body cut short is a failed download, not a shorter file.
+  if (strict && stream.Position() - start < length) throw ENetConnectionClosed();
+}
+
+void TNetHTTPProtocol::ReadChunked(hv::Stream& stream) {
+  for (;;) {
+    const std::string line = client_.ReadLn();
+    const std::int64_t size = ChunkSizeOf(line);
+    if (size < 0) {
+      if (!client_.Connected()) throw ENetConnectionClosed();
+      throw ENetInvalidChunkSize();
+    }
+    if (size == 0) break;
+    ReadKnownLength(stream, size, true);
+    client_.ReadLn();
+  }
+  // The trailer, up to its empty line, so that a connection kept open starts
+  // clean at the next response. A server that closes after the last chunk
+  // has sent the whole body.
+  try {
+    std::size_t lines = 0;
+    while (!client_.ReadLn().empty()) {
+      if (++lines > kMaxHeaderLines) throw ENetHeaderBlockTooLarge();
+    }
+  } catch (const ENetConnectionClosed&) {
+  }
+}
+
+void TNetHTTPProtocol::ReadResult(hv::Stream& stream, bool strict) {
+  const TNetHTTPResponse& response = client_.Response;
+  if (response.ContentLength > 0) {
+    ReadKnownLength(stream, response.ContentLength, strict);
+  } else if (response.TransferEncoding.find("chunked") != std::string::npos) {
+    ReadChunked(stream);
+  } else if (!response.HasContentLength()) {
+    client_.ReadStream(stream, TNetTCPConnection::kUntilClose);
+  }
+}
+
+void TNetHTTPProtocol::RaiseProtocolException() {
+  hv::MemoryStream body;
+  const int saved_timeout = client_.ReadTimeout;
+  client_.ReadTimeout = kErrorBodyReadTimeoutMs;
+  try {
+    ReadResult(body, false);
+  } catch (...) {
+    client_.ReadTimeout = saved_timeout;
+    throw;
+  }
+  client_.ReadTimeout = saved_timeout;
+  client_.exchange_complete_ = true;
+  const TNetHTTPResponse& response = client_.Response;
+  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode, std::string(body.View()));
+}
+
+TNetCustomHTTP::TNetCustomHTTP() { Port = 80; }
+
+TNetCustomHTTP::~TNetCustomHTTP() = default;
+
+void TNetCustomHTTP::PrepareRequest() {
+  const TNetURI parsed(Request.URL);
+  TNetURI next = url_;
+  next.Path = hv::StartsWith(parsed.Path, "/") ? parsed.Path : url_.Path + parsed.Path;
+  next.Document = parsed.Document;
+  next.Params = parsed.Params;
+  next.Bookmark = parsed.Bookmark;
+  next.Username = parsed.Username;
+  next.Password = parsed.Password;
+  if (!parsed.Host.empty()) next.Host = parsed.Host;
+  next.Protocol = parsed.Protocol.empty() ? "http" : parsed.Protocol;
+  // The URL alone decides the port: one that names none goes to its
+  // protocol's port, whatever the previous request used.
+  if (!parsed.Port.empty()) {
+    next.Port = parsed.Port;
+  } else if (hv::SameText(next.Protocol, "http")) {
+    next.Port = "80";
+  } else if (hv::SameText(next.Protocol, "https")) {
+    next.Port = "443";
+  } else {
+    throw ENetUnknownProtocol();
+  }
+  url_ = std::move(next);
+  Request.ContentLength = -1;
+  Request.Host = url_.Port == "80" ? url_.Host : url_.Host + ":" + url_.Port;
+}
+
+std::string TNetCustomHTTP::ChooseHostAndPort() {
+  const std::string target = url_.Path + url_.Document + url_.Params;
+  if (url_.Protocol.empty()) throw ENetURIException("Le champ protocole est vide");
+  if (url_.Host.empty()) throw ENetURIException("Le champ hôte est vide");
+  // No secure channel exists, through a proxy or not.
+  if (hv::SameText(url_.Protocol, "https")) throw ENetChannelInvalid();
+  std::string host = url_.Host;
+  int port = std::atoi(url_.Port.c_str());
+  const bool use_proxy = !ProxyParams.ProxyServer.empty();
+  if (use_proxy) {
+    host = ProxyParams.ProxyServer;
+    port = ProxyParams.ProxyPort;
+  }
+  if (!hv::SameText(Host, host) || Port != port) {
+    if (Connected()) Disconnect();
+    Host = host;
+    Port = port;
+  }
+  if (!use_proxy) return target;
+  return url_.Protocol + "://" + url_.Host + ":" + url_.Port + target;
+}
+
+bool TNetCustomHTTP::KeepAlive() {
+  if (!Connected()) return false;
+  return !hv::SameText(hv::Trim(Response.Connection), "CLOSE") &&
+         !hv::SameText(hv::Trim(Response.ProxyConnection), "CLOSE");
+}
+
+void TNetCustomHTTP::EnsureConnection() {
+  if (has_response_ && !KeepAlive() && Channel() != nullptr) Disconnect();
+  CheckForGracefulDisconnect();
+  if (!Connected()) Connect(ReadTimeout);
+}
+
+void TNetCustomHTTP::StoreCookies() {
+  if (!AllowCookies) return;
+  if (!cookies_) cookies_ = std::make_unique<TNetCookieManager>();
+  for (const auto& value : Response.SetCookies) {
+    cookies_->AddServerCookie(value, TNetCookieManager::Kind::kSetCookie, url_.Host);
+  }
+  for (const auto& value : Response.SetCookies2) {
+    cookies_->AddServerCookie(value, TNetCookieManager::Kind::kSetCookie2, url_.Host);
+  }
+}
+
+void TNetCustomHTTP::FinishOperation() {
+  // A connection whose last response was not read to its end would hand
+  // its rest to the next request as a response; it is closed as well.
+  if (Channel() != nullptr && (!exchange_complete_ || !KeepAlive())) Disconnect();
+}
+
+void TNetCustomHTTP::Get(const std::string& url, hv::Stream& stream) {
+  Request.URL = url;
+  Request.Method = "GET";
+  TNetHTTPProtocol protocol(*this);
+  try {
+    PrepareRequest();
+    const std::string target = ChooseHostAndPort();
+    EnsureConnection();
+    exchange_complete_ = false;
+    protocol.BuildAndSendRequest(url_, target);
+    bool headers_cut = false;
+    do {
+      headers_cut = protocol.RetrieveHeaders();
+      has_response_ = true;
+      StoreCookies();
+    } while (Response.ResponseCode == 100);
+    protocol.ProcessResponse(stream, headers_cut);
+  } catch (...) {
+    FinishOperation();
+    throw;
+  }
+  FinishOperation();
+}

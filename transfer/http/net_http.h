@@ -1,0 +1,90 @@
+#pragma once
+// The HTTP download client: one GET per call, received whole into a stream,
+// directly or through a web proxy, keeping the connection open between calls
+// when the server allows it, and a cookie jar.
+#include <memory>
+#include <string>
+
+#include "base/stream.h"
+#include "transfer/http/net_cookies.h"
+#include "transfer/http/net_http_headers.h"
+#include "transfer/http/net_tcp_connection.h"
+#include "transfer/http/net_uri.h"
+
+// The proxy: used when ProxyServer is not empty. No proxy credentials are
+// ever kept, so changing either field has no effect before the next request.
+struct TNetProxyConnectionInfo {
+  std::string ProxyServer;
+  int ProxyPort = 0;
+};
+
+class TNetCustomHTTP;
+
+// Writes the request of one exchange and reads and judges its response.
+class TNetHTTPProtocol {
+ public:
+  // Limits of a response's header block: a broken or hostile server must
+  // not make the client collect headers without end.
+  static constexpr std::size_t kMaxHeaderLines = 1000;
+  static constexpr std::size_t kMaxHeaderBlockBytes = 256 * 1024;
+  // The limit of every wait while the body of a refused response is read.
+  static constexpr int kErrorBodyReadTimeoutMs = 2000;
+
+  explicit TNetHTTPProtocol(TNetCustomHTTP& client) : client_(client) {}
+
+  void BuildAndSendRequest(const TNetURI& url, const std::string& target);
+  // Status line and header block; true when the server closed the
+  // connection in the middle of the block.
+  bool RetrieveHeaders();
+  // Success returns with the body in stream; anything else raises.
+  void ProcessResponse(hv::Stream& stream, bool headers_cut);
+
+ private:
+  // Reads the body by the response's framing. A Content-Length body the
+  // server cuts short raises ENetConnectionClosed when strict.
+  void ReadResult(hv::Stream& stream, bool strict);
+  void ReadChunked(hv::Stream& stream);
+  void ReadKnownLength(hv::Stream& stream, std::int64_t length, bool strict);
+  [[noreturn]] void RaiseProtocolException();
+
+  TNetCustomHTTP& client_;
+};
+
+class TNetCustomHTTP : public TNetTCPClient {
+ public:
+  TNetCustomHTTP();
+  ~TNetCustomHTTP() override;
+
+  TNetHTTPRequest Request;
+  TNetHTTPResponse Response;
+  TNetProxyConnectionInfo ProxyParams;
+  bool AllowCookies = true;
+
+  // GETs url into stream, leaving the position at the end of the body.
+  void Get(const std::string& url, hv::Stream& stream);
+
+  // The jar, created at the first response while AllowCookies is on.
+  TNetCookieManager* CookieManager() const noexcept { return cookies_.get(); }
+  // Whether the connection may stay open after the last response.
+  bool KeepAlive();
+
+ private:
+  friend class TNetHTTPProtocol;
+
+  void PrepareRequest();
+  // Chooses host and port (the proxy's when there is one) and returns the
+  // request target.
+  std::string ChooseHostAndPort();
+  void EnsureConnection();
+  void StoreCookies();
+  void FinishOperation();
+
+  TNetURI url_;  // the parts of the last request's URL
+  std::unique_ptr<TNetCookieManager> cookies_;
+  bool has_response_ = false;
+  // The last exchange read its response to the end, so the connection holds
+  // nothing of it any more.
+  bool exchange_complete_ = true;
+};
+
+class TNetHTTP final : public TNetCustomHTTP {};

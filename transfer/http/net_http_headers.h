@@ -1,0 +1,54 @@
+#pragma once
+// The request and response header fields of an HTTP exchange.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transfer/http/net_header_list.h"
+
+class TNetEntityHeaderInfo {
+ public:
+  std::string ContentType;
+  std::int64_t ContentLength = -1;  // -1: none
+  TNetHeaderList RawHeaders;
+};
+
+class TNetRequestHeaderInfo : public TNetEntityHeaderInfo {
+ public:
+  std::string Accept = "text/html, */*";
+  std::string Host;
+  std::string UserAgent;
+};
+
+class TNetHTTPRequest : public TNetRequestHeaderInfo {
+ public:
+  std::string URL;
+  std::string Method = "GET";
+};
+
+class TNetResponseHeaderInfo : public TNetEntityHeaderInfo {
+ public:
+  std::string Location;
+  std::string Connection;
+  std::string ProxyConnection;
+  std::string TransferEncoding;
+};
+
+class TNetHTTPResponse : public TNetResponseHeaderInfo {
+ public:
+  std::string ResponseText;  // the status line as received
+  int ResponseCode = -1;
+  std::vector<std::string> SetCookies;   // "Set-cookie" values
+  std::vector<std::string> SetCookies2;  // "Set-cookie2" values
+
+  void Clear();
+  // Takes the status code from ResponseText and the fields from RawHeaders.
+  void ProcessHeaders();
+  bool HasContentLength() const noexcept { return ContentLength >= 0; }
+};
+
+// The second blank-separated word of a status line as an integer; -1 when it
+// is not one.
+int StatusCodeOf(const std::string& status_line);
+// A trimmed signed 32-bit decimal number; -1 when the text is not one.
+std::int64_t ContentLengthOf(const std::string& text);

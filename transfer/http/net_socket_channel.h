@@ -1,0 +1,44 @@
+#pragma once
+// The socket channel: owns one socket record and moves bytes through it.
+#include <memory>
+#include <string>
+
+#include "platform/socket_api.h"
+#include "transfer/http/net_channel.h"
+
+// One socket and the two ends it joins.
+struct TNetSocketHandle {
+  hv::sockets::SocketHandle Handle = hv::sockets::kInvalidSocket;
+  bool Allocated = false;
+  hv::sockets::Ipv4Address LocalAddress;
+  int LocalPort = 0;
+  hv::sockets::Ipv4Address PeerAddress;
+  int PeerPort = 0;
+};
+
+class TNetSocketChannel final : public TNetChannel {
+ public:
+  TNetSocketChannel() = default;
+  ~TNetSocketChannel() override { CloseSocket(); }
+
+  void Open() override;
+  void Connect(const std::string& host, int port, int timeout_ms) override;
+  bool SocketOpen() const noexcept override { return binding_.Allocated; }
+  void CloseSocket() noexcept override;
+  bool WaitReadable(int timeout_ms) override;
+  TNetIoResult Receive(char* buffer, std::size_t count) override;
+  TNetIoResult Send(const char* buffer, std::size_t count) override;
+
+  const TNetSocketHandle& Binding() const noexcept { return binding_; }
+
+ private:
+  void TimedConnect(const hv::sockets::Ipv4Address& address, int port, int timeout_ms);
+  TNetIoResult Judge(const hv::sockets::SocketStatus& status, std::size_t bytes);
+
+  TNetSocketHandle binding_;
+};
+
+// The address a host name stands for: "LOCALHOST" (any case) and four
+// dot-separated numbers from 0 to 255 are taken as they are, anything else is
+// looked up.
+hv::sockets::Ipv4Address ResolveHost(const std::string& host);

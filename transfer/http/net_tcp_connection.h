@@ -1,0 +1,119 @@
+#pragma once
+// A blocking TCP connection: input buffer with line and block reads, a write
+// buffer sent in one piece, the peer's close noticed, and progress events.
+// Every wait lets the message pump serve the window.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/stream.h"
+#include "transfer/http/net_channel.h"
+#include "transfer/http/net_component.h"
+#include "transfer/http/net_managed_buffer.h"
+
+enum TWorkMode { wmRead, wmWrite };
+enum TNetMaxLineAction { maException, maSplit };
+
+using TWorkBeginEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCountMax)>;
+using TWorkEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCount)>;
+using TWorkEndEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode)>;
+using TNetNotifyEvent = std::function<void(TNetBaseComponent* ASender)>;
+
+class TNetTCPConnection : public TNetComponent {
+ public:
+  // A Content-Length may announce anything; memory for a body is taken ahead
+  // of its data only up to this size, beyond which it grows as data arrives.
+  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{128} << 20;
+  // The read count of an until-close read.
+  static constexpr std::int64_t kUntilClose = -1;
+
+  TNetTCPConnection();
+  ~TNetTCPConnection() override;
+
+  std::string Host;
+  int Port = 0;
+  int ReadTimeout = 0;  // ms; 0: no limit
+  std::size_t RecvBufferSize = 32768;
+  int MaxLineLength = 16384;
+  TNetMaxLineAction MaxLineAction = maException;
+
+  TWorkBeginEvent OnWorkBegin;
+  TWorkEvent OnWork;
+  TWorkEndEvent OnWorkEnd;
+  TNetNotifyEvent OnDisconnected;
+
+  // A channel the caller owns, used instead of a socket channel of our own.
+  void SetChannel(TNetChannel* channel);
+  TNetChannel* Channel() const noexcept { return channel_; }
+
+  void Disconnect();
+  bool Connected();
+  // Notices a connection the peer has closed; raises ENetConnectionClosed
+  // when asked to and nothing (or, with ignore_buffer, anything) is buffered.
+  void CheckForDisconnect(bool raise, bool ignore_buffer);
+  // A read of at most 1 ms that raises nothing: notices a server's close of a
+  // connection left open.
+  void CheckForGracefulDisconnect();
+  // One receive into the input buffer: bytes received, 0 when the peer
+  // closed, -1 on a time-out without raise_on_timeout. A limit of -1 means
+  // ReadTimeout, whose 0 means none.
+  int ReadFromNetwork(bool raise_if_disconnected, int timeout_ms, bool raise_on_timeout);
+  // A line without its terminator (and without a CR before an LF); empty when
+  // the peer closed in the middle of it, which stays buffered. A maximum of
+  // -1 means MaxLineLength, 0 none.
+  std::string ReadLn(char terminator = '\n', int timeout_ms = -1, int max_length = -1);
+  // Exactly count bytes into the stream; ENetConnectionClosed when the peer
+  // closes first.
+  void ReadBlock(hv::Stream& stream, std::size_t count);
+  // count bytes, or everything until the peer closes (kUntilClose), into the
+  // stream within one work bracket.
+  void ReadStream(hv::Stream& stream, std::int64_t count);
+
+  void Write(std::string_view text);
+  void OpenWriteBuffer();
+  // Sends everything written since OpenWriteBuffer in one piece.
+  void CloseWriteBuffer();
+
+  void BeginWork(TWorkMode mode, std::int64_t maximum);
+  void DoWork(TWorkMode mode, std::int64_t count);
+  void EndWork(TWorkMode mode);
+
+  TNetManagedBuffer& InputBuffer() noexcept { return input_; }
+
+ protected:
+  // Creates our own socket channel when none is set; raises
+  // ENetAlreadyConnected when the channel's socket is open.
+  TNetChannel& ChannelForConnect();
+  // A fresh socket record, an empty input buffer, no peer close noticed.
+  void PrepareConnect();
+
+ private:
+  struct WorkState {
+    int depth = 0;
+    std::int64_t maximum = 0;
+    std::int64_t total = 0;
+  };
+
+  bool WaitUntilReadable(int timeout_ms);
+  bool WaitSlice(int timeout_ms);
+  void SendAll(std::string_view data);
+  void FireDisconnected();
+
+  TNetChannel* channel_ = nullptr;
+  std::unique_ptr<TNetChannel> owned_channel_;
+  TNetManagedBuffer input_;
+  bool peer_closed_ = false;
+  bool write_buffer_open_ = false;
+  std::string write_buffer_;
+  WorkState work_[2];
+};
+
+class TNetTCPClient : public TNetTCPConnection {
+ public:
+  // A time-out of -1 or 0 follows the default rule: a timed connect of
+  // 120000 ms while the pump is in use, a plain blocking connect otherwise.
+  void Connect(int timeout_ms = -1);
+};
