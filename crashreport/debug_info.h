@@ -1,0 +1,67 @@
+#pragma once
+// What a report knows about code: loaded modules, the code addresses found on
+// the threads' stacks, and the threads those stacks belong to.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date_time.h"
+#include "crashreport/module_options.h"
+
+// Kinds of call-stack entries, by what named them.
+namespace hv::entry_kind {
+inline constexpr std::uint8_t kSuppressedDuplicate = 0;
+inline constexpr std::uint8_t kModuleOnly = 1;
+inline constexpr std::uint8_t kExportName = 2;
+inline constexpr std::uint8_t kQualifiedExportName = 3;
+inline constexpr std::uint8_t kSymbolTable = 4;
+}  // namespace hv::entry_kind
+
+struct TCrashFunctionInfo {
+  std::string Name;
+  std::uintptr_t Address = 0;
+  std::uint32_t Size = 0;
+};
+using TCrashFunctionsList = std::vector<TCrashFunctionInfo>;
+
+struct TCrashModuleInfo {
+  std::uintptr_t Handle = 0;
+  std::string FileName;  // full path, long names
+  std::string Description;
+  std::string Version;  // "1.2.3.4", empty when none
+  std::uint64_t FileSize = 0;
+  TCrashFunctionsList Functions;
+  std::uint8_t ModuleKind = 0;
+  std::uint16_t DataVersion = 0;
+  std::optional<hv::DateTime> BuildDate;
+  std::unique_ptr<TCrashModuleOptionsEx> Options;
+  std::string SymbolTable;
+  hv::DateTime LastWriteTime;
+  bool FromEnumeration = false;
+};
+using TCrashModulesList = std::vector<std::unique_ptr<TCrashModuleInfo>>;
+
+struct TCrashDebugInfo {
+  std::uint8_t EntryKind = hv::entry_kind::kModuleOnly;
+  const TCrashModuleInfo* Module = nullptr;  // owned by the modules list
+  std::uint32_t ThreadId = 0;
+  std::uint8_t Running = 1;
+  std::uintptr_t Address = 0;
+  std::string UnitName;
+  std::string ClassName;
+  std::string ProcedureName;
+  std::uint32_t Line = 0;
+  std::uint32_t LineOffset = 0;
+};
+using TCrashStackList = std::vector<TCrashDebugInfo>;
+
+// What a call-stack group heading says about a thread.
+struct TCrashThreadSummary {
+  std::uint32_t ThreadId = 0;
+  std::optional<std::int32_t> Priority;  // none when it could not be read
+  std::string ClassName;                  // of its runtime thread object
+  bool MainThread = false;
+};
+using TCrashThreadSummaries = std::vector<TCrashThreadSummary>;
