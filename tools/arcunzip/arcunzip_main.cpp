@@ -1,0 +1,92 @@
+// arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK]
+//          [--events] ARCHIVE BASEDIR
+// Extracts ARCHIVE the way the installer does (no extract options unless
+// asked), printing each member failure as "fail NAME CLASS CODE".
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "base/exception.h"
+#include "transfer/zip/arc_unzipper.h"
+
+namespace {
+
+struct Arguments {
+  std::string password;
+  TArcExtractOptions options = 0;
+  std::string mask = "*.*";
+  bool events = false;
+  std::string archive;
+  std::string base_directory;
+};
+
+int Usage() {
+  std::fputs(
+      "usage: arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK] [--events] ARCHIVE BASEDIR\n",
+      stderr);
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Arguments& arguments) {
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-P" && i + 1 < argc) {
+      arguments.password = argv[++i];
+    } else if (arg == "--restore-path") {
+      arguments.options |= eoRestorePath;
+    } else if (arg == "--create-dirs") {
+      arguments.options |= eoCreateDirs;
+    } else if (arg == "--mask" && i + 1 < argc) {
+      arguments.mask = argv[++i];
+    } else if (arg == "--events") {
+      arguments.events = true;
+    } else if (positional == 0) {
+      arguments.archive = arg;
+      ++positional;
+    } else if (positional == 1) {
+      arguments.base_directory = arg;
+      ++positional;
+    } else {
+      return false;
+    }
+  }
+  return positional == 2;
+}
+
+void Run(const Arguments& arguments) {
+  TArcUnZipper unzipper;
+  unzipper.SetExtractOptions(arguments.options);
+  unzipper.SetPassword(arguments.password);
+  unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType, TArcErrorClass error_class,
+                                     int error_code) {
+    std::printf("fail %s %s %d\n", item.FileName().c_str(), ErrorClassName(error_class), error_code);
+  };
+  if (arguments.events) {
+    unzipper.OnArchiveProgress = [](TArcUnZipper&, std::uint8_t progress, bool&) {
+      std::printf("archive %u\n", static_cast<unsigned>(progress));
+    };
+    unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress, bool&) {
+      std::printf("item %s %u\n", item.FileName().c_str(), static_cast<unsigned>(progress));
+    };
+  }
+  unzipper.SetFileName(arguments.archive);
+  unzipper.SetBaseDirectory(arguments.base_directory);
+  unzipper.ExtractByMask(arguments.mask);
+  unzipper.ReleaseArchive();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (!Parse(argc, argv, arguments)) return Usage();
+  try {
+    Run(arguments);
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", hv::ExceptionClassName(error), error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Finding and reading the end of central directory record.
+#include <cstdint>
+
+#include "base/stream.h"
+#include "transfer/zip/zip_archive.h"
+
+// The position of the end record: first the last 22 bytes with no comment,
+// then backward windows of growing size. -1 when there is none.
+std::int64_t LocateZipFooter(hv::Stream& source);
+
+// Reads the record at position. A wrong signature: EArcZipInvalid.
+TArcZipDirectoryFileFooter ReadZipFooter(hv::Stream& source, std::int64_t position);
