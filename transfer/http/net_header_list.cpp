@@ -37,14 +37,17 @@ std::string TNetHeaderList::Values(std::string_view name) const {
 std::string TNetHeaderList::FormatLine(std::string_view name, std::string_view value) {
   std::string line = std::string(name) + ": " + std::string(value);
   std::string folded;
+  // The first line is never folded before its value.
+  std::size_t value_start = name.size() + 2;
   while (line.size() > kFoldWidth) {
     const auto fold = line.find_last_of(" \t,", kFoldWidth - 1);
-    if (fold == std::string::npos || fold == 0) break;
+    if (fold == std::string::npos || fold < value_start) break;
     // A comma stays at the end of its line; a blank or tab becomes the
     // leading blank of the next.
     const std::size_t cut = line[fold] == ',' ? fold + 1 : fold;
     folded += line.substr(0, cut) + "\r\n";
     line = " " + hv::TrimLeft(line.substr(cut));
+    value_start = 1;
   }
   return folded + line + "\r\n";
 }

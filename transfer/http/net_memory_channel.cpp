@@ -26,6 +26,7 @@ TNetIoResult TNetMemoryChannel::Receive(char* buffer, std::size_t count) {
 }
 
 TNetIoResult TNetMemoryChannel::Send(const char* buffer, std::size_t count) {
+  ++send_calls_;
   sent_.append(buffer, count);
   return TNetIoResult{count, 0};
 }

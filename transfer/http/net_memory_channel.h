@@ -25,6 +25,7 @@ class TNetMemoryChannel final : public TNetChannel {
   bool SilentAtEnd = false;
 
   const std::string& Sent() const noexcept { return sent_; }
+  int SendCalls() const noexcept { return send_calls_; }
   int Connects() const noexcept { return connects_; }
   const std::string& ConnectedHost() const noexcept { return host_; }
   int ConnectedPort() const noexcept { return port_; }
@@ -38,4 +39,5 @@ class TNetMemoryChannel final : public TNetChannel {
   std::string host_;
   int port_ = 0;
   std::string sent_;
+  int send_calls_ = 0;
 };

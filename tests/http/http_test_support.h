@@ -1,0 +1,50 @@
+#pragma once
+// Shared pieces of the download client's tests: the installer's client
+// settings and a record of the progress events.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transfer/http/net_http.h"
+
+namespace hv::test {
+
+// The client as the wizard configures it.
+inline void ConfigureLikeInstaller(TNetHTTP& http) {
+  http.Request.Accept = "text/html, */*";
+  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
+  http.Request.ContentType = "text/html";
+  http.AllowCookies = true;
+}
+
+// "begin N", "work N", "end" for each event, in order.
+struct WorkEvents {
+  std::vector<std::string> lines;
+
+  void Attach(TNetTCPConnection& connection) {
+    connection.OnWorkBegin = [this](TNetBaseComponent*, TWorkMode mode, std::int64_t maximum) {
+      lines.push_back(Prefix(mode) + "begin " + std::to_string(maximum));
+    };
+    connection.OnWork = [this](TNetBaseComponent*, TWorkMode mode, std::int64_t count) {
+      lines.push_back(Prefix(mode) + "work " + std::to_string(count));
+    };
+    connection.OnWorkEnd = [this](TNetBaseComponent*, TWorkMode mode) { lines.push_back(Prefix(mode) + "end"); };
+  }
+
+ private:
+  static std::string Prefix(TWorkMode mode) { return mode == wmRead ? "" : "write "; }
+};
+
+// The request the installer sends for a target to a host value.
+inline std::string InstallerRequest(const std::string& target, const std::string& host,
+                                    const std::string& cookie = "") {
+  std::string request = "GET " + target + " HTTP/1.1\r\n" +
+                        "Content-Type: text/html\r\n"
+                        "Host: " + host + "\r\n"
+                        "Accept: text/html, */*\r\n"
+                        "User-Agent: Mozilla/3.0 (compatible; Quorvane Installer)\r\n";
+  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+  return request + "\r\n";
+}
+
+}  // namespace hv::test

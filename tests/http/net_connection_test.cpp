@@ -1,0 +1,216 @@
+// The connection layer over a peer played from memory: line and block reads,
+// the peer's close, progress events, the write buffer and the pump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "base/memory_stream.h"
+#include "tests/http/http_test_support.h"
+#include "transfer/http/net_exceptions.h"
+#include "transfer/http/net_memory_channel.h"
+#include "transfer/http/net_message_pump.h"
+#include "transfer/http/net_tcp_connection.h"
+
+namespace {
+
+class Connection {
+ public:
+  explicit Connection(std::vector<std::string> pieces) : channel(std::move(pieces)) {
+    client.SetChannel(&channel);
+    events.Attach(client);
+    client.Connect();
+  }
+
+  TNetMemoryChannel channel;
+  TNetTCPClient client;
+  hv::test::WorkEvents events;
+};
+
+std::string Line(std::size_t length_with_cr) { return std::string(length_with_cr - 1, 'l') + "\r\n"; }
+
+TEST(ConnectionReadLn, AcceptsTheLongestLineAndRefusesOneMore) {
+  Connection accepted({Line(16384)});
+  EXPECT_EQ(accepted.client.ReadLn(), std::string(16383, 'l'));
+
+  Connection refused({Line(16385)});
+  EXPECT_THROW(refused.client.ReadLn(), ENetLineTooLong);
+
+  Connection no_terminator({std::string(16385, 'l')});
+  EXPECT_THROW(no_terminator.client.ReadLn(), ENetLineTooLong);
+}
+
+TEST(ConnectionReadLn, SplitModeReturnsTheFirstBytesAsALine) {
+  Connection split({std::string(16390, 'a') + "\n"});
+  split.client.MaxLineAction = maSplit;
+  EXPECT_EQ(split.client.ReadLn(), std::string(16384, 'a'));
+  EXPECT_EQ(split.client.ReadLn(), std::string(6, 'a'));
+}
+
+TEST(ConnectionReadLn, RemovesOnlyTheCarriageReturnBeforeTheLineFeed) {
+  Connection c({"a\rb\r\n", "\r\r\n", "x;y;", "z;"});
+  EXPECT_EQ(c.client.ReadLn(), "a\rb");
+  EXPECT_EQ(c.client.ReadLn(), "\r");
+  EXPECT_EQ(c.client.ReadLn(';'), "x");
+  EXPECT_EQ(c.client.ReadLn(';'), "y");
+  EXPECT_EQ(c.client.ReadLn(';'), "z");
+}
+
+TEST(ConnectionReadLn, PeerClosingMidLineGivesAnEmptyLineThenRaises) {
+  Connection c({"complete\r\npart"});
+  EXPECT_EQ(c.client.ReadLn(), "complete");
+  EXPECT_EQ(c.client.ReadLn(), "");
+  EXPECT_EQ(c.client.InputBuffer().View(), "part");
+  EXPECT_FALSE(c.client.Connected()) << "buffered bytes do not keep a closed connection alive";
+  EXPECT_THROW(c.client.ReadLn(), ENetConnectionClosed);
+}
+
+TEST(ConnectionReadLn, PeerClosingAfterACompleteLineRaisesAtOnce) {
+  Connection c({"only\r\n"});
+  EXPECT_EQ(c.client.ReadLn(), "only");
+  EXPECT_THROW(c.client.ReadLn(), ENetConnectionClosed);
+}
+
+TEST(ConnectionReadLn, LinesAcrossTheBufferCompactionStayIntact) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  // Pieces of odd sizes, so lines straddle receives and compactions.
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < text.size(); at += 7919) pieces.push_back(text.substr(at, 7919));
+  Connection c(pieces);
+  for (int i = 0; i < 6000; ++i) ASSERT_EQ(c.client.ReadLn(), "line " + std::to_string(i));
+}
+
+TEST(ConnectionReadStream, UntilCloseReportsFullBlocksOnly) {
+  Connection c({std::string(32768, 'a'), std::string(32768, 'b'), "xyz"});
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, TNetTCPConnection::kUntilClose);
+  EXPECT_EQ(stream.Size(), 65539);
+  EXPECT_EQ(stream.View().substr(65536), "xyz");
+  EXPECT_EQ(c.events.lines, (std::vector<std::string>{"begin 0", "work 32768", "work 65536", "end"}));
+}
+
+TEST(ConnectionReadStream, KnownLengthAlreadyBufferedIsOneEvent) {
+  Connection c({"header\r\n" + std::string(100, 'd') + "next"});
+  EXPECT_EQ(c.client.ReadLn(), "header");
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, 100);
+  EXPECT_EQ(stream.View(), std::string(100, 'd'));
+  EXPECT_EQ(c.events.lines, (std::vector<std::string>{"begin 100", "work 100", "end"}));
+  EXPECT_EQ(c.client.InputBuffer().View(), "next");
+}
+
+TEST(ConnectionReadStream, KnownLengthTakesItsMemoryOnceAndReportsEachBlock) {
+  Connection c({std::string(10, 'a'), std::string(40000, 'b'), std::string(50000, 'c')});
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, 90010);
+  EXPECT_EQ(stream.Size(), 90010);
+  EXPECT_EQ(stream.Capacity(), 90010u) << "sized once, never regrown";
+  EXPECT_EQ(c.events.lines.front(), "begin 90010");
+  EXPECT_EQ(c.events.lines[c.events.lines.size() - 2], "work 90010");
+  EXPECT_EQ(c.events.lines.back(), "end");
+}
+
+TEST(ConnectionReadStream, KnownLengthCutShortRaisesAndKeepsTheCompleteBlocks) {
+  Connection c({std::string(32768, 'a'), std::string(100, 'b')});
+  hv::MemoryStream stream;
+  EXPECT_THROW(c.client.ReadStream(stream, 100000), ENetConnectionClosed);
+  EXPECT_EQ(stream.Size(), 32768);
+  EXPECT_EQ(c.events.lines.back(), "end") << "the bracket closes on failure too";
+}
+
+TEST(ConnectionReadStream, AnnouncedLengthReservesOnlyUpToTheLimit) {
+  Connection c({std::string(1000, 'h')});
+  hv::MemoryStream stream;
+  EXPECT_THROW(c.client.ReadStream(stream, 2000000000), ENetConnectionClosed);
+  EXPECT_LE(stream.Capacity(), TNetTCPConnection::kMaxReadAheadReservation);
+  EXPECT_EQ(stream.Size(), 0) << "no complete block arrived";
+}
+
+TEST(ConnectionWrite, TheWriteBufferGoesOutInOneSend) {
+  Connection c({});
+  c.client.OpenWriteBuffer();
+  c.client.Write("GET / HTTP/1.1\r\n");
+  c.client.Write("Host: h\r\n");
+  c.client.Write("");
+  c.client.Write("\r\n");
+  EXPECT_EQ(c.channel.SendCalls(), 0);
+  c.client.CloseWriteBuffer();
+  EXPECT_EQ(c.channel.SendCalls(), 1);
+  EXPECT_EQ(c.channel.Sent(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_TRUE(c.events.lines.empty()) << "no write bracket is open";
+}
+
+TEST(ConnectionWrite, WritingToAClosedConnectionRaises) {
+  Connection c({});
+  int disconnected = 0;
+  c.client.OnDisconnected = [&](TNetBaseComponent*) { ++disconnected; };
+  c.client.Disconnect();
+  EXPECT_EQ(disconnected, 1);
+  EXPECT_FALSE(c.client.Connected());
+  EXPECT_THROW(c.client.Write("x"), ENetConnectionClosed);
+}
+
+TEST(ConnectionConnect, ASecondConnectWhileOpenRaises) {
+  Connection c({});
+  EXPECT_THROW(c.client.Connect(), ENetAlreadyConnected);
+}
+
+// Counts the window layer's calls.
+class CountingProcessor final : public hv::WindowMessageProcessor {
+ public:
+  CountingProcessor() { hv::SetWindowMessageProcessor(this); }
+  ~CountingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
+  void ProcessPendingMessages() override { ++all; }
+  void HandleOneMessage() override { ++one; }
+  int all = 0;
+  int one = 0;
+};
+
+TEST(MessagePump, ASilentPeerIsWaitedForInSlicesThatServeTheWindow) {
+  CountingProcessor window;
+  TNetMessagePump pump;
+  Connection c({"HTTP/1.1 200 OK\r\n"});
+  c.channel.SilentAtEnd = true;
+  c.client.ReadTimeout = 2000;
+  EXPECT_EQ(c.client.ReadLn(), "HTTP/1.1 200 OK");
+  EXPECT_THROW(c.client.ReadLn(), ENetReadTimeout);
+  EXPECT_EQ(window.all, 2000 / 250) << "one pass per idle slice of 250 ms";
+  EXPECT_EQ(window.one, 0);
+}
+
+TEST(MessagePump, WithoutApplicationPriorityHandlesOneMessagePerSlice) {
+  CountingProcessor window;
+  TNetMessagePump pump;
+  pump.ApplicationHasPriority = false;
+  pump.IdleTimeOut = 100;
+  Connection c({});
+  c.channel.SilentAtEnd = true;
+  c.client.ReadTimeout = 1000;
+  EXPECT_THROW(c.client.ReadLn(), ENetReadTimeout);
+  EXPECT_EQ(window.one, 10);
+  EXPECT_EQ(window.all, 0);
+}
+
+TEST(MessagePump, OnlyTheMainThreadAndTheLastActivePumpServeTheWindow) {
+  CountingProcessor window;
+  {
+    TNetMessagePump first;
+    TNetMessagePump second;
+    EXPECT_EQ(TNetMessagePump::InUse(), &second);
+    std::thread other([] { EXPECT_EQ(TNetMessagePump::InUse(), nullptr); });
+    other.join();
+    second.Active = false;
+    EXPECT_EQ(TNetMessagePump::InUse(), nullptr);
+    TNetMessagePump::Run(true);
+    EXPECT_EQ(window.all, 0);
+    second.Active = true;
+    TNetMessagePump::Run(false);
+    EXPECT_EQ(window.all, 0) << "busy waits leave the window alone";
+    TNetMessagePump::Run(false, true);
+    EXPECT_EQ(window.all, 1);
+  }
+  EXPECT_EQ(TNetMessagePump::InUse(), nullptr) << "destroying the pump in use leaves none";
+}
+
+}  // namespace

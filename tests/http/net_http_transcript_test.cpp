@@ -1,0 +1,314 @@
+// The HTTP exchange as transcripts: the exact request bytes, and canned
+// responses split at every boundary, over a peer played from memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/memory_stream.h"
+#include "tests/http/http_test_support.h"
+#include "transfer/http/net_exceptions.h"
+#include "transfer/http/net_http.h"
+#include "transfer/http/net_memory_channel.h"
+
+namespace {
+
+using hv::test::InstallerRequest;
+
+struct Outcome {
+  std::string body;
+  std::string error_class;  // empty: success
+  std::string message;
+  int status = 0;           // of a protocol exception
+  std::string error_body;   // of a protocol exception
+  std::vector<std::string> events;
+};
+
+Outcome Fetch(std::vector<std::string> pieces, const std::string& url = "http://h/f") {
+  TNetMemoryChannel channel(std::move(pieces));
+  TNetHTTP http;
+  hv::test::ConfigureLikeInstaller(http);
+  http.SetChannel(&channel);
+  Outcome outcome;
+  hv::test::WorkEvents events;
+  events.Attach(http);
+  hv::MemoryStream stream;
+  try {
+    http.Get(url, stream);
+  } catch (const ENetHTTPProtocolException& error) {
+    outcome.error_class = hv::ExceptionClassName(error);
+    outcome.message = error.Message();
+    outcome.status = error.ErrorCode();
+    outcome.error_body = error.ErrorMessage();
+  } catch (const ENetException& error) {
+    outcome.error_class = hv::ExceptionClassName(error);
+    outcome.message = error.Message();
+  }
+  outcome.body = std::string(stream.View());
+  outcome.events = events.lines;
+  return outcome;
+}
+
+struct ResponseCase {
+  const char* reason;
+  std::string response;
+  std::string body;
+  std::string error_class;
+  std::string message;
+  int status;
+  std::string error_body;
+};
+
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+
+const ResponseCase kResponses[] = {
+    {"known length", kOk + "Content-Length: 5\r\n\r\nhello", "hello", "", "", 0, ""},
+    {"header names match without case, values are trimmed", kOk + "content-LENGTH:   3  \r\n\r\nabc", "abc", "", "",
+     0, ""},
+    {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOk + "Content-Length: 2\r\n\r\nok", "ok", "", "", 0,
+     ""},
+    {"chunked, two chunks", kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n", "abcdefg",
+     "", "", 0, ""},
+    {"chunk extensions are ignored", kOk + "Transfer-Encoding: chunked\r\n\r\n5;n=v\r\nhello\r\n0\r\n\r\n", "hello",
+     "", "", 0, ""},
+    {"trailer lines are read to their end", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nT: 1\r\n\r\n",
+     "ab", "", "", 0, ""},
+    {"until close", kOk + "\r\nall of it", "all of it", "", "", 0, ""},
+    {"length zero", kOk + "Content-Length: 0\r\n\r\n", "", "", "", 0, ""},
+    {"204 has no body", "HTTP/1.1 204 No Content\r\n\r\n", "", "", "", 0, ""},
+    {"404 carries its body", "HTTP/1.1 404 Not Found\r\nContent-Length: 6\r\n\r\nabsent", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 404 Not Found", 404, "absent"},
+    {"500 with a chunked body", "HTTP/1.1 500 Boom\r\nTransfer-Encoding: chunked\r\n\r\n5\r\npanne\r\n0\r\n\r\n", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 500 Boom", 500, "panne"},
+    {"302 is not followed", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 302 Found", 302, ""},
+    {"200 with a Location is a redirect", kOk + "Location: /x\r\nContent-Length: 2\r\n\r\nok", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 200 OK", 200, "ok"},
+    {"401 needs credentials nobody gave", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 1\r\n\r\nx", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 401 Unauthorized", 401, "x"},
+    {"status that is no number", "HTTP/1.1 abc\r\nContent-Length: 0\r\n\r\n", "", "ENetHTTPProtocolException",
+     "HTTP/1.1 abc", -1, ""},
+    {"nothing at all", "", "", "ENetConnectionClosed", "La connexion s'est termin\xE9" "e proprement.", 0, ""},
+    {"close in the status line", "HTTP/1.1 20", "", "ENetHTTPProtocolException", "", -1, "HTTP/1.1 20"},
+    {"close in the headers of a 200", kOk + "Content-Le", "", "ENetException", "Undefined situation", 0, ""},
+    {"close in a known-length body", kOk + "Content-Length: 10\r\n\r\n", "", "ENetConnectionClosed",
+     "La connexion s'est termin\xE9" "e proprement.", 0, ""},
+    {"close in a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\na\r\n", "", "ENetConnectionClosed",
+     "La connexion s'est termin\xE9" "e proprement.", 0, ""},
+    {"a chunk size that is no number", kOk + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "", "ENetInvalidChunkSize",
+     "Taille de segment incorrecte.", 0, ""},
+    {"error body cut short still gives the status", "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\n", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 404 Not Found", 404, ""},
+};
+
+void ExpectOutcome(const Outcome& got, const ResponseCase& c, const std::string& split) {
+  EXPECT_EQ(got.error_class, c.error_class) << c.reason << split << " " << got.message;
+  EXPECT_EQ(got.message, c.message) << c.reason << split;
+  EXPECT_EQ(got.body, c.body) << c.reason << split;
+  EXPECT_EQ(got.status, c.status) << c.reason << split;
+  EXPECT_EQ(got.error_body, c.error_body) << c.reason << split;
+}
+
+TEST(HttpResponses, WholeResponse) {
+  for (const auto& c : kResponses) ExpectOutcome(Fetch({c.response}), c, "");
+}
+
+TEST(HttpResponses, SplitAtEveryBoundary) {
+  for (const auto& c : kResponses) {
+    for (std::size_t at = 1; at < c.response.size(); ++at) {
+      ExpectOutcome(Fetch({c.response.substr(0, at), c.response.substr(at)}), c, " split at " + std::to_string(at));
+    }
+  }
+}
+
+TEST(HttpResponses, ByteByByte) {
+  for (const auto& c : kResponses) {
+    std::vector<std::string> bytes;
+    for (const char b : c.response) bytes.emplace_back(1, b);
+    ExpectOutcome(Fetch(bytes), c, " byte by byte");
+  }
+}
+
+std::string LongStatus(std::size_t length_with_cr) {
+  const std::string prefix = "HTTP/1.1 200 OK ";
+  return prefix + std::string(length_with_cr - prefix.size() - 1, 'x') + "\r\n";
+}
+
+TEST(HttpResponses, StatusAndHeaderLinesUpToTheLimit) {
+  EXPECT_EQ(Fetch({LongStatus(16384) + "Content-Length: 2\r\n\r\nok"}).body, "ok");
+  EXPECT_EQ(Fetch({LongStatus(16385) + "Content-Length: 2\r\n\r\nok"}).error_class, "ENetLineTooLong");
+  const std::string header = "X-Long: " + std::string(16384 - 9, 'y') + "\r\n";
+  EXPECT_EQ(Fetch({kOk + header + "Content-Length: 2\r\n\r\nok"}).body, "ok");
+  EXPECT_EQ(Fetch({kOk + "X" + header + "Content-Length: 2\r\n\r\nok"}).error_class, "ENetLineTooLong");
+}
+
+TEST(HttpResponses, HeaderBlockIsBounded) {
+  std::string many = kOk;
+  for (std::size_t i = 0; i <= TNetHTTPProtocol::kMaxHeaderLines; ++i) many += "X-A: 1\r\n";
+  EXPECT_EQ(Fetch({many + "\r\n"}).error_class, "ENetHeaderBlockTooLarge");
+  std::string big = kOk;
+  for (int i = 0; i < 20; ++i) big += "X-B: " + std::string(16000, 'b') + "\r\n";
+  EXPECT_EQ(Fetch({big + "\r\n"}).error_class, "ENetHeaderBlockTooLarge");
+}
+
+TEST(HttpEvents, KnownLengthChunkedAndUntilClose) {
+  EXPECT_EQ(Fetch({kOk + "Content-Length: 5\r\n\r\n", "hello"}).events,
+            (std::vector<std::string>{"begin 5", "work 5", "end"}));
+  EXPECT_EQ(Fetch({kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n"}).events,
+            (std::vector<std::string>{"begin 3", "work 3", "end", "begin 4", "work 4", "end"}));
+  EXPECT_EQ(Fetch({kOk + "\r\n", "abc"}).events, (std::vector<std::string>{"begin 0", "end"}));
+  EXPECT_TRUE(Fetch({kOk + "Content-Length: 0\r\n\r\n"}).events.empty());
+  EXPECT_EQ(Fetch({"HTTP/1.1 404 Not Found\r\nContent-Length: 6\r\n\r\nabsent"}).events,
+            (std::vector<std::string>{"begin 6", "work 6", "end"}))
+      << "a refused response's body is reported before the exception";
+}
+
+struct RequestCase {
+  const char* reason;
+  std::string url;
+  std::string proxy;
+  int proxy_port;
+  std::string request;
+  std::string connected_host;
+  int connected_port;
+};
+
+const RequestCase kRequests[] = {
+    {"the installer's first download", "http://serveur.example/ravel/install/GDS32.DLL", "", 0,
+     InstallerRequest("/ravel/install/GDS32.DLL", "serveur.example"), "serveur.example", 80},
+    {"a port other than 80 goes into Host", "http://serveur.example:8080/a/b.zip", "", 0,
+     InstallerRequest("/a/b.zip", "serveur.example:8080"), "serveur.example", 8080},
+    {"an explicit port 80 is left out of Host", "http://serveur.example:80/a", "", 0,
+     InstallerRequest("/a", "serveur.example"), "serveur.example", 80},
+    {"through a proxy: absolute target with the port", "http://serveur.example/ravel/install/GDS32.DLL", "proxy.lan",
+     3128, InstallerRequest("http://serveur.example:80/ravel/install/GDS32.DLL", "serveur.example"), "proxy.lan",
+     3128},
+    {"through a proxy: no user information, no bookmark", "http://u:p@serveur.example:81/x?q=1#b", "proxy.lan", 8080,
+     InstallerRequest("http://serveur.example:81/x?q=1", "serveur.example:81"), "proxy.lan", 8080},
+    {"the target is sent as written, not encoded", "http://h/dir with blank/%41", "", 0,
+     InstallerRequest("/dir with blank/%41", "h"), "h", 80},
+};
+
+TEST(HttpRequests, ExactBytesOnTheWire) {
+  for (const auto& c : kRequests) {
+    TNetMemoryChannel channel({kOk + "Content-Length: 0\r\n\r\n"});
+    TNetHTTP http;
+    hv::test::ConfigureLikeInstaller(http);
+    http.SetChannel(&channel);
+    http.ProxyParams.ProxyServer = c.proxy;
+    http.ProxyParams.ProxyPort = c.proxy_port;
+    hv::MemoryStream stream;
+    http.Get(c.url, stream);
+    EXPECT_EQ(channel.Sent(), c.request) << c.reason;
+    EXPECT_EQ(channel.SendCalls(), 1) << c.reason << ": the request goes out in one write";
+    EXPECT_EQ(channel.ConnectedHost(), c.connected_host) << c.reason;
+    EXPECT_EQ(channel.ConnectedPort(), c.connected_port) << c.reason;
+  }
+}
+
+struct RefusedUrlCase {
+  const char* reason;
+  std::string url;
+  std::string proxy;
+  std::string error_class;
+  std::string message;
+};
+
+const RefusedUrlCase kRefusedUrls[] = {
+    {"https without a secure channel", "https://h/x", "", "ENetChannelInvalid", "Valeur de canal incorrecte"},
+    {"https through a proxy", "https://h/x", "proxy", "ENetChannelInvalid", "Valeur de canal incorrecte"},
+    {"unknown protocol without a port", "ftp://h/x", "", "ENetUnknownProtocol", ""},
+    {"no host", "http:///x", "proxy", "ENetURIException", "Le champ h\xF4te est vide"},
+};
+
+TEST(HttpRequests, RefusedUrls) {
+  for (const auto& c : kRefusedUrls) {
+    TNetMemoryChannel channel;
+    TNetHTTP http;
+    http.SetChannel(&channel);
+    http.ProxyParams.ProxyServer = c.proxy;
+    http.ProxyParams.ProxyPort = 3128;
+    hv::MemoryStream stream;
+    try {
+      http.Get(c.url, stream);
+      ADD_FAILURE() << c.reason;
+    } catch (const ENetException& error) {
+      EXPECT_STREQ(hv::ExceptionClassName(error), c.error_class.c_str()) << c.reason;
+      EXPECT_EQ(error.Message(), c.message) << c.reason;
+    }
+    EXPECT_EQ(channel.Connects(), 0) << c.reason;
+  }
+}
+
+TEST(HttpRequests, AUrlWithoutPortGoesToPort80AfterOneWithAPort) {
+  TNetMemoryChannel channel({kOk + "Content-Length: 0\r\nConnection: close\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
+  TNetHTTP http;
+  http.SetChannel(&channel);
+  hv::MemoryStream first;
+  http.Get("http://primary:8080/a", first);
+  hv::MemoryStream second;
+  http.Get("http://fallback/b", second);
+  EXPECT_EQ(channel.ConnectedHost(), "fallback");
+  EXPECT_EQ(channel.ConnectedPort(), 80);
+}
+
+TEST(HttpKeepAlive, ReusesTheConnectionUnlessTheServerSaysClose) {
+  const std::string keep = kOk + "Content-Length: 1\r\n\r\na";
+  const std::string close = kOk + "Content-Length: 1\r\nConnection:  Close \r\n\r\nb";
+  struct Case {
+    const char* reason;
+    std::string first;
+    int connects;
+  } cases[] = {{"no Connection header keeps it open", keep, 1}, {"Connection: close closes it", close, 2}};
+  for (const auto& c : cases) {
+    TNetMemoryChannel channel({c.first, kOk + "Content-Length: 1\r\n\r\nz"});
+    TNetHTTP http;
+    http.SetChannel(&channel);
+    hv::MemoryStream first;
+    http.Get("http://h/1", first);
+    hv::MemoryStream second;
+    http.Get("http://h/2", second);
+    EXPECT_EQ(second.View(), "z") << c.reason;
+    EXPECT_EQ(channel.Connects(), c.connects) << c.reason;
+  }
+}
+
+TEST(HttpKeepAlive, AnUnfinishedExchangeClosesTheConnection) {
+  TNetMemoryChannel channel({kOk});
+  channel.SilentAtEnd = true;
+  TNetHTTP http;
+  http.SetChannel(&channel);
+  http.ReadTimeout = 10;
+  hv::MemoryStream stream;
+  EXPECT_THROW(http.Get("http://h/1", stream), ENetReadTimeout);
+  EXPECT_FALSE(channel.SocketOpen()) << "a late answer must not be taken for the next response";
+}
+
+TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
+  TNetMemoryChannel channel({kOk + "Set-Cookie: withpath=1; Path=/\r\nSet-cookie: nopath=2\r\n"
+                                   "Content-Length: 0\r\n\r\n",
+                             kOk + "Content-Length: 0\r\n\r\n"});
+  TNetHTTP http;
+  hv::test::ConfigureLikeInstaller(http);
+  http.SetChannel(&channel);
+  hv::MemoryStream first;
+  http.Get("http://h/a/1", first);
+  ASSERT_NE(http.CookieManager(), nullptr);
+  const std::size_t first_request = channel.Sent().size();
+  hv::MemoryStream second;
+  http.Get("http://h/a/2", second);
+  EXPECT_EQ(channel.Sent().substr(first_request), InstallerRequest("/a/2", "h", "withpath=1"));
+}
+
+TEST(HttpCookies, JarExistsOnlyWhenAllowed) {
+  TNetMemoryChannel channel({kOk + "Set-Cookie: a=1; Path=/\r\nContent-Length: 0\r\n\r\n"});
+  TNetHTTP http;
+  http.AllowCookies = false;
+  http.SetChannel(&channel);
+  hv::MemoryStream stream;
+  http.Get("http://h/", stream);
+  EXPECT_EQ(http.CookieManager(), nullptr);
+}
+
+}  // namespace
