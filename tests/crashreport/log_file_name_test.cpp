@@ -1,0 +1,94 @@
+#include "crashreport/log_file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
+#include "tests/crashreport/temp_folder.h"
+
+namespace hv {
+namespace {
+
+TEST(LogFileNameTest, PlannedNames) {
+  struct Case {
+    const char* reason;
+    const char* location;
+    std::uint8_t flags;
+    const char* computer;
+    std::string expected;
+  };
+  const std::string d(1, PathDelimiter());
+  const Case cases[] = {
+      {"beside the program", "", 0, "PC", "C:\\Quorvane\\setup.clf"},
+      {"a configured folder gets its delimiter", "D:\\Logs", 0, "PC", "D:\\Logs" + d + "setup.clf"},
+      {"a folder that has its delimiter", "D:\\Logs\\", 0, "PC", "D:\\Logs\\setup.clf"},
+      {"a whole file name, any case", "D:\\Logs\\Erreurs.CLF", 0, "PC", "D:\\Logs\\Erreurs.CLF"},
+      {"the computer name before the extension", "", ComputerNameInLogName, "POSTE1",
+       "C:\\Quorvane\\setup_POSTE1.clf"},
+      {"forbidden characters and the 15-character limit", "", ComputerNameInLogName, "A\"*/:<>?\\|BCDEFGHIJ",
+       "C:\\Quorvane\\setup_A_________BCDEF.clf"},
+      {"with a whole file name too", "D:\\x.clf", ComputerNameInLogName, "PC", "D:\\x_PC.clf"},
+  };
+  for (const auto& c : cases) {
+    TCrashModuleOptions options("C:\\Quorvane\\setup.exe", false);
+    options.SetLogLocation(c.location);
+    options.SetLogFlags(c.flags);
+    EXPECT_EQ(PlannedLogFileName(options, c.computer), c.expected) << c.reason;
+  }
+}
+
+// Sets an environment variable for one test and restores it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name), old_(EnvironmentText(name)) {
+    Set(value);
+  }
+  ~ScopedEnvironment() { old_ ? Set(*old_) : Unset(); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  void Set(const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name_, value.c_str());
+#else
+    setenv(name_, value.c_str(), 1);
+#endif
+  }
+  void Unset() {
+#if defined(_WIN32)
+    _putenv_s(name_, "");
+#else
+    unsetenv(name_);
+#endif
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(LogFileNameTest, UsableNameIsKeptAndTheProbeLeavesNoFile) {
+  testing::TempFolder folder;
+  TCrashModuleOptions options(folder.File("setup.exe"), false);
+  const std::string planned = folder.File("setup.clf");
+  EXPECT_EQ(LogFileName(options, "PC", false), planned);
+  EXPECT_FALSE(FileExists(planned)) << "the usability test removes the file it created";
+}
+
+TEST(LogFileNameTest, UnusablePlaceFallsBackToTheProfile) {
+  testing::TempFolder folder;
+  ScopedEnvironment profile("UserProfile", folder.Path());
+  TCrashModuleOptions options(folder.File("setup.exe"), false);
+  options.SetLogLocation(folder.File("no") + PathDelimiter() + "such" + PathDelimiter() + "folder");
+  const std::string d(1, PathDelimiter());
+  const std::string fallback = folder.Path() + d + "CrashLog" + d + "setup" + d + "setup.clf";
+  EXPECT_EQ(LogFileName(options, "PC", false), fallback);
+  EXPECT_TRUE(DirectoryExists(folder.Path() + d + "CrashLog" + d + "setup"));
+  // For reading, a log that exists nowhere is not usable anywhere either:
+  // the planned name is kept.
+  EXPECT_EQ(LogFileName(options, "PC", true), PlannedLogFileName(options, "PC"));
+}
+
+}  // namespace
+}  // namespace hv

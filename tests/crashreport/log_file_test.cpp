@@ -1,0 +1,296 @@
+#include "crashreport/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include "base/stream_errors.h"
+#include "crashreport/log_store.h"
+#include "crashreport/report_text.h"
+#include "platform/file_system.h"
+#include "tests/crashreport/fixture_file.h"
+#include "tests/crashreport/report_fixture.h"
+#include "tests/crashreport/temp_folder.h"
+
+namespace hv {
+namespace {
+
+using testing::FileText;
+using testing::FixtureText;
+using testing::ReportFixture;
+using testing::TempFolder;
+using testing::WriteFileText;
+
+std::string ReportWith(const std::string& message, const std::string& version = "26.0.0.0",
+                       std::uint64_t address = 0x00401A2B) {
+  ReportFixture fixture;
+  fixture.input.Exception.Message = message;
+  fixture.input.Exception.Address = address;
+  fixture.input.Application.Version = version;
+  return BuildReportText(fixture.input).Whole;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(LogFileTest, SavedLogHasTheStoredLayoutAndReadsBack) {
+  TempFolder folder;
+  const std::string name = folder.File("setup.clf");
+  const std::string first = ReportWith("Premier");
+  const std::string second = ReportWith("Second");
+  {
+    TLogFile log;
+    log.Open(name, false);
+    EXPECT_EQ(log.Count(), 0);
+    log.Add(first, 32);
+    log.Add(second, 32);
+    log.Save();
+  }
+  EXPECT_EQ(FileText(name), first + "\r\n\r\n\r\n" + "\r\n" + second + "\r\n\r\n\r\n");
+  TLogFile log;
+  log.Open(name, true);
+  ASSERT_EQ(log.Count(), 2);
+  EXPECT_EQ(log.Reports()[0], first + "\r\n\r\n\r\n");
+  EXPECT_EQ(log.ReadItem(1, "2.5"), "Second.");
+  EXPECT_EQ(log.Text(), FileText(name));
+}
+
+TEST(LogFileTest, CapacityDropsTheOldestReports) {
+  TempFolder folder;
+  const std::string name = folder.File("setup.clf");
+  for (int i = 1; i <= 33; ++i) {
+    TLogFile log;
+    log.Open(name, false);
+    log.Add(ReportWith("Erreur " + std::to_string(i)), 32);
+    log.Save();
+  }
+  TLogFile log;
+  log.Open(name, true);
+  ASSERT_EQ(log.Count(), 32);
+  EXPECT_EQ(log.ReadItem(0, "2.5"), "Erreur 2.");
+  EXPECT_EQ(log.ReadItem(31, "2.5"), "Erreur 33.");
+}
+
+TEST(LogFileTest, SavingFewerReportsCutsTheFile) {
+  TempFolder folder;
+  const std::string name = folder.File("setup.clf");
+  WriteFileText(name, ReportWith("A") + "\r\n\r\n\r\n\r\n" + ReportWith("B") + "\r\n\r\n\r\n");
+  TLogFile log;
+  log.Open(name, false);
+  ASSERT_EQ(log.Count(), 2);
+  log.Add(ReportWith("C"), 1);
+  log.Save();
+  log.Close();
+  EXPECT_EQ(FileText(name), ReportWith("C") + "\r\n\r\n\r\n");
+}
+
+TEST(LogFileTest, ParsingRules) {
+  const std::string report = ReportWith("Un");
+  struct Case {
+    const char* reason;
+    std::string text;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"five bytes or fewer is empty", "-\r\n|a", 0},
+      {"text that is no report", "Bonjour\r\n\r\n\r\n\r\nAu revoir\r\n\r\n\r\n", 0},
+      {"lone LF line ends", Replace(report + "\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", "\r\n", "\n"), 2},
+      {"lone CR line ends", Replace(report + "\r\n\r\n\r\n", "\r\n", "\r"), 1},
+      {"missing final line breaks", report, 1},
+      {"a report among other text", "journal\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    const auto reports = ParseLogText(c.text);
+    EXPECT_EQ(reports.size(), c.count) << c.reason;
+    for (const auto& parsed : reports) EXPECT_EQ(parsed, report + "\r\n\r\n\r\n") << c.reason;
+  }
+}
+
+TEST(LogFileTest, ReportEndingWithAnEmptyLineKeepsIt) {
+  ReportFixture fixture;
+  fixture.options.SetLogFlags(0);  // the CPU section then ends with an empty line
+  const std::string report = BuildReportText(fixture.input).Whole;
+  ASSERT_TRUE(report.ends_with("\r\n\r\n"));
+  const auto reports = ParseLogText(report + "\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], report + "\r\n\r\n\r\n");
+  EXPECT_EQ(reports[1], report + "\r\n\r\n\r\n");
+}
+
+TEST(LogFileTest, NonReportFileIsReplacedOnSave) {
+  TempFolder folder;
+  const std::string name = folder.File("setup.clf");
+  WriteFileText(name, std::string(4000, 'x'));
+  TLogFile log;
+  log.Open(name, false);
+  EXPECT_EQ(log.Count(), 0);
+  log.Add(ReportWith("Nouveau"), 32);
+  log.Save();
+  log.Close();
+  EXPECT_EQ(FileText(name), ReportWith("Nouveau") + "\r\n\r\n\r\n");
+}
+
+TEST(LogFileTest, ReadOnlyLogIsNeverWritten) {
+  TempFolder folder;
+  const std::string name = folder.File("setup.clf");
+  const std::string text = FixtureText("handwritten.clf");
+  WriteFileText(name, text);
+  TLogFile log;
+  log.Open(name, true);
+  log.Add(ReportWith("x"), 32);
+  EXPECT_THROW(log.Save(), EWriteError);
+  log.Close();
+  EXPECT_EQ(FileText(name), text);
+}
+
+TEST(LogFileTest, ItemLookupOnAHandWrittenLog) {
+  TempFolder folder;
+  const std::string name = folder.File("old.clf");
+  WriteFileText(name, FixtureText("handwritten.clf"));
+  TLogFile log;
+  log.Open(name, true);
+  ASSERT_EQ(log.Count(), 2);
+  struct Case {
+    int index;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {0, "1.3", "1.0.0.1"},
+      {0, "2.5", "Table <Patients> & \"Rdv\" introuvable."},
+      {0, "8.1", "Ouvrir l'agenda."},
+      {0, "1.2", ""},
+      {1, "2.5", "Accès refusé:_C:\\Quorvane\r\n.\r\nRéessayez."},
+      {2, "1.3", ""},
+      {-1, "1.3", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(log.ReadItem(c.index, c.key), c.value) << c.index << " " << c.key;
+}
+
+TEST(LogFileTest, FindComparesInTheStoredLayout) {
+  TempFolder folder;
+  const std::string name = folder.File("old.clf");
+  WriteFileText(name, FixtureText("handwritten.clf"));
+  TLogFile log;
+  log.Open(name, true);
+  struct Case {
+    const char* reason;
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+    bool found;
+  };
+  const Case cases[] = {
+      {"every key of one report", {"2.2", "2.3", "2.4"}, {"0045A1B2", "Helvin.exe", "EDatabaseError"}, true},
+      {"keys spread over two reports", {"2.2", "2.4"}, {"0045A1B2", "EInOutError"}, false},
+      {"a multi-line value laid out again", {"2.5"}, {"Accès refusé: C:\\Quorvane\r\n\r\nRéessayez."}, true},
+      {"a prefix of the stored value", {"2.3"}, {"Helvin"}, false},
+      {"an absent item", {"9.9"}, {""}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(log.Find(c.keys, c.values), c.found) << c.reason;
+}
+
+TEST(LogFileTest, TooLargeLogIsRefused) {
+  TempFolder folder;
+  const std::string name = folder.File("huge.clf");
+  {
+    std::ofstream file(name, std::ios::binary);
+    file.seekp(kMaxLogFileSize);
+    file.put('x');
+  }
+  TLogFile log;
+  EXPECT_THROW(log.Open(name, true), ELogFileError);
+}
+
+class LogStoreTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::string name = folder.File("setup.clf");
+  TCrashModuleOptions options{"setup.exe", false};
+  std::vector<std::string> warnings;
+  LogStoreEvents events{nullptr, nullptr, nullptr,
+                        [this](const std::string& word, const std::string& message) {
+                          warnings.push_back(word + ": " + message);
+                        }};
+
+  void Store(const std::string& report, const std::string& version = "26.0.0.0", bool duplicate = false) {
+    StoreReport(options, {name, report, duplicate, version}, events);
+  }
+  int Count() {
+    TLogFile log;
+    log.Open(name, true);
+    return log.Count();
+  }
+};
+
+TEST_F(LogStoreTest, DuplicatesByAddressModuleTypeAndMessage) {
+  options.SetLogFlags(NoDuplicateReports);
+  const ReportIdentity stored{"00401A2B", "setup.exe", "EInOutError", "Disque plein."};
+  EXPECT_FALSE(IsDuplicateReport(options, name, stored)) << "no log yet";
+  ReportFixture fixture;
+  fixture.input.Exception.Message = "Disque plein";
+  Store(BuildReportText(fixture.input).Whole);
+  struct Case {
+    const char* reason;
+    ReportIdentity identity;
+    bool duplicate;
+  };
+  const Case cases[] = {
+      {"the same error", stored, true},
+      {"another address", {"00401A2C", "setup.exe", "EInOutError", "Disque plein."}, false},
+      {"another module", {"00401A2B", "gds32.dll", "EInOutError", "Disque plein."}, false},
+      {"another type", {"00401A2B", "setup.exe", "EWriteError", "Disque plein."}, false},
+      {"another message", {"00401A2B", "setup.exe", "EInOutError", "Disque absent."}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDuplicateReport(options, name, c.identity), c.duplicate) << c.reason;
+  options.SetLogFlags(0);
+  EXPECT_FALSE(IsDuplicateReport(options, name, stored)) << "without the option nothing is a duplicate";
+}
+
+TEST_F(LogStoreTest, DuplicateIsNotStored) {
+  Store(ReportWith("Un"));
+  Store(ReportWith("Un"), "26.0.0.0", true);
+  EXPECT_EQ(Count(), 1);
+  Store(ReportWith("Deux"));
+  EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(LogStoreTest, NewVersionClearsTheLog) {
+  options.SetLogFlags(NewVersionClearsLog);
+  const auto store = [this](const char* message, const char* version) { Store(ReportWith(message, version), version); };
+  store("Un", "1.0.0.1");
+  store("Deux", "1.0.0.1");
+  EXPECT_EQ(Count(), 2);
+  store("Trois", "1.0.0.2");
+  EXPECT_EQ(Count(), 1) << "the last report named 1.0.0.1";
+  store("Quatre", "");
+  EXPECT_EQ(Count(), 1) << "a program without a version differs from 1.0.0.2";
+  store("Cinq", "1.0.0.3");
+  EXPECT_EQ(Count(), 2) << "a last report without a version leaves the log in place";
+  options.SetLogFlags(0);
+  store("Six", "9.9.9.9");
+  EXPECT_EQ(Count(), 3) << "without the option";
+}
+
+TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {
+  options.SetSendFlags(SendWholeLog);
+  Store(ReportWith("Un"));
+  int asked = 0;
+  events.BeforeSave = [] { return false; };
+  events.RetryAfterError = [&asked] { return ++asked < 2; };
+  const auto whole = StoreReport(options, {name, ReportWith("Deux"), false, "26.0.0.0"}, events);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->find(ReportWith("Un")), 0u);
+  EXPECT_NE(whole->find(ReportWith("Deux")), std::string::npos);
+  EXPECT_EQ(Count(), 1) << "vetoed: the file keeps one report";
+
+  events.BeforeSave = nullptr;
+  StoreReport(options, {folder.File("missing-folder/setup.clf"), ReportWith("Trois"), false, ""}, events);
+  EXPECT_EQ(asked, 2) << "a retry was asked for, then refused";
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_TRUE(warnings[0].starts_with("Log: ")) << warnings[0];
+}
+
+}  // namespace
+}  // namespace hv
