@@ -1,0 +1,62 @@
+#!/bin/bash
+# Makes the archives the ZIP tests read, with the real tools (Info-ZIP zip,
+# 7-Zip), and Info-ZIP unzip's extraction of each as the expected content.
+# Usage: make_fixtures.sh OUTPUT_DIR
+set -euo pipefail
+out=$1
+rm -rf "$out"
+mkdir -p "$out/payload" "$out/expected"
+cd "$out/payload"
+
+python3 - <<'PY'
+import random
+rnd = random.Random(1234)
+words = ["clinique", "patient", "rendez-vous", "dossier", "ordonnance", "Helvin", "Quorvane", "base"]
+with open("text.txt", "w") as f:
+    for i in range(6000):
+        f.write(" ".join(rnd.choice(words) for _ in range(8)) + " %d\n" % i)
+with open("random.bin", "wb") as f:
+    f.write(bytes(rnd.getrandbits(8) for _ in range(70000)))
+# A random block repeated 45,000 bytes later: deflate64 reaches it, deflate cannot.
+block = bytes(rnd.getrandbits(8) for _ in range(45000))
+with open("far.bin", "wb") as f:
+    f.write(block + block + block)
+with open("README", "w") as f:
+    f.write("Lisez-moi\n")
+PY
+: > empty.txt
+mkdir -p data/sub bin
+echo "in data" > data/a.txt
+echo "deeper" > data/sub/b.txt
+echo "first copy" > bin/helvin26.exe
+echo "second copy" > helvin26.exe
+echo "read only" > readonly.txt
+chmod 444 readonly.txt
+
+zip -X -q -r "$out/infozip_deflate.zip" text.txt random.bin README empty.txt data
+zip -X -q -0 -r "$out/infozip_stored.zip" text.txt README empty.txt data
+zip -X -q -P secret123 "$out/crypt_deflate.zip" text.txt README
+zip -X -q -0 -P secret123 "$out/crypt_stored.zip" text.txt README empty.txt
+zip -X -q "$out/same_name.zip" bin/helvin26.exe helvin26.exe
+zip -X -q "$out/readonly.zip" readonly.txt
+zip -X -q "$out/comment1000.zip" README text.txt
+python3 -c "import sys; sys.stdout.write('C' * 1000)" | zip -q -z "$out/comment1000.zip"
+7zz a -bd -bso0 -tzip -mm=Deflate64 "$out/deflate64.zip" far.bin text.txt
+7zz a -bd -bso0 -tzip -mm=BZip2 "$out/bzip2.zip" README
+7zz a -bd -bso0 -tzip -mm=Deflate -mem=ZipCrypto -psecret123 "$out/crypt_7z.zip" text.txt README
+7zz a -bd -bso0 -tzip -mm=Deflate "$out/far_deflate.zip" far.bin
+# An executable stub in front, offsets adjusted as self-extractors have them.
+python3 -c "import sys; sys.stdout.buffer.write(b'MZ' + bytes(510))" > "$out/stub.bin"
+cat "$out/stub.bin" "$out/infozip_deflate.zip" > "$out/mz_prefix.exe"
+zip -q -A "$out/mz_prefix.exe"
+chmod 644 readonly.txt
+
+cd "$out"
+for archive in infozip_deflate.zip infozip_stored.zip same_name.zip readonly.zip comment1000.zip deflate64.zip \
+               far_deflate.zip; do
+  unzip -o -q -d "expected/${archive%.zip}" "$archive"
+done
+unzip -o -q -P secret123 -d expected/crypt_deflate crypt_deflate.zip
+unzip -o -q -P secret123 -d expected/crypt_stored crypt_stored.zip
+unzip -o -q -P secret123 -d expected/crypt_7z crypt_7z.zip
+touch "$out/stamp"

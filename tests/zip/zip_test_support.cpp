@@ -1,0 +1,214 @@
+#include "tests/zip/zip_test_support.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/memory_stream.h"
+#include "transfer/zip/crc32.h"
+#include "transfer/zip/decode_member.h"
+
+namespace zt {
+namespace fs = std::filesystem;
+
+std::string MadePath(const std::string& name) { return std::string(HV_ZIP_MADE) + "/" + name; }
+
+std::string ExpectedPath(const std::string& archive, const std::string& member) {
+  return std::string(HV_ZIP_MADE) + "/expected/" + archive + "/" + member;
+}
+
+std::string TestdataPath(const std::string& name) { return std::string(HV_ZIP_TESTDATA) + "/" + name; }
+
+bool HaveTestdata() { return fs::exists(fs::path(std::string(HV_ZIP_TESTDATA) + "/MANIFEST.tsv")); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+  hv::Crc32 crc;
+  crc.Update(bytes.data(), bytes.size());
+  return crc.Value();
+}
+
+std::string ZlibDeflate(const std::string& data, int level, int strategy) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy);
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+ScratchDir::ScratchDir() {
+  static std::mt19937 random{std::random_device{}()};
+  for (;;) {
+    const fs::path candidate = fs::temp_directory_path() / ("hvzip" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::File(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+MemberSpec StoredMember(const std::string& name, const std::string& content) {
+  MemberSpec m;
+  m.name = name;
+  m.version_needed = 10;
+  m.crc = Crc(content);
+  m.uncompressed_size = static_cast<std::uint32_t>(content.size());
+  m.data = content;
+  return m;
+}
+
+MemberSpec DeflatedMember(const std::string& name, const std::string& content) {
+  MemberSpec m = StoredMember(name, content);
+  m.version_needed = 20;
+  m.method = m.local_method = 8;
+  m.data = ZlibDeflate(content);
+  return m;
+}
+
+namespace {
+
+void Put16(std::string& out, std::uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace
+
+std::string BuildZip(const std::vector<MemberSpec>& members, const std::string& comment) {
+  std::string file;
+  std::string directory;
+  for (const MemberSpec& m : members) {
+    const auto offset = static_cast<std::uint32_t>(file.size());
+    Put32(file, 0x04034b50);
+    Put16(file, m.version_needed);
+    Put16(file, m.local_flags);
+    Put16(file, m.local_method);
+    Put16(file, m.dos_time);
+    Put16(file, m.dos_date);
+    Put32(file, m.crc);
+    Put32(file, static_cast<std::uint32_t>(m.data.size()));
+    Put32(file, m.uncompressed_size);
+    Put16(file, static_cast<std::uint32_t>(m.name.size()));
+    Put16(file, 0);
+    file += m.name;
+    file += m.data;
+
+    Put32(directory, 0x02014b50);
+    Put16(directory, m.version_made_by);
+    Put16(directory, m.version_needed);
+    Put16(directory, m.flags);
+    Put16(directory, m.method);
+    Put16(directory, m.dos_time);
+    Put16(directory, m.dos_date);
+    Put32(directory, m.crc);
+    Put32(directory, static_cast<std::uint32_t>(m.data.size()));
+    Put32(directory, m.uncompressed_size);
+    Put16(directory, static_cast<std::uint32_t>(m.name.size()));
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put32(directory, m.external_attributes);
+    Put32(directory, offset);
+    directory += m.name;
+  }
+  const auto directory_offset = static_cast<std::uint32_t>(file.size());
+  file += directory;
+  Put32(file, 0x06054b50);
+  Put16(file, 0);
+  Put16(file, 0);
+  Put16(file, static_cast<std::uint32_t>(members.size()));
+  Put16(file, static_cast<std::uint32_t>(members.size()));
+  Put32(file, static_cast<std::uint32_t>(directory.size()));
+  Put32(file, directory_offset);
+  Put16(file, static_cast<std::uint32_t>(comment.size()));
+  file += comment;
+  return file;
+}
+
+std::unique_ptr<TArcZipArchive> ArchiveFromBytes(const std::string& bytes) {
+  auto stream = std::make_unique<hv::MemoryStream>();
+  stream->WriteBuffer(bytes.data(), bytes.size());
+  stream->SetPosition(0);
+  auto archive = std::make_unique<TArcZipArchive>(std::move(stream), "memory.zip");
+  archive->Load();
+  return archive;
+}
+
+std::string DecodeToString(TArcZipArchive& archive, TArcZipItem& item) {
+  hv::MemoryStream output;
+  DecodeMember(archive, item, &output);
+  return std::string(output.View());
+}
+
+BitWriter& BitWriter::Bits(std::uint32_t value, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (used_ == 0) bytes_ += '\0';
+    if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | (1 << used_));
+    used_ = (used_ + 1) & 7;
+  }
+  return *this;
+}
+
+BitWriter& BitWriter::Code(std::uint32_t code, unsigned length) {
+  for (unsigned i = length; i-- > 0;) Bits((code >> i) & 1, 1);
+  return *this;
+}
+
+std::string BitWriter::Bytes() const { return bytes_; }
+
+std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte, const std::string& data) {
+  std::uint32_t keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+  auto update = [&keys](std::uint8_t plain) {
+    keys[0] = hv::Crc32Step(keys[0], plain);
+    keys[1] = (keys[1] + (keys[0] & 0xFF)) * 134775813u + 1;
+    keys[2] = hv::Crc32Step(keys[2], static_cast<std::uint8_t>(keys[1] >> 24));
+  };
+  for (const char c : password) update(static_cast<std::uint8_t>(c));
+  std::string plain(11, '\x5A');
+  plain += static_cast<char>(check_byte);
+  plain += data;
+  std::string out;
+  for (const char c : plain) {
+    const std::uint16_t temp = static_cast<std::uint16_t>(keys[2] | 2);
+    const auto mask = static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+    out += static_cast<char>(static_cast<std::uint8_t>(c) ^ mask);
+    update(static_cast<std::uint8_t>(c));
+  }
+  return out;
+}
+
+}  // namespace zt

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers of the ZIP tests: where the fixtures are, archives built in memory
+// field by field, deflate bit streams written by hand, and scratch folders.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transfer/zip/zip_archive.h"
+
+namespace zt {
+
+// Archives made by zip/7-Zip at build time, and unzip's extraction of them.
+std::string MadePath(const std::string& name);
+std::string ExpectedPath(const std::string& archive, const std::string& member);
+// The shared collection of real archives; empty when it is not there.
+std::string TestdataPath(const std::string& name);
+bool HaveTestdata();
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::uint32_t Crc(const std::string& bytes);
+// Raw deflate (no zlib header) by zlib.
+std::string ZlibDeflate(const std::string& data, int level = 6, int strategy = 0);
+
+// A folder of its own for one test, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// One member of an archive built in memory. data is the member's stored
+// bytes as they go into the file (already compressed or encrypted).
+struct MemberSpec {
+  std::string name = "member.txt";
+  std::uint16_t version_made_by = 20;
+  std::uint16_t version_needed = 20;
+  std::uint16_t flags = 0;
+  std::uint16_t local_flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t local_method = 0;
+  std::uint16_t dos_time = 0x6C00;
+  std::uint16_t dos_date = 0x5A21;
+  std::uint32_t crc = 0;
+  std::uint32_t uncompressed_size = 0;
+  std::uint32_t external_attributes = 0;
+  std::string data;
+};
+// A member holding content stored or deflated, with matching headers.
+MemberSpec StoredMember(const std::string& name, const std::string& content);
+MemberSpec DeflatedMember(const std::string& name, const std::string& content);
+std::string BuildZip(const std::vector<MemberSpec>& members, const std::string& comment = "");
+
+// Opens an in-memory archive and reads its directory.
+std::unique_ptr<TArcZipArchive> ArchiveFromBytes(const std::string& bytes);
+// Decodes one member into memory.
+std::string DecodeToString(TArcZipArchive& archive, TArcZipItem& item);
+
+// Writes bit fields LSB-first as deflate packs them; Huffman codes go in
+// most-significant bit first.
+class BitWriter {
+ public:
+  BitWriter& Bits(std::uint32_t value, unsigned count);
+  BitWriter& Code(std::uint32_t code, unsigned length);
+  std::string Bytes() const;
+
+ private:
+  std::string bytes_;
+  unsigned used_ = 0;  // bits used in the last byte
+};
+
+// Encrypts as the traditional PKWARE method does: 12 header bytes whose last
+// is check_byte, then data.
+std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte, const std::string& data);
+
+}  // namespace zt
