@@ -91,7 +91,10 @@ def start_scripted(directory):
             raise SystemExit("scripted peer did not start")
         time.sleep(0.05)
     with open(port_file) as source:
-        return int(source.read()), process
+        port, hole = (int(word) for word in source.read().split())
+    with open(os.path.join(directory, "black_hole.port"), "w") as out:
+        out.write(str(hole))
+    return port, process
 
 
 def start_proxy(directory):
@@ -120,6 +123,10 @@ def start(directory, names):
             lines.append("%s %d\n" % (name, port))
         # A port where nothing listens, for the refused connection.
         lines.append("refused %d\n" % free_port())
+        hole_file = os.path.join(directory, "black_hole.port")
+        if os.path.exists(hole_file):
+            with open(hole_file) as source:
+                lines.append("black_hole %s\n" % source.read())
     with open(os.path.join(directory, "http_peers.txt.tmp"), "w") as out:
         out.writelines(lines)
     os.replace(os.path.join(directory, "http_peers.txt.tmp"), os.path.join(directory, "http_peers.txt"))

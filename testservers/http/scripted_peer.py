@@ -8,7 +8,12 @@ and Connection: close, cookies, a silent peer, floods. A request whose target
 is absolute (as sent to a proxy) is played by the path of its URL, so the
 same peer checks what the client sends to a proxy.
 
-    scripted_peer.py PORT_FILE    listens on 127.0.0.1, a free port, written to PORT_FILE
+    scripted_peer.py PORT_FILE
+
+Listens on 127.0.0.1 on a free port. It also holds a "black hole": a
+listening socket whose accept queue is kept full, so that a connect to it
+neither succeeds nor fails until the client gives up. PORT_FILE receives
+both ports: "PEER_PORT BLACK_HOLE_PORT".
 """
 import itertools
 import os
@@ -143,10 +148,26 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+def black_hole():
+    """A listener never accepting, its queue filled by connects of its own."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    fillers = []
+    for _ in range(4):
+        filler = socket.socket()
+        filler.setblocking(False)
+        filler.connect_ex(listener.getsockname())
+        fillers.append(filler)
+    time.sleep(0.2)
+    return listener, fillers
+
+
 def main():
     server = Server(("127.0.0.1", 0), Peer)
+    hole, fillers = black_hole()
     with open(sys.argv[1] + ".tmp", "w") as port_file:
-        port_file.write(str(server.server_address[1]))
+        port_file.write("%d %d" % (server.server_address[1], hole.getsockname()[1]))
     os.replace(sys.argv[1] + ".tmp", sys.argv[1])
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()

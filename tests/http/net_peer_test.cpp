@@ -1,0 +1,237 @@
+// The download client against real peers on loopback: nginx, a scripted
+// misbehaving server, tinyproxy, a refused port and a black hole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/memory_stream.h"
+#include "tests/http/http_peers.h"
+#include "tests/http/http_test_support.h"
+#include "transfer/http/net_exceptions.h"
+#include "transfer/http/net_http.h"
+#include "transfer/http/net_message_pump.h"
+
+namespace {
+
+using hv::test::HttpPeers;
+
+// The bytes nginx serves: byte(i) = (i * 131 + (i >> 8)) & 0xFF.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + (i >> 8)) & 0xFF);
+  return bytes;
+}
+
+class PeerTest : public testing::Test {
+ protected:
+  PeerTest() {
+    hv::test::ConfigureLikeInstaller(http);
+    events.Attach(http);
+  }
+
+  // The outcome as "class: message" or the body.
+  std::string Fetch(const std::string& url, hv::MemoryStream& stream) {
+    try {
+      http.Get(url, stream);
+      return "";
+    } catch (const ENetException& error) {
+      return std::string(hv::ExceptionClassName(error)) + ": " + error.Message();
+    }
+  }
+
+  HttpPeers peers;
+  // As on the installer's window thread.
+  TNetMessagePump pump;
+  TNetHTTP http;
+  hv::test::WorkEvents events;
+};
+
+TEST_F(PeerTest, NginxFilesOfKnownLengthArriveWholeOnOneConnection) {
+  int disconnects = 0;
+  http.OnDisconnected = [&](TNetBaseComponent*) { ++disconnects; };
+  for (const std::size_t size : {1, 100, 32768, 100000, 1048583, 5 * 1024 * 1024}) {
+    events.lines.clear();
+    hv::MemoryStream stream;
+    http.Get(peers.Url("nginx", "/files/size-" + std::to_string(size) + ".bin"), stream);
+    ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(size));
+    EXPECT_TRUE(stream.View() == Pattern(size)) << size;
+    EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(stream.Capacity(), size) << "the body's memory is taken once";
+    EXPECT_EQ(events.lines.front(), "begin " + std::to_string(size));
+    EXPECT_EQ(events.lines[events.lines.size() - 2], "work " + std::to_string(size));
+    EXPECT_EQ(events.lines.back(), "end");
+    EXPECT_LE(events.lines.size(), size / 32768 + 4) << "one event per block of up to 32768 bytes";
+  }
+  EXPECT_EQ(disconnects, 0) << "nginx keeps the connection open";
+}
+
+TEST_F(PeerTest, NginxChunkedAnswerAndMissingFile) {
+  hv::MemoryStream stream;
+  http.Get(peers.Url("nginx", "/chunked/page.shtml"), stream);
+  std::string part;
+  for (int i = 0; i < 1250; ++i) part += "0123456789abcdef";
+  EXPECT_EQ(stream.View(), part + part + part);
+  EXPECT_EQ(http.Response.TransferEncoding, "chunked");
+
+  hv::MemoryStream missing;
+  try {
+    http.Get(peers.Url("nginx", "/files/absent.bin"), missing);
+    FAIL() << "404 not raised";
+  } catch (const ENetHTTPProtocolException& error) {
+    EXPECT_EQ(error.Message(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(error.ErrorCode(), 404);
+    EXPECT_NE(error.ErrorMessage().find("404 Not Found"), std::string::npos);
+  }
+  EXPECT_EQ(missing.Size(), 0);
+}
+
+TEST_F(PeerTest, ThroughTinyproxyToNginx) {
+  http.ProxyParams.ProxyServer = "127.0.0.1";
+  http.ProxyParams.ProxyPort = peers.Port("proxy");
+  hv::MemoryStream stream;
+  http.Get(peers.Url("nginx", "/files/size-100000.bin"), stream);
+  EXPECT_TRUE(stream.View() == Pattern(100000));
+}
+
+TEST_F(PeerTest, TheRequestBytesDirectAndThroughAProxy) {
+  hv::MemoryStream direct;
+  http.Get(peers.Url("scripted", "/echo/ravel/install/GDS32.DLL"), direct);
+  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
+  EXPECT_EQ(direct.View(), hv::test::InstallerRequest("/echo/ravel/install/GDS32.DLL", host));
+
+  // The scripted peer answers a proxy's request as well.
+  http.ProxyParams.ProxyServer = "127.0.0.1";
+  http.ProxyParams.ProxyPort = peers.Port("scripted");
+  hv::MemoryStream proxied;
+  http.Get("http://serveur.example/echo/ravel/install/GDS32.DLL", proxied);
+  EXPECT_EQ(proxied.View(),
+            hv::test::InstallerRequest("http://serveur.example:80/echo/ravel/install/GDS32.DLL", "serveur.example"));
+}
+
+struct Situation {
+  const char* path;
+  std::string outcome;  // "" for success
+  std::int64_t size;
+  int status;           // of a protocol exception
+};
+
+const std::string kClosed = "ENetConnectionClosed: La connexion s'est termin\xE9" "e proprement.";
+
+const Situation kSituations[] = {
+    {"/continue", "", 14, 0},
+    {"/chunked", "", 40010, 0},
+    {"/chunk-extension", "", 5, 0},
+    {"/until-close", "", 2 * 32768 + 10, 0},
+    {"/empty", "", 0, 0},
+    {"/204", "", 0, 0},
+    {"/long-status/16384", "", 2, 0},
+    {"/long-header/16384", "", 2, 0},
+    {"/long-status/16385", "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9" "e.", 0, 0},
+    {"/long-header/16385", "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9" "e.", 0, 0},
+    {"/404", "ENetHTTPProtocolException: HTTP/1.1 404 Not Found", 0, 404},
+    {"/500", "ENetHTTPProtocolException: HTTP/1.1 500 Internal Server Error", 0, 500},
+    {"/302", "ENetHTTPProtocolException: HTTP/1.1 302 Found", 0, 302},
+    {"/200-location", "ENetHTTPProtocolException: HTTP/1.1 200 OK", 0, 200},
+    {"/close-in-status", "ENetHTTPProtocolException: ", 0, -1},
+    {"/close-in-headers", "ENetException: Undefined situation", 0, 0},
+    {"/close-in-body", kClosed, 0, 0},
+    {"/huge-length", kClosed, 0, 0},
+    {"/bad-chunk", "ENetInvalidChunkSize: Taille de segment incorrecte.", 0, 0},
+    {"/header-flood", "ENetHeaderBlockTooLarge: Bloc d'en-t\xEAtes de la r\xE9ponse trop volumineux.", 0, 0},
+};
+
+TEST_F(PeerTest, ScriptedSituations) {
+  for (const auto& s : kSituations) {
+    hv::MemoryStream stream;
+    int status = 0;
+    std::string outcome;
+    try {
+      http.Get(peers.Url("scripted", s.path), stream);
+    } catch (const ENetHTTPProtocolException& error) {
+      outcome = std::string(hv::ExceptionClassName(error)) + ": " + error.Message();
+      status = error.ErrorCode();
+    } catch (const ENetException& error) {
+      outcome = std::string(hv::ExceptionClassName(error)) + ": " + error.Message();
+    }
+    EXPECT_EQ(outcome, s.outcome) << s.path;
+    EXPECT_EQ(status, s.status) << s.path;
+    if (s.outcome.empty()) {
+      EXPECT_EQ(stream.Size(), s.size) << s.path;
+    }
+    EXPECT_LE(stream.Capacity(), TNetTCPConnection::kMaxReadAheadReservation) << s.path;
+  }
+}
+
+TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
+  auto connection_of = [&](const char* path) {
+    hv::MemoryStream stream;
+    http.Get(peers.Url("scripted", path), stream);
+    return std::string(stream.View());
+  };
+  const std::string first = connection_of("/conn");
+  EXPECT_EQ(connection_of("/conn"), first) << "kept open";
+  EXPECT_EQ(connection_of("/conn-close"), first);
+  EXPECT_NE(connection_of("/conn"), first) << "closed after Connection: close";
+  // A 404 with its whole body leaves the connection open, too.
+  const std::string before = connection_of("/conn");
+  hv::MemoryStream missing;
+  EXPECT_THROW(http.Get(peers.Url("scripted", "/404"), missing), ENetHTTPProtocolException);
+  EXPECT_EQ(connection_of("/conn"), before);
+}
+
+TEST_F(PeerTest, CookieWithPathComesBackAfterAllOtherHeaders) {
+  hv::MemoryStream set;
+  http.Get(peers.Url("scripted", "/set-cookies"), set);
+  hv::MemoryStream echo;
+  http.Get(peers.Url("scripted", "/echo"), echo);
+  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
+  EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, "withpath=1"));
+}
+
+// Counts the window layer's passes.
+class CountingProcessor final : public hv::WindowMessageProcessor {
+ public:
+  CountingProcessor() { hv::SetWindowMessageProcessor(this); }
+  ~CountingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
+  void ProcessPendingMessages() override { ++passes; }
+  void HandleOneMessage() override { ++passes; }
+  int passes = 0;
+};
+
+TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
+  CountingProcessor window;
+  http.ReadTimeout = 1000;
+  hv::MemoryStream stream;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch(peers.Url("scripted", "/silent"), stream), "ENetReadTimeout: D\xE9lai de lecture");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_GE(window.passes, 4) << "every 250 ms without data";
+  EXPECT_FALSE(http.Connected());
+}
+
+TEST_F(PeerTest, ConnectFailures) {
+  hv::MemoryStream stream;
+  EXPECT_EQ(Fetch(peers.Url("refused", "/x"), stream),
+            "ENetConnectException: Erreur de socket # 10061\r\nConnexion refus\xE9" "e.");
+  EXPECT_EQ(Fetch("http://nonexistent.invalid/x", stream),
+            "ENetSocketError: Erreur de socket # 11001\r\nH\xF4te non trouv\xE9.");
+  EXPECT_EQ(Fetch("http://LocalHost:" + std::to_string(peers.Port("scripted")) + "/empty", stream), "")
+      << "LOCALHOST in any case is 127.0.0.1";
+}
+
+TEST_F(PeerTest, TimedConnectGivesUpOnABlackHole) {
+  CountingProcessor window;
+  TNetTCPClient client;
+  client.Host = "127.0.0.1";
+  client.Port = peers.Port("black_hole");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.Connect(600), ENetConnectTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
+  EXPECT_GE(window.passes, 4) << "every 125 ms of the connect";
+  EXPECT_FALSE(client.Connected());
+}
+
+}  // namespace
