@@ -1,0 +1,180 @@
+// clogtool: for the people who receive crash report log files.
+//
+//   clogtool count LOG                   number of stored reports
+//   clogtool item LOG INDEX KEY          value of item KEY ("2.5") of report INDEX
+//                                        (0 = oldest); an empty line when absent
+//   clogtool find LOG KEY=VALUE...       exit 0 when one report has every value, else 1
+//   clogtool xml LOG OUT                 writes the XML export of the log to OUT
+//   clogtool add LOG REPORTFILE CAPACITY stores REPORTFILE's text as a new report,
+//                                        keeping at most CAPACITY reports
+//
+// Errors are told on standard error with exit code 2, and then nothing has
+// been written.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/ansi_string.h"
+#include "base/exception.h"
+#include "crashreport/log_file.h"
+#include "crashreport/log_xml.h"
+#include "platform/file_operations.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr int kFound = 0;
+constexpr int kNotFound = 1;
+constexpr int kFailure = 2;
+
+class UsageError : public hv::Exception {
+ public:
+  using Exception::Exception;
+};
+
+const char* const kUsage =
+    "usage: clogtool count LOG\n"
+    "       clogtool item LOG INDEX KEY\n"
+    "       clogtool find LOG KEY=VALUE...\n"
+    "       clogtool xml LOG OUT\n"
+    "       clogtool add LOG REPORTFILE CAPACITY\n";
+
+int Number(const std::string& text, const char* what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    throw UsageError(std::string(what) + " must be a number of 0 or more: \"" + text + "\"");
+  }
+  return value;
+}
+
+// An existing log, read only.
+void OpenExisting(TLogFile& log, const std::string& name) {
+  if (!hv::FileExists(name)) throw hv::Exception("log file not found: " + name);
+  log.Open(name, true);
+}
+
+std::string FileBytes(const std::string& name) {
+  hv::FileStream file(name, hv::FileStream::Mode::kOpenRead, hv::FileStream::Share::kDenyNone);
+  const auto size = file.Size();
+  if (size > hv::kMaxLogFileSize) throw hv::Exception("file too large: " + name);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  file.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Line ends as the standard output of this system writes them.
+void PrintLine(const std::string& text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += text[i];
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+int Count(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw UsageError("count takes LOG");
+  TLogFile log;
+  OpenExisting(log, args[0]);
+  std::printf("%d\n", log.Count());
+  return kFound;
+}
+
+int Item(const std::vector<std::string>& args) {
+  if (args.size() != 3) throw UsageError("item takes LOG INDEX KEY");
+  const int index = Number(args[1], "INDEX");
+  TLogFile log;
+  OpenExisting(log, args[0]);
+  PrintLine(log.ReadItem(index, args[2]));
+  return kFound;
+}
+
+int Find(const std::vector<std::string>& args) {
+  if (args.size() < 2) throw UsageError("find takes LOG and at least one KEY=VALUE");
+  std::vector<std::string> keys, values;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const auto equals = args[i].find('=');
+    if (equals == std::string::npos || equals == 0) throw UsageError("not KEY=VALUE: \"" + args[i] + "\"");
+    keys.push_back(args[i].substr(0, equals));
+    values.push_back(args[i].substr(equals + 1));
+  }
+  TLogFile log;
+  OpenExisting(log, args[0]);
+  return log.Find(keys, values) ? kFound : kNotFound;
+}
+
+int Xml(const std::vector<std::string>& args) {
+  if (args.size() != 2) throw UsageError("xml takes LOG OUT");
+  TLogFile log;
+  OpenExisting(log, args[0]);
+  const std::string xml = hv::LogXmlText(log.Reports());
+  try {
+    hv::FileStream out(args[1], hv::FileStream::Mode::kCreate);
+    out.WriteBuffer(xml.data(), xml.size());
+  } catch (...) {
+    hv::RemoveFile(args[1]);  // no half-written export stays behind
+    throw;
+  }
+  return kFound;
+}
+
+// A report as the log stores it: CR LF line ends and no empty lines after
+// its last line.
+std::string ReportFromFile(const std::string& name) {
+  const std::string bytes = FileBytes(name);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      text += "\r\n";
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      text += bytes[i];
+    }
+  }
+  while (hv::EndsWith(text, "\r\n\r\n")) text.resize(text.size() - 2);
+  if (!text.empty() && !hv::EndsWith(text, "\r\n")) text += "\r\n";
+  if (text.find("-\r\n|") == std::string::npos || text.find("\r\n\r\n\r\n\r\n") != std::string::npos) {
+    throw hv::Exception("not a crash report (no call stack table, or three empty lines inside): " + name);
+  }
+  return text;
+}
+
+int Add(const std::vector<std::string>& args) {
+  if (args.size() != 3) throw UsageError("add takes LOG REPORTFILE CAPACITY");
+  const int capacity = Number(args[2], "CAPACITY");
+  const std::string report = ReportFromFile(args[1]);
+  TLogFile log;
+  log.Open(args[0], false);
+  // The log would lose what it holds: a file of other text is left alone.
+  if (log.Count() == 0 && hv::FileExists(args[0]) && !FileBytes(args[0]).empty()) {
+    throw hv::Exception("not a log file, left unchanged: " + args[0]);
+  }
+  log.Add(report, capacity);
+  log.Save();
+  return kFound;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  try {
+    if (all.empty()) throw UsageError("no command");
+    const std::string& command = all[0];
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+    if (command == "count") return Count(args);
+    if (command == "item") return Item(args);
+    if (command == "find") return Find(args);
+    if (command == "xml") return Xml(args);
+    if (command == "add") return Add(args);
+    throw UsageError("unknown command \"" + command + "\"");
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "clogtool: %s\n%s", error.what(), kUsage);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "clogtool: %s\n", error.what());
+  }
+  return kFailure;
+}
