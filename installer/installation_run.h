@@ -1,0 +1,5 @@
+#pragma once
+// The installation run that "Procéder" starts.
+class TForm1;
+
+void RunInstallation(TForm1& form);

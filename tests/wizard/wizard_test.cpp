@@ -1,0 +1,296 @@
+// The installer's wizard, driven through the window system as a user and
+// assistive tools reach it: real windows found by class and text, posted
+// clicks and keys.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/installer/test_registry.h"
+#include "tests/wizard/window_driver.h"
+
+namespace hv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Quorvane - Installation";
+constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+class Wizard : public ::testing::Test {
+ protected:
+  void Start(const std::string& folder = "C:\\") {
+    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\install.exe", "", folder);
+    window_ = WaitForTopWindow(program_->ProcessId(), kTitle);
+    ASSERT_NE(window_, nullptr) << "the wizard did not show";
+  }
+  HWND Button(const std::string& text) { return FindControl(window_, "Button", text); }
+  HWND Static(const std::string& text) { return FindControl(window_, "Static", text); }
+  // The showing button of that caption (each page has its own).
+  HWND ShowingButton(const std::string& text) {
+    for (HWND button : FindControls(window_, "Button"))
+      if (IsShown(button) && WindowText(button) == text) return button;
+    return nullptr;
+  }
+  // The page shown, told by a control only that page has.
+  int ActivePage() {
+    if (IsShown(Static("Logiciel complet de gestion pour les cliniques médicales"))) return 0;
+    if (IsShown(Static("Changer d'emplacement"))) return 1;
+    if (IsShown(Button("Procéder"))) return 2;
+    if (IsShown(Button("Abandonner l'installation"))) return 3;
+    return -1;
+  }
+  bool PageBecomes(int page) {
+    return WaitUntil([&] { return ActivePage() == page; }, 5s);
+  }
+  void GoToPage(int page) {
+    for (int from = 0; from < page; ++from) {
+      const char* next = from == 2 ? "Procéder" : "Suivant";
+      HWND button = ShowingButton(next);
+      ASSERT_NE(button, nullptr) << "page " << from;
+      Click(button);
+      ASSERT_TRUE(PageBecomes(from + 1)) << "from page " << from;
+    }
+  }
+  bool Ends() {
+    auto code = program_->WaitForExit(5s);
+    return code && *code == 0;
+  }
+  HWND MessageWindow(const std::string& title) { return WaitForTopWindow(program_->ProcessId(), title); }
+
+  std::unique_ptr<ProgramUnderTest> program_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(Wizard, StartsOnTheWarningPageWithTheDefaults) {
+  Start();
+  EXPECT_EQ(ActivePage(), 0);
+  RECT frame = ScreenRect(window_);
+  EXPECT_EQ(frame.right - frame.left, 500);
+  EXPECT_EQ(frame.bottom - frame.top, 384) << "designed 404, made 20 pixels shorter";
+  EXPECT_NE(Static("C:\\Helvin"), nullptr);
+  HWND svnom = FindControl(window_, "Edit", "SERVEUR");
+  HWND bd = FindControl(window_, "Edit", "d:\\helvin\\ravel.ib");
+  EXPECT_TRUE(IsEnabledWindow(svnom));
+  EXPECT_TRUE(IsEnabledWindow(bd));
+  HWND sta = Button("Installation d'une station de travail. Entrer le nom ou ip du serveur");
+  EXPECT_TRUE(IsChecked(sta));
+  EXPECT_FALSE(IsEnabledWindow(sta));
+  EXPECT_NE(FindControl(window_, "HvWindow", "Installation client"), nullptr) << "the title strip is a window with its caption";
+
+  auto lists = FindControls(window_, "ListBox");
+  HWND checklist = nullptr;
+  for (HWND list : lists)
+    if (::SendMessageA(list, LB_GETCOUNT, 0, 0) == 4) checklist = list;
+  ASSERT_NE(checklist, nullptr);
+  const bool ticked[] = {true, false, true, true};  // item 1 follows sta: a workstation needs no database
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(::SendMessageA(checklist, LB_GETITEMDATA, i, 0) == 1, ticked[i]) << i;
+  EXPECT_FALSE(IsEnabledWindow(::GetParent(checklist))) << "the group box greys the list";
+}
+
+TEST_F(Wizard, NavigatesForwardAndBackAndShowsTheInstallationPage) {
+  Start();
+  Click(ShowingButton("Suivant"));
+  ASSERT_TRUE(PageBecomes(1));
+  Click(ShowingButton("Précédent"));
+  ASSERT_TRUE(PageBecomes(0));
+  GoToPage(3);
+  EXPECT_TRUE(IsShown(Static("Installation en cours veuillez patienter!")));
+  EXPECT_TRUE(IsShown(Static("fichier en cours")));
+  EXPECT_TRUE(IsShown(Static("Date heure")));
+  EXPECT_TRUE(IsShown(FindControl(window_, "Button", "Transfer")));
+  EXPECT_TRUE(IsShown(FindControl(window_, "Button", "Décompression des fichiers")));
+  EXPECT_EQ(FindControls(window_, "HvWindow").empty(), false);
+  EXPECT_EQ(ShowingButton("Suivant"), nullptr) << "no way back from page 3";
+  EXPECT_EQ(ShowingButton("Précédent"), nullptr);
+}
+
+TEST_F(Wizard, PageSelectorsRefuseChanges) {
+  Start();
+  HWND tabs = FindControls(window_, "SysTabControl32").at(0);
+  ::PostMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+  ClickAt(tabs, 120, 10);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(ActivePage(), 0);
+}
+
+class WizardPage : public Wizard, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WizardPage, EscapeClosesWithoutQuestion) {
+  Start();
+  GoToPage(GetParam());
+  PressKey(ShowingButton("Abandonner"), VK_ESCAPE);
+  EXPECT_TRUE(Ends());
+}
+
+TEST_P(WizardPage, AbandonnerCloses) {
+  Start();
+  GoToPage(GetParam());
+  Click(ShowingButton("Abandonner"));
+  EXPECT_TRUE(Ends());
+}
+
+TEST_P(WizardPage, FrameCloseEnds) {
+  Start();
+  GoToPage(GetParam());
+  ::PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(Ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WizardPage, ::testing::Values(0, 1, 2));
+
+TEST_F(Wizard, FrameCloseOnTheInstallationPageEndsWithoutQuestion) {
+  Start();
+  GoToPage(3);
+  ::PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(Ends());
+}
+
+struct CancelAnswer {
+  const char* reason;
+  const char* button;  // null: Esc
+  bool ends;
+};
+
+void PrintTo(const CancelAnswer& c, std::ostream* os) { *os << c.reason; }
+
+class CancelQuestion : public Wizard, public ::testing::WithParamInterface<CancelAnswer> {};
+
+TEST_P(CancelQuestion, AsksAndEndsOnlyOnOui) {
+  Start();
+  GoToPage(3);
+  PressKey(ShowingButton("Abandonner l'installation"), VK_ESCAPE);
+  HWND message = MessageWindow("Quorvane  Information!");
+  ASSERT_NE(message, nullptr) << "Esc on page 3 asks first";
+  EXPECT_TRUE(IsShown(FindControl(message, "Edit", "\r\nAbandonner l'installation")));
+  HWND non = FindControl(message, "Button", "&Non");
+  EXPECT_TRUE(IsShown(FindControl(message, "Button", "&Oui")));
+  EXPECT_TRUE(IsShown(non));
+  EXPECT_TRUE(IsShown(FindControl(message, "Button", "Esc-Annuler")));
+  EXPECT_FALSE(IsShown(FindControl(message, "Button", "Enter-OK")));
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(message) == non; }, 3s)) << "the focus is on Non";
+  EXPECT_FALSE(IsEnabledWindow(window_)) << "the wizard waits for the answer";
+
+  const CancelAnswer& answer = GetParam();
+  if (answer.button) {
+    Click(FindControl(message, "Button", answer.button));
+  } else {
+    PressKey(non, VK_ESCAPE);
+  }
+  if (answer.ends) {
+    EXPECT_TRUE(Ends()) << answer.reason;
+  } else {
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(message); }, 5s)) << answer.reason;
+    EXPECT_FALSE(program_->WaitForExit(300ms)) << answer.reason;
+    EXPECT_EQ(ActivePage(), 3);
+    EXPECT_TRUE(IsEnabledWindow(window_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CancelQuestion,
+                         ::testing::Values(CancelAnswer{"Oui ends at once", "&Oui", true},
+                                           CancelAnswer{"Non goes on", "&Non", false},
+                                           CancelAnswer{"Esc-Annuler goes on", "Esc-Annuler", false},
+                                           CancelAnswer{"Esc goes on", nullptr, false}));
+
+TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
+  Start();
+  GoToPage(2);
+  HWND label10 = Static("Chemin de la BD sur le serveur");
+  HWND label11 = Static("SRV-HELVIN");
+  ClickAt(label10, 5, 5);
+  ClickAt(label11, 5, 5);
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "C:\\helvin\\ravel.ib") != nullptr; }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "SRV-HELVIN") != nullptr; }, 3s));
+  EXPECT_EQ(FindControl(window_, "Edit", "SERVEUR"), nullptr);
+}
+
+TEST_F(Wizard, ProxyFieldsWithoutSystemProxy) {
+  ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0});
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", std::monostate{});
+  Start();
+  HWND host = ControlAfter(Static("Serveur"));
+  HWND port = ControlAfter(Static("Port"));
+  EXPECT_EQ(WindowText(host), "");
+  EXPECT_EQ(WindowText(port), "0");
+  EXPECT_FALSE(IsChecked(Button("Utiliser un proxy")));
+}
+
+TEST_F(Wizard, ProxyFieldsFromTheSystemProxy) {
+  ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1});
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", std::string("proxy:3128"));
+  Start();
+  EXPECT_EQ(WindowText(ControlAfter(Static("Serveur"))), "proxy");
+  EXPECT_EQ(WindowText(ControlAfter(Static("Port"))), "3128");
+  EXPECT_TRUE(IsChecked(Button("Utiliser un proxy")));
+}
+
+// The folder list starts in the working directory: C:\hvwizard, with the
+// sub-folder Apps. Entries: "c:\", "hvwizard", "Apps".
+class Location : public Wizard {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<ScopedTempFolder>("hvwizard");
+    ::CreateDirectoryA((folder_->Path() + "\\Apps").c_str(), nullptr);
+    Start(folder_->Path());
+    GoToPage(1);
+    list_ = FindControls(window_, "ListBox").at(0);
+    ASSERT_EQ(::SendMessageA(list_, LB_GETCOUNT, 0, 0), 2 + Depth());
+  }
+  // Levels of the temporary folder below the drive root.
+  LRESULT Depth() const {
+    LRESULT levels = 0;
+    for (char c : folder_->Path().substr(3)) levels += c == '\\';
+    return levels + 1;
+  }
+  void ClickItem(LRESULT index, bool double_click) {
+    auto height = static_cast<int>(::SendMessageA(list_, LB_GETITEMHEIGHT, 0, 0));
+    auto top = ::SendMessageA(list_, LB_GETTOPINDEX, 0, 0);
+    ClickAt(list_, 40, static_cast<int>(index - top) * height + height / 2, double_click);
+  }
+  std::string Location17() { return WindowText(ControlAfter(Static("Installer dans :"))); }
+  bool LocationBecomes(const std::string& expected) {
+    return WaitUntil([&] { return Location17() == expected; }, 5s);
+  }
+
+  std::unique_ptr<ScopedTempFolder> folder_;
+  HWND list_ = nullptr;
+};
+
+TEST_F(Location, KeepsTheDefaultUntilTheListIsUsed) { EXPECT_EQ(Location17(), "C:\\Helvin"); }
+
+TEST_F(Location, SingleClickGivesTheWorkingDirectory) {
+  ClickItem(1, false);
+  EXPECT_TRUE(LocationBecomes(folder_->Path() + "\\Helvin")) << Location17();
+}
+
+TEST_F(Location, DoubleClickOnAFolderOpensIt) {
+  ClickItem(1 + Depth(), true);
+  EXPECT_TRUE(LocationBecomes(folder_->Path() + "\\Apps\\Helvin")) << Location17();
+}
+
+TEST_F(Location, EnterOnTheDriveRootGivesTheRootLocation) {
+  ::SendMessageA(list_, LB_SETCURSEL, 0, 0);
+  PressKey(list_, VK_RETURN);
+  EXPECT_TRUE(LocationBecomes("C:\\Helvin"));
+  EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(list_, LB_GETCOUNT, 0, 0) > 1; }));
+  EXPECT_EQ(program_->WaitForExit(200ms), std::nullopt) << "Enter opens the folder, it does not press a button";
+}
+
+TEST_F(Location, ChoosingADriveMovesTheListToIt) {
+  HWND drives = FindControls(window_, "ComboBox").at(0);
+  auto count = ::SendMessageA(drives, CB_GETCOUNT, 0, 0);
+  LRESULT z = -1;
+  char text[64];
+  for (LRESULT i = 0; i < count; ++i)
+    if (::SendMessageA(drives, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)) > 0 && text[0] == 'z') z = i;
+  ASSERT_GE(z, 0) << "Wine maps the Unix root to Z:";
+  ::SendMessageA(drives, CB_SETCURSEL, z, 0);
+  ::PostMessageA(::GetParent(drives), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(drives), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(drives));
+  EXPECT_TRUE(LocationBecomes("Z:\\Helvin")) << Location17();
+}
+
+}  // namespace
+}  // namespace hv::testing

@@ -1,0 +1,21 @@
+#pragma once
+// A control's font as designers give it: face, height in pixels, styles and
+// the colour its text is drawn in.
+#include <windows.h>
+
+#include <string>
+
+#include "ui/color.h"
+#include "ui/gdi_object.h"
+
+struct TFont {
+  std::string name = "Tahoma";
+  int height = 11;  // character height in pixels (8 points at 96 DPI)
+  bool bold = false;
+  bool underline = false;
+  TColor color = clWindowText;
+};
+
+namespace hv::ui {
+ScopedFont CreateFontHandle(const TFont& font);
+}
