@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct UriCase {
@@ -35,6 +37,9 @@ const UriCase kUriCases[] = {
     {"relative URL: no slash in front, no host", "dir/f.bin", "", "", "", "", "", "dir/", "f.bin", "", ""},
     {"relative document only", "f.bin#b", "", "", "", "", "", "", "f.bin#b", "", ""},
 };
+
+// Test names show the URL, not the bytes of the case.
+void PrintTo(const UriCase& c, std::ostream* out) { *out << c.uri; }
 
 class UriTest : public testing::TestWithParam<UriCase> {};
 

@@ -5,7 +5,7 @@
 
 Checks its output lines, the files it writes and its exit codes. Windows
 programs write CR LF to their standard streams; lines are compared without
-the CR.
+the CRs.
 """
 import os
 import shutil
@@ -40,7 +40,11 @@ class Netget(unittest.TestCase):
     def run_netget(self, *args):
         done = subprocess.run(COMMAND + list(args), cwd=self.dir, capture_output=True, timeout=TIMEOUT_S,
                               stdin=subprocess.DEVNULL)
-        normal = lambda data: data.replace(b"\r\n", b"\n")
+        def normal(data):
+            # A CR LF inside a message comes out as CR CR LF on Windows.
+            while b"\r\n" in data:
+                data = data.replace(b"\r\n", b"\n")
+            return data
         return done.returncode, normal(done.stdout), normal(done.stderr)
 
     def read(self, name):
