@@ -40,9 +40,16 @@ zip -X -q -0 -P secret123 "$out/crypt_stored.zip" text.txt README empty.txt
 zip -X -q "$out/same_name.zip" bin/helvin26.exe helvin26.exe
 zip -X -q "$out/readonly.zip" readonly.txt
 zip -X -q "$out/comment1000.zip" README text.txt
-python3 -c "import sys; sys.stdout.write('C' * 1000)" | zip -q -z "$out/comment1000.zip"
+python3 - "$out/comment1000.zip" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+assert data[-22:-18] == b"PK\x05\x06" and data[-2:] == b"\x00\x00"
+data[-2:] = (1000).to_bytes(2, "little")
+open(path, "wb").write(bytes(data) + b"C" * 1000)
+PY
 7zz a -bd -bso0 -tzip -mm=Deflate64 "$out/deflate64.zip" far.bin text.txt
-7zz a -bd -bso0 -tzip -mm=BZip2 "$out/bzip2.zip" README
+7zz a -bd -bso0 -tzip -mm=BZip2 "$out/bzip2.zip" text.txt
 7zz a -bd -bso0 -tzip -mm=Deflate -mem=ZipCrypto -psecret123 "$out/crypt_7z.zip" text.txt README
 7zz a -bd -bso0 -tzip -mm=Deflate "$out/far_deflate.zip" far.bin
 # An executable stub in front, offsets adjusted as self-extractors have them.
