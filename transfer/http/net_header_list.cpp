@@ -46,7 +46,9 @@ std::string TNetHeaderList::FormatLine(std::string_view name, std::string_view v
     // leading blank of the next.
     const std::size_t cut = line[fold] == ',' ? fold + 1 : fold;
     folded += line.substr(0, cut) + "\r\n";
-    line = " " + hv::TrimLeft(line.substr(cut));
+    const std::string rest = hv::TrimLeft(line.substr(cut));
+    line.assign(1, ' ');
+    line += rest;
     value_start = 1;
   }
   return folded + line + "\r\n";

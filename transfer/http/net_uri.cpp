@@ -44,7 +44,8 @@ void TNetURI::SetURI(std::string uri) {
   const std::string before_query = rest.substr(0, query);
   const auto last_slash = before_query.rfind('/');
   const std::size_t path_end = last_slash == std::string::npos ? 0 : last_slash + 1;
-  Path = (absolute ? "/" : "") + before_query.substr(0, path_end);
+  if (absolute) Path.push_back('/');
+  Path.append(before_query.data(), path_end);
   Document = before_query.substr(path_end);
   Params = query == std::string::npos ? std::string() : rest.substr(query);
   if (!(absolute && CutBookmark(Document, Bookmark))) CutBookmark(Params, Bookmark);
