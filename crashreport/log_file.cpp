@@ -91,7 +91,9 @@ bool ReportItemEquals(const std::string& report, const std::string& key, const s
   if (at == std::string::npos) return false;
   std::string expected = value;
   if (value.find_first_of("\r\n") != std::string::npos) {
-    const auto line_start = report.rfind("\r\n", at) + 2;
+    // The line break before the ": " starts the line (the value itself may
+    // be empty, with the line's own break right at its start).
+    const auto line_start = report.rfind("\r\n", at - 2) + 2;
     const std::string indent(at - line_start, ' ');
     const auto lines = ValueLines(value);
     expected = lines.front();

@@ -191,6 +191,13 @@ TEST(LogFileTest, FindComparesInTheStoredLayout) {
   for (const auto& c : cases) EXPECT_EQ(log.Find(c.keys, c.values), c.found) << c.reason;
 }
 
+TEST(LogFileTest, MultiLineValueAgainstAnEmptyStoredValue) {
+  const std::string report = "CrashLog 5.1.3\r\n\r\nE:\r\n--\r\n  2.2 Address: \r\n  2.3 Module : m\r\n";
+  EXPECT_FALSE(ReportItemEquals(report, "2.2", "a\r\nb"));
+  EXPECT_TRUE(ReportItemEquals(report, "2.2", ""));
+  EXPECT_TRUE(ReportItemEquals(report, "2.3", "m"));
+}
+
 TEST(LogFileTest, TooLargeLogIsRefused) {
   TempFolder folder;
   const std::string name = folder.File("huge.clf");
