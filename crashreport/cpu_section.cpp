@@ -1,5 +1,6 @@
 #include <array>
 
+#include "crashreport/report_table.h"
 #include "crashreport/report_text.h"
 
 namespace hv {
@@ -43,10 +44,7 @@ std::string DumpLines(const CpuSnapshot& cpu, int digits) {
 
 std::string CpuSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  const std::string registers_header = options.Text(crash_text::kRegisters) + ":";
-  if ((options.LogFlags() & CpuSection) == 0) {
-    return registers_header + "\r\n" + std::string(registers_header.size(), '-') + "\r\n\r\n";
-  }
+  if ((options.LogFlags() & CpuSection) == 0) return HeaderOnlySection(options.Text(crash_text::kRegisters));
   const bool x64 = input.Architecture == CpuArchitecture::kX64;
   const int digits = AddressDigits(input.Architecture);
   const auto& r = input.Cpu.Registers;
@@ -66,7 +64,7 @@ std::string CpuSectionText(const ReportInput& input) {
   // A register line is "EAX: value   EDI: value"; a dump line starts with
   // "address: value" and then "address: " and 16 bytes, a blank, 16 chars.
   const auto width = static_cast<std::size_t>(digits);
-  std::string text = registers_header + "\r\n" + std::string(2 * width + 13, '-') + "\r\n";
+  std::string text = options.Text(crash_text::kRegisters) + ":\r\n" + std::string(2 * width + 13, '-') + "\r\n";
   for (std::size_t i = 0; i < names.size(); i += 2) {
     text += std::string(names[i].first) + ": " + value(names[i].second) + "   " + names[i + 1].first + ": " +
             value(names[i + 1].second) + "\r\n";

@@ -25,9 +25,8 @@ std::string FolderText(const std::string& path) {
 
 std::string ModulesSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  const std::string header = options.Text(crash_text::kModulesInformation) + ":";
   if ((options.LogFlags() & ModulesSection) == 0) {
-    return header + "\r\n" + std::string(header.size(), '-') + "\r\n\r\n";
+    return HeaderOnlySection(options.Text(crash_text::kModulesInformation));
   }
   const int digits = AddressDigits(input.Architecture);
   std::vector<std::string> headers;
@@ -40,7 +39,7 @@ std::string ModulesSectionText(const ReportInput& input) {
                     FolderText(module->FileName)});
     }
   }
-  return header + "\r\n" + table.Text();
+  return options.Text(crash_text::kModulesInformation) + ":\r\n" + table.Text();
 }
 
 }  // namespace hv

@@ -34,6 +34,11 @@ void ReportTable::AddSeparatorRow() { rows_.push_back(Row{Row::Kind::kSeparator,
 void ReportTable::AddEmptyRow() { rows_.push_back(Row{Row::Kind::kEmpty, {}}); }
 void ReportTable::AddHeadingRow(std::string text) { rows_.push_back(Row{Row::Kind::kHeading, {std::move(text)}}); }
 
+std::string HeaderOnlySection(const std::string& header_text) {
+  const std::string header = header_text + ":";
+  return header + "\r\n" + std::string(header.size(), '-') + "\r\n\r\n";
+}
+
 std::string ReportTable::Text() const {
   std::size_t width = widths_.size() + 1;
   for (const auto w : widths_) width += w;

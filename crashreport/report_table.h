@@ -31,4 +31,8 @@ class ReportTable {
   std::vector<Row> rows_;
 };
 
+// A section switched off: its header line, a dash line as long, and an
+// empty line.
+std::string HeaderOnlySection(const std::string& header_text);
+
 }  // namespace hv

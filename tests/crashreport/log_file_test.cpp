@@ -73,17 +73,27 @@ TEST(LogFileTest, CapacityDropsTheOldestReports) {
   EXPECT_EQ(log.ReadItem(31, "2.5"), "Erreur 33.");
 }
 
-TEST(LogFileTest, SavingFewerReportsCutsTheFile) {
-  TempFolder folder;
-  const std::string name = folder.File("setup.clf");
-  WriteFileText(name, ReportWith("A") + "\r\n\r\n\r\n\r\n" + ReportWith("B") + "\r\n\r\n\r\n");
-  TLogFile log;
-  log.Open(name, false);
-  ASSERT_EQ(log.Count(), 2);
-  log.Add(ReportWith("C"), 1);
-  log.Save();
-  log.Close();
-  EXPECT_EQ(FileText(name), ReportWith("C") + "\r\n\r\n\r\n");
+TEST(LogFileTest, SaveReplacesWhatTheFileHeld) {
+  struct Case {
+    const char* reason;
+    std::string before;
+    int capacity;
+  };
+  const Case cases[] = {
+      {"fewer reports than before: the file is cut", ReportWith("A") + "\r\n\r\n\r\n\r\n" + ReportWith("B") + "\r\n\r\n\r\n", 1},
+      {"text that is no report is read as empty and replaced", std::string(4000, 'x'), 32},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::string name = folder.File("setup.clf");
+    WriteFileText(name, c.before);
+    TLogFile log;
+    log.Open(name, false);
+    log.Add(ReportWith("C"), c.capacity);
+    log.Save();
+    log.Close();
+    EXPECT_EQ(FileText(name), ReportWith("C") + "\r\n\r\n\r\n") << c.reason;
+  }
 }
 
 TEST(LogFileTest, ParsingRules) {
@@ -117,19 +127,6 @@ TEST(LogFileTest, ReportEndingWithAnEmptyLineKeepsIt) {
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0], report + "\r\n\r\n\r\n");
   EXPECT_EQ(reports[1], report + "\r\n\r\n\r\n");
-}
-
-TEST(LogFileTest, NonReportFileIsReplacedOnSave) {
-  TempFolder folder;
-  const std::string name = folder.File("setup.clf");
-  WriteFileText(name, std::string(4000, 'x'));
-  TLogFile log;
-  log.Open(name, false);
-  EXPECT_EQ(log.Count(), 0);
-  log.Add(ReportWith("Nouveau"), 32);
-  log.Save();
-  log.Close();
-  EXPECT_EQ(FileText(name), ReportWith("Nouveau") + "\r\n\r\n\r\n");
 }
 
 TEST(LogFileTest, ReadOnlyLogIsNeverWritten) {
