@@ -54,7 +54,7 @@ void TForm1::CreateLocationPage() {
   Label16 = Add<TLabel>(TabSheet2, "Label16", TBounds{2 * kMargin, 10, 184, 14}, "Changer d'emplacement");
   DriveComboBox1 = Add<TDriveComboBox>(TabSheet2, "DriveComboBox1", TBounds{2 * kMargin, 28, 184, 200});
   DirectoryListBox1 =
-      Add<TDirectoryListBox>(TabSheet2, "DirectoryListBox1", TBounds{2 * kMargin, 54, 184, height - 54 - kMargin});
+      Add<TDirectoryListBox>(TabSheet2, "DirectoryListBox1", TBounds{2 * kMargin, 54, 184, height - 54 - kButtonHeight - 2 * kMargin});
   Label15 = Add<TLabel>(TabSheet2, "Label15", TBounds{2 * kMargin, height - 20, 184, 14}, "",
                         TLabelStyle{TAlignment::taLeftJustify, true});
   Label15->SetVisible(false);
@@ -74,34 +74,34 @@ void TForm1::CreateLocationPage() {
 
 void TForm1::CreateProceduresPage() {
   int width = TabSheet4->Width();
-  GroupBox1 = Add<TGroupBox>(TabSheet4, "GroupBox1", TBounds{kMargin, 4, 232, 100}, "Procédures à éxécuter");
-  CheckListBox1 = Add<TCheckListBox>(GroupBox1, "CheckListBox1", TBounds{8, 18, 216, 74});
+  GroupBox1 = Add<TGroupBox>(TabSheet4, "GroupBox1", TBounds{kMargin, 4, 290, 100}, "Procédures à éxécuter");
+  CheckListBox1 = Add<TCheckListBox>(GroupBox1, "CheckListBox1", TBounds{8, 18, 274, 74});
   for (const char* item : {"Téléchargement du moteur de base de donnée  (4.3 mo)",
                            "Téléchargement Base de donnée initiale (21 mo) ",
                            "Téléchargement du logiciel helvin (2.2 mo)", "Téléchargement de la mise à jour  (500 ko)"})
     CheckListBox1->AddItem(item);
   GroupBox1->SetEnabled(false);
 
-  int column = kMargin + 232 + 10;
+  int column = kMargin + 290 + 8;
   int column_width = width - column - kMargin;
-  sta = Add<TCheckBox>(TabSheet4, "sta", TBounds{column, 6, column_width, 30},
+  sta = Add<TCheckBox>(TabSheet4, "sta", TBounds{column, 4, column_width, 44},
                        "Installation d'une station de travail. Entrer le nom ou ip du serveur");
   sta->SetChecked(true);
   sta->SetEnabled(false);
-  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 38, 130, 21}, "SERVEUR");
+  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 50, 100, 21}, "SERVEUR");
   svnom->SetEnabled(false);
-  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 138, 41, column_width - 138, 14}, kWorkstationName);
+  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 106, 53, column_width - 106, 14}, kWorkstationName);
   Label11->SetFont(Link(Font()));
-  Label10 = Add<TLabel>(TabSheet4, "Label10", TBounds{column, 64, column_width, 14}, "Chemin de la BD sur le serveur");
-  bd = Add<TEdit>(TabSheet4, "bd", TBounds{column, 80, column_width, 21}, "d:\\helvin\\ravel.ib");
+  Label10 = Add<TLabel>(TabSheet4, "Label10", TBounds{column, 76, column_width, 14}, "Chemin de la BD sur le serveur");
+  bd = Add<TEdit>(TabSheet4, "bd", TBounds{column, 92, column_width, 21}, "d:\\helvin\\ravel.ib");
   bd->SetEnabled(false);
 
-  Bevel1 = Add<TBevel>(TabSheet4, "Bevel1", TBounds{kMargin, 112, width - 2 * kMargin, 2});
-  CheckBox2 = Add<TCheckBox>(TabSheet4, "CheckBox2", TBounds{kMargin, 120, 200, 18}, "Utiliser un proxy");
-  Label5 = Add<TLabel>(TabSheet4, "Label5", TBounds{kMargin, 147, 48, 14}, "Serveur");
-  Edit1 = Add<TEdit>(TabSheet4, "Edit1", TBounds{kMargin + 50, 144, 190, 21}, "");
-  Label4 = Add<TLabel>(TabSheet4, "Label4", TBounds{column, 147, 30, 14}, "Port");
-  Edit2 = Add<TEdit>(TabSheet4, "Edit2", TBounds{column + 32, 144, 60, 21}, "");
+  Bevel1 = Add<TBevel>(TabSheet4, "Bevel1", TBounds{kMargin, 120, width - 2 * kMargin, 2});
+  CheckBox2 = Add<TCheckBox>(TabSheet4, "CheckBox2", TBounds{kMargin, 128, 200, 18}, "Utiliser un proxy");
+  Label5 = Add<TLabel>(TabSheet4, "Label5", TBounds{kMargin, 155, 48, 14}, "Serveur");
+  Edit1 = Add<TEdit>(TabSheet4, "Edit1", TBounds{kMargin + 50, 152, 190, 21}, "");
+  Label4 = Add<TLabel>(TabSheet4, "Label4", TBounds{kMargin + 260, 155, 30, 14}, "Port");
+  Edit2 = Add<TEdit>(TabSheet4, "Edit2", TBounds{kMargin + 292, 152, 60, 21}, "");
   SpeedButton12 = Add<TButton>(TabSheet4, "SpeedButton12", ButtonSlot(TabSheet4, 2), "Précédent");
   SpeedButton7 = Add<TButton>(TabSheet4, "SpeedButton7", ButtonSlot(TabSheet4, 1), "Procéder");
   BitBtn3 = Add<TButton>(TabSheet4, "BitBtn3", ButtonSlot(TabSheet4, 0), "Abandonner", TButtonStyle{.cancel = true});

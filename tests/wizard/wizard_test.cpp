@@ -3,6 +3,7 @@
 // clicks and keys.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -206,6 +207,21 @@ TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
   EXPECT_EQ(FindControl(window_, "Edit", "SERVEUR"), nullptr);
 }
 
+TEST_F(Wizard, ContactLinkOpensANewMailToTheMaker) {
+  ScopedTempFolder folder("hvmailto");
+  std::string caught = folder.Path() + "\\address.txt";
+  ScopedRegistryValue handler(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", "",
+                              "\"" + ProgramFolder() + "\\mailto_catcher.exe\" \"" + caught + "\" \"%1\"");
+  Start();
+  ClickAt(Static("support@quorvane.fr"), 5, 5);
+  std::string address;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::ifstream in(caught, std::ios::binary);
+    return std::getline(in, address) && !address.empty();
+  }));
+  EXPECT_EQ(address, "mailto:support@quorvane.fr?subject=Helvin installation.&body=");
+}
+
 TEST_F(Wizard, ProxyFieldsWithoutSystemProxy) {
   ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0});
   ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", std::monostate{});
@@ -226,17 +242,20 @@ TEST_F(Wizard, ProxyFieldsFromTheSystemProxy) {
   EXPECT_TRUE(IsChecked(Button("Utiliser un proxy")));
 }
 
-// The folder list starts in the working directory: C:\hvwizard, with the
-// sub-folder Apps. Entries: "c:\", "hvwizard", "Apps".
+// The folder list starts in a fresh temporary folder with two sub-folders:
+// entries "c:\", one per level of the temporary folder, "Apps", kLongName.
+constexpr char kLongName[] = "Dossier des installations de la clinique Saint-Exupéry, bâtiment nord";
+
 class Location : public Wizard {
  protected:
   void SetUp() override {
     folder_ = std::make_unique<ScopedTempFolder>("hvwizard");
     ::CreateDirectoryA((folder_->Path() + "\\Apps").c_str(), nullptr);
+    ::CreateDirectoryA((folder_->Path() + "\\" + kLongName).c_str(), nullptr);
     Start(folder_->Path());
     GoToPage(1);
     list_ = FindControls(window_, "ListBox").at(0);
-    ASSERT_EQ(::SendMessageA(list_, LB_GETCOUNT, 0, 0), 2 + Depth());
+    ASSERT_EQ(::SendMessageA(list_, LB_GETCOUNT, 0, 0), 3 + Depth());
   }
   // Levels of the temporary folder below the drive root.
   LRESULT Depth() const {
@@ -268,6 +287,11 @@ TEST_F(Location, SingleClickGivesTheWorkingDirectory) {
 TEST_F(Location, DoubleClickOnAFolderOpensIt) {
   ClickItem(1 + Depth(), true);
   EXPECT_TRUE(LocationBecomes(folder_->Path() + "\\Apps\\Helvin")) << Location17();
+}
+
+TEST_F(Location, LongFolderIsKeptWholeThoughTheListShortensIt) {
+  ClickItem(2 + Depth(), true);
+  EXPECT_TRUE(LocationBecomes(folder_->Path() + "\\" + kLongName + "\\Helvin")) << Location17();
 }
 
 TEST_F(Location, EnterOnTheDriveRootGivesTheRootLocation) {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Screenshots of the wizard's four pages and of the message window for the
+# codes 70, 80 and 721, taken from the x86_64 build under Wine on a private
+# display with a window manager (so frames and titles show):
+#
+#   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default build/win64, BUILD_DIR/screenshots)
+#
+# Needs install.exe, message_probe.exe and click_button.exe in BUILD_DIR/bin
+# (cmake --build BUILD_DIR --target install_wizard message_probe click_button).
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+build_dir=$(realpath "${1:-build/win64}")
+out_dir=$(realpath -m "${2:-$build_dir/screenshots}")
+bin="$build_dir/bin"
+mkdir -p "$out_dir"
+
+"$here/wine-session.sh" start "$build_dir"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  "$here/wine-session.sh" stop "$build_dir"
+}
+trap cleanup EXIT
+# shellcheck source=/dev/null
+source "$build_dir/wine/session.env"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+shot() {
+  sleep "${2:-1.5}"
+  import -window root "$out_dir/$1.png"
+  echo "$out_dir/$1.png"
+}
+click() { (cd "$bin" && "$WINELOADER" click_button.exe "$1" "$2"); }
+
+(cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
+pids+=($!)
+shot page0-avertissement 3
+click "Quorvane - Installation" "Suivant" && shot page1-emplacement
+click "Quorvane - Installation" "Suivant" && shot page2-procedures
+click "Quorvane - Installation" "Procéder" && shot page3-installation
+click "Quorvane - Installation" "Abandonner l'installation" && shot message-721-from-wizard
+click "Quorvane  Information!" "&Oui" || true
+
+message() {
+  local code=$1 text=$2 title=$3 button=$4
+  (cd "$bin" && exec "$WINELOADER" message_probe.exe "$code" "$text") >/dev/null 2>&1 &
+  local pid=$!
+  shot "message-$code" 2
+  click "$title" "$button" || true
+  wait "$pid" || true
+}
+message 70 "Installation client effectué avec succès! " "Quorvane  Information!" "Enter-OK"
+message 80 "impossible de récupérer GDS32.DLL" "Quorvane  Attention!" "Enter-OK"
+message 721 "Abandonner l'installation" "Quorvane  Information!" "&Non"
