@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "transfer/http/net_http.h"
+#include "transfer/http/net_message_pump.h"
 
 namespace hv::test {
 
@@ -46,5 +47,16 @@ inline std::string InstallerRequest(const std::string& target, const std::string
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   return request + "\r\n";
 }
+
+// Stands for the window layer: counts its calls while it lives.
+class CountingProcessor final : public hv::WindowMessageProcessor {
+ public:
+  CountingProcessor() { hv::SetWindowMessageProcessor(this); }
+  ~CountingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
+  void ProcessPendingMessages() override { ++all; }
+  void HandleOneMessage() override { ++one; }
+  int all = 0;
+  int one = 0;
+};
 
 }  // namespace hv::test

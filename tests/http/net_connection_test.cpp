@@ -156,19 +156,8 @@ TEST(ConnectionConnect, ASecondConnectWhileOpenRaises) {
   EXPECT_THROW(c.client.Connect(), ENetAlreadyConnected);
 }
 
-// Counts the window layer's calls.
-class CountingProcessor final : public hv::WindowMessageProcessor {
- public:
-  CountingProcessor() { hv::SetWindowMessageProcessor(this); }
-  ~CountingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
-  void ProcessPendingMessages() override { ++all; }
-  void HandleOneMessage() override { ++one; }
-  int all = 0;
-  int one = 0;
-};
-
 TEST(MessagePump, ASilentPeerIsWaitedForInSlicesThatServeTheWindow) {
-  CountingProcessor window;
+  hv::test::CountingProcessor window;
   TNetMessagePump pump;
   Connection c({"HTTP/1.1 200 OK\r\n"});
   c.channel.SilentAtEnd = true;
@@ -180,7 +169,7 @@ TEST(MessagePump, ASilentPeerIsWaitedForInSlicesThatServeTheWindow) {
 }
 
 TEST(MessagePump, WithoutApplicationPriorityHandlesOneMessagePerSlice) {
-  CountingProcessor window;
+  hv::test::CountingProcessor window;
   TNetMessagePump pump;
   pump.ApplicationHasPriority = false;
   pump.IdleTimeOut = 100;
@@ -193,7 +182,7 @@ TEST(MessagePump, WithoutApplicationPriorityHandlesOneMessagePerSlice) {
 }
 
 TEST(MessagePump, OnlyTheMainThreadAndTheLastActivePumpServeTheWindow) {
-  CountingProcessor window;
+  hv::test::CountingProcessor window;
   {
     TNetMessagePump first;
     TNetMessagePump second;

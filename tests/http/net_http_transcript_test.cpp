@@ -241,14 +241,20 @@ TEST(HttpRequests, RefusedUrls) {
   }
 }
 
-TEST(HttpRequests, AUrlWithoutPortGoesToPort80AfterOneWithAPort) {
-  TNetMemoryChannel channel({kOk + "Content-Length: 0\r\nConnection: close\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
+// Two downloads in a row with one client; the body of the second.
+std::string FetchTwice(TNetMemoryChannel& channel, const std::string& first_url, const std::string& second_url) {
   TNetHTTP http;
   http.SetChannel(&channel);
   hv::MemoryStream first;
-  http.Get("http://primary:8080/a", first);
+  http.Get(first_url, first);
   hv::MemoryStream second;
-  http.Get("http://fallback/b", second);
+  http.Get(second_url, second);
+  return std::string(second.View());
+}
+
+TEST(HttpRequests, AUrlWithoutPortGoesToPort80AfterOneWithAPort) {
+  TNetMemoryChannel channel({kOk + "Content-Length: 0\r\nConnection: close\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
+  FetchTwice(channel, "http://primary:8080/a", "http://fallback/b");
   EXPECT_EQ(channel.ConnectedHost(), "fallback");
   EXPECT_EQ(channel.ConnectedPort(), 80);
 }
@@ -263,13 +269,7 @@ TEST(HttpKeepAlive, ReusesTheConnectionUnlessTheServerSaysClose) {
   } cases[] = {{"no Connection header keeps it open", keep, 1}, {"Connection: close closes it", close, 2}};
   for (const auto& c : cases) {
     TNetMemoryChannel channel({c.first, kOk + "Content-Length: 1\r\n\r\nz"});
-    TNetHTTP http;
-    http.SetChannel(&channel);
-    hv::MemoryStream first;
-    http.Get("http://h/1", first);
-    hv::MemoryStream second;
-    http.Get("http://h/2", second);
-    EXPECT_EQ(second.View(), "z") << c.reason;
+    EXPECT_EQ(FetchTwice(channel, "http://h/1", "http://h/2"), "z") << c.reason;
     EXPECT_EQ(channel.Connects(), c.connects) << c.reason;
   }
 }

@@ -190,25 +190,15 @@ TEST_F(PeerTest, CookieWithPathComesBackAfterAllOtherHeaders) {
   EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, "withpath=1"));
 }
 
-// Counts the window layer's passes.
-class CountingProcessor final : public hv::WindowMessageProcessor {
- public:
-  CountingProcessor() { hv::SetWindowMessageProcessor(this); }
-  ~CountingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
-  void ProcessPendingMessages() override { ++passes; }
-  void HandleOneMessage() override { ++passes; }
-  int passes = 0;
-};
-
 TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
-  CountingProcessor window;
+  hv::test::CountingProcessor window;
   http.ReadTimeout = 1000;
   hv::MemoryStream stream;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Fetch(peers.Url("scripted", "/silent"), stream), "ENetReadTimeout: D\xE9lai de lecture");
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_GE(window.passes, 4) << "every 250 ms without data";
+  EXPECT_GE(window.all, 4) << "every 250 ms without data";
   EXPECT_FALSE(http.Connected());
 }
 
@@ -223,14 +213,14 @@ TEST_F(PeerTest, ConnectFailures) {
 }
 
 TEST_F(PeerTest, TimedConnectGivesUpOnABlackHole) {
-  CountingProcessor window;
+  hv::test::CountingProcessor window;
   TNetTCPClient client;
   client.Host = "127.0.0.1";
   client.Port = peers.Port("black_hole");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(client.Connect(600), ENetConnectTimeout);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
-  EXPECT_GE(window.passes, 4) << "every 125 ms of the connect";
+  EXPECT_GE(window.all, 4) << "every 125 ms of the connect";
   EXPECT_FALSE(client.Connected());
 }
 
