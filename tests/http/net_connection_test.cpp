@@ -10,6 +10,7 @@
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_memory_channel.h"
 #include "transfer/http/net_message_pump.h"
+#include "transfer/http/net_stack.h"
 #include "transfer/http/net_tcp_connection.h"
 
 namespace {
@@ -149,6 +150,16 @@ TEST(ConnectionWrite, WritingToAClosedConnectionRaises) {
   EXPECT_EQ(disconnected, 1);
   EXPECT_FALSE(c.client.Connected());
   EXPECT_THROW(c.client.Write("x"), ENetConnectionClosed);
+}
+
+TEST(SocketStack, LivesAsLongAsANetworkComponent) {
+  const int before = TNetStack::ComponentCount();
+  {
+    TNetTCPClient client;
+    TNetMemoryChannel channel;
+    EXPECT_EQ(TNetStack::ComponentCount(), before + 2);
+  }
+  EXPECT_EQ(TNetStack::ComponentCount(), before);
 }
 
 TEST(ConnectionConnect, ASecondConnectWhileOpenRaises) {

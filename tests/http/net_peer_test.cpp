@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/memory_stream.h"
@@ -174,6 +175,10 @@ TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
   EXPECT_EQ(connection_of("/conn"), first) << "kept open";
   EXPECT_EQ(connection_of("/conn-close"), first);
   EXPECT_NE(connection_of("/conn"), first) << "closed after Connection: close";
+  // A server closing an idle connection is noticed before the next request.
+  const std::string quiet = connection_of("/conn-quiet-close");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(connection_of("/conn"), quiet);
   // A 404 with its whole body leaves the connection open, too.
   const std::string before = connection_of("/conn");
   hv::MemoryStream missing;

@@ -128,6 +128,11 @@ class Peer(socketserver.BaseRequestHandler):
             return self.send(b"HTTP/1.1 200 OK\r\n" + b"X-Flood: 1\r\n" * 5000 + b"\r\n", True)
         if path == "/conn":
             return self.send(with_length("200 OK", str(self.connection_id).encode()))
+        if path == "/conn-quiet-close":
+            # Keep-alive by its headers, then closed by the server while idle.
+            self.send(with_length("200 OK", str(self.connection_id).encode()))
+            time.sleep(0.1)
+            return self.send(b"", True)
         if path == "/conn-close":
             return self.send(with_length("200 OK", str(self.connection_id).encode(), [("Connection", "close")]), True)
         if path == "/set-cookies":
