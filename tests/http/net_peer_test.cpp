@@ -13,6 +13,7 @@
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_http.h"
 #include "transfer/http/net_message_pump.h"
+#include "transfer/http/net_socket_channel.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ TEST_F(PeerTest, NginxFilesOfKnownLengthArriveWholeOnOneConnection) {
     EXPECT_LE(events.lines.size(), size / 32768 + 4) << "one event per block of up to 32768 bytes";
   }
   EXPECT_EQ(disconnects, 0) << "nginx keeps the connection open";
+  const auto* socket = dynamic_cast<const TNetSocketChannel*>(http.Channel());
+  ASSERT_NE(socket, nullptr);
+  EXPECT_EQ(socket->Binding().PeerPort, peers.Port("nginx"));
+  EXPECT_EQ(socket->Binding().PeerAddress.bytes[0], 127);
+  EXPECT_NE(socket->Binding().LocalPort, 0);
 }
 
 TEST_F(PeerTest, NginxChunkedAnswerAndMissingFile) {
