@@ -75,7 +75,8 @@ def start_nginx(directory):
     port = free_port()
     conf = os.path.join(root, "nginx.conf")
     configure("nginx.conf.in", conf, root, port)
-    process = launch(["nginx", "-p", root, "-c", conf], os.path.join(root, "stdout.log"))
+    process = launch(["nginx", "-p", root, "-e", os.path.join(root, "error.log"), "-c", conf],
+                     os.path.join(root, "stdout.log"))
     return port, process
 
 
