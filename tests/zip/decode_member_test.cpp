@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct PasswordRow {
   const char* outcome;  // "ok", "EArcZipInvalidPassword", "EArcUserAbort"
   int expected_calls;
 };
+
+void PrintTo(const PasswordRow& row, std::ostream* os) { *os << row.name; }
 
 class PasswordRetries : public testing::TestWithParam<PasswordRow> {};
 
@@ -111,6 +114,8 @@ struct VersionRow {
   const char* outcome;
 };
 
+void PrintTo(const VersionRow& row, std::ostream* os) { *os << row.name; }
+
 class VersionAndMethod : public testing::TestWithParam<VersionRow> {};
 
 TEST_P(VersionAndMethod, DecidesBeforeDecoding) {
@@ -158,6 +163,8 @@ struct StoredProgressRow {
   std::size_t size;
   std::vector<int> reports;
 };
+
+void PrintTo(const StoredProgressRow& row, std::ostream* os) { *os << row.name; }
 
 std::vector<int> EveryPercent() {
   std::vector<int> all;

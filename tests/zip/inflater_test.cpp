@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct RoundTrip {
   int strategy;
   const char* why;
 };
+
+void PrintTo(const RoundTrip& row, std::ostream* os) { *os << row.name; }
 
 class InflateRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
@@ -166,6 +169,8 @@ struct Broken {
   bool deflate64;
   const char* cause;
 };
+
+void PrintTo(const Broken& row, std::ostream* os) { *os << row.name; }
 
 std::vector<Broken> BrokenStreams() {
   std::vector<Broken> rows;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/file_operations.h"
@@ -23,6 +24,8 @@ struct OracleRow {
   const char* password;
   const char* why;
 };
+
+void PrintTo(const OracleRow& row, std::ostream* os) { *os << row.archive; }
 
 class MatchesUnzip : public testing::TestWithParam<OracleRow> {};
 
@@ -111,6 +114,8 @@ struct UnsafeRow {
   TArcExtractOptions options;
   const char* lands_as;  // nullptr: refused
 };
+
+void PrintTo(const UnsafeRow& row, std::ostream* os) { *os << row.name; }
 
 class UnsafeNames : public testing::TestWithParam<UnsafeRow> {};
 

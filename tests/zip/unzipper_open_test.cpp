@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/file_operations.h"
@@ -31,6 +32,8 @@ struct OpenRow {
   const char* outcome;
   bool archive_held;
 };
+
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
 class Opening : public testing::TestWithParam<OpenRow> {};
 
@@ -248,6 +251,8 @@ struct MaskRow {
   const char* mask;
   bool selected;
 };
+
+void PrintTo(const MaskRow& row, std::ostream* os) { *os << row.name; }
 
 class Mask : public testing::TestWithParam<MaskRow> {};
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -57,10 +58,13 @@ std::string ZlibDeflate(const std::string& data, int level, int strategy) {
 }
 
 ScratchDir::ScratchDir() {
-  static std::mt19937 random{std::random_device{}()};
+  // mingw's random_device gives every process the same numbers, and tests run
+  // in parallel processes: the clock tells them apart.
+  static std::mt19937_64 random{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                std::random_device{}()};
   for (;;) {
     const fs::path candidate = fs::temp_directory_path() / ("hvzip" + std::to_string(random()));
-    if (fs::create_directory(candidate)) {
+    if (!fs::exists(candidate) && fs::create_directory(candidate)) {
       path_ = candidate.string();
       return;
     }
