@@ -8,6 +8,11 @@ function(hv_apply_common_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
     -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 reports impossible overlaps inside libstdc++'s own string
+    # concatenation once it is inlined at -O3 (GCC bug 105651).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Every text of the program is a single-byte Windows-1252 string: files it
     # writes, window texts and the "A" APIs. Clang accepts only UTF-8 here, so
