@@ -30,15 +30,18 @@ std::string HeadingText(const TCrashModuleOptions& options, int kind_text, std::
                         const TCrashThreadSummaries* threads) {
   const TCrashThreadSummary* thread = nullptr;
   if (threads != nullptr) {
-    const auto found = std::find_if(threads->begin(), threads->end(),
-                                    [&](const TCrashThreadSummary& t) { return t.ThreadId == thread_id; });
+    const auto found =
+        std::find_if(threads->begin(), threads->end(),
+                     [&](const TCrashThreadSummary& t) { return t.ThreadId == thread_id; });
     if (found != threads->end()) thread = &*found;
   }
-  std::string text = " " + options.Text(kind_text) + ": " + options.Text(crash_text::kId) + "=" +
-                     std::to_string(thread_id) + "; " + options.Text(crash_text::kPriority) + "=" +
-                     (thread != nullptr && thread->Priority ? std::to_string(*thread->Priority) : "??") + "; " +
-                     options.Text(crash_text::kThreadClass) + "=" + (thread != nullptr ? thread->ClassName : "");
-  if (thread != nullptr && thread->MainThread) text += "; [" + options.Text(crash_text::kMain) + "]";
+  std::string text =
+      " " + options.Text(kind_text) + ": " + options.Text(crash_text::kId) + "=" +
+      std::to_string(thread_id) + "; " + options.Text(crash_text::kPriority) + "=" +
+      (thread != nullptr && thread->Priority ? std::to_string(*thread->Priority) : "??") + "; " +
+      options.Text(crash_text::kThreadClass) + "=" + (thread != nullptr ? thread->ClassName : "");
+  if (thread != nullptr && thread->MainThread)
+    text += "; [" + options.Text(crash_text::kMain) + "]";
   return text;
 }
 
@@ -56,7 +59,8 @@ std::string CallStackSectionText(const ReportInput& input) {
   const TCrashStackList& entries = input.CallStack != nullptr ? *input.CallStack : kNoEntries;
   // The exception's thread is the group the list starts with.
   std::size_t exception_group_end = 0;
-  while (exception_group_end < entries.size() && SameGroup(entries[exception_group_end], entries.front())) {
+  while (exception_group_end < entries.size() &&
+         SameGroup(entries[exception_group_end], entries.front())) {
     ++exception_group_end;
   }
   const TCrashDebugInfo* previous = nullptr;
@@ -75,7 +79,8 @@ std::string CallStackSectionText(const ReportInput& input) {
       table.AddSeparatorRow();
     }
     previous = &entry;
-    table.AddRow({HexText(entry.Address, digits), entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
+    table.AddRow({HexText(entry.Address, digits),
+                  entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
                   entry.UnitName, entry.ClassName, entry.ProcedureName, LineCell(entry, flags)});
   }
   return options.Text(crash_text::kCallStackInformation) + ":\r\n" + table.Text();

@@ -13,22 +13,23 @@ std::string Padded(std::string text, std::size_t width) {
 
 std::uint64_t LittleEndian(const std::string& bytes, std::size_t at, std::size_t size) {
   std::uint64_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  for (std::size_t i = 0; i < size; ++i)
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
   return value;
 }
 
 std::string DumpLines(const CpuSnapshot& cpu, int digits) {
   const auto word = static_cast<std::size_t>(digits / 2);
-  if (!cpu.Registers || !cpu.StackBytes || !cpu.CodeBytes || cpu.StackBytes->size() < kDumpLines * word ||
-      cpu.CodeBytes->size() < kDumpCodeBytes) {
+  if (!cpu.Registers || !cpu.StackBytes || !cpu.CodeBytes ||
+      cpu.StackBytes->size() < kDumpLines * word || cpu.CodeBytes->size() < kDumpCodeBytes) {
     return {};
   }
   std::string text;
   for (std::size_t k = 0; k < kDumpLines; ++k) {
     const std::uint64_t code_address = cpu.CodeAddress + kDumpBytesPerLine * k;
     text += HexText(cpu.Registers->Sp + word * k, digits) + ": " +
-            HexText(LittleEndian(*cpu.StackBytes, word * k, word), digits) + "   " + HexText(code_address, digits) +
-            ": ";
+            HexText(LittleEndian(*cpu.StackBytes, word * k, word), digits) + "   " +
+            HexText(code_address, digits) + ": ";
     std::string chars;
     for (std::size_t i = 0; i < kDumpBytesPerLine; ++i) {
       const auto byte = static_cast<unsigned char>((*cpu.CodeBytes)[kDumpBytesPerLine * k + i]);
@@ -44,7 +45,8 @@ std::string DumpLines(const CpuSnapshot& cpu, int digits) {
 
 std::string CpuSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  if ((options.LogFlags() & CpuSection) == 0) return HeaderOnlySection(options.Text(crash_text::kRegisters));
+  if ((options.LogFlags() & CpuSection) == 0)
+    return HeaderOnlySection(options.Text(crash_text::kRegisters));
   const bool x64 = input.Architecture == CpuArchitecture::kX64;
   const int digits = AddressDigits(input.Architecture);
   const auto& r = input.Cpu.Registers;
@@ -64,10 +66,11 @@ std::string CpuSectionText(const ReportInput& input) {
   // A register line is "EAX: value   EDI: value"; a dump line starts with
   // "address: value" and then "address: " and 16 bytes, a blank, 16 chars.
   const auto width = static_cast<std::size_t>(digits);
-  std::string text = options.Text(crash_text::kRegisters) + ":\r\n" + std::string(2 * width + 13, '-') + "\r\n";
+  std::string text =
+      options.Text(crash_text::kRegisters) + ":\r\n" + std::string(2 * width + 13, '-') + "\r\n";
   for (std::size_t i = 0; i < names.size(); i += 2) {
-    text += std::string(names[i].first) + ": " + value(names[i].second) + "   " + names[i + 1].first + ": " +
-            value(names[i + 1].second) + "\r\n";
+    text += std::string(names[i].first) + ": " + value(names[i].second) + "   " +
+            names[i + 1].first + ": " + value(names[i + 1].second) + "\r\n";
   }
   const std::size_t stack_column = 2 * width + 2;
   const std::size_t dump_column = width + 2 + 3 * kDumpBytesPerLine + 1 + kDumpBytesPerLine;

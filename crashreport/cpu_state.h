@@ -18,7 +18,7 @@ struct TCrashRegisters {
 
 struct CpuSnapshot {
   std::optional<TCrashRegisters> Registers;  // none without a register context
-  std::uint64_t CodeAddress = 0;              // the exception address
+  std::uint64_t CodeAddress = 0;             // the exception address
   // Memory read at the stack pointer (16 values of the native width) and at
   // the code address (256 bytes); none when it was not readable.
   std::optional<std::string> StackBytes;

@@ -61,7 +61,7 @@ using TCrashStackList = std::vector<TCrashDebugInfo>;
 struct TCrashThreadSummary {
   std::uint32_t ThreadId = 0;
   std::optional<std::int32_t> Priority;  // none when it could not be read
-  std::string ClassName;                  // of its runtime thread object
+  std::string ClassName;                 // of its runtime thread object
   bool MainThread = false;
 };
 using TCrashThreadSummaries = std::vector<TCrashThreadSummary>;

@@ -11,12 +11,12 @@
 namespace hv {
 
 struct AccessViolationFacts {
-  bool Write = false;           // the faulting access was a write
+  bool Write = false;  // the faulting access was a write
   std::uint64_t CodeAddress = 0;
-  std::uint64_t DataAddress = 0;  // the address that was accessed
-  bool InModule = false;          // the code address belongs to a mapped module
-  std::string ModuleFileName;     // file name of that module, no folder
-  std::string ModuleLongFileName; // the same with every short name part expanded
+  std::uint64_t DataAddress = 0;   // the address that was accessed
+  bool InModule = false;           // the code address belongs to a mapped module
+  std::string ModuleFileName;      // file name of that module, no folder
+  std::string ModuleLongFileName;  // the same with every short name part expanded
 };
 
 struct ExceptionFacts {

@@ -48,13 +48,15 @@ std::vector<std::string> GeneralValues(const ReportInput& input) {
   const char decimal = ProcessFormats().decimal_separator;
   return {
       ReportDate(input.StartTime, offset),
-      application.Description.empty() ? FileNamePart(application.FileName) : application.Description,
+      application.Description.empty() ? FileNamePart(application.FileName)
+                                      : application.Description,
       application.Version,
       QuotedParameters(application.Parameters),
       input.BuildDate ? ReportDate(AddMinutes(*input.BuildDate, offset), offset) : std::string(),
       ReportDate(input.ReportTime, offset),
-      input.Exception.Address == 0 ? std::string()
-                                   : HexText(input.Exception.Address, AddressDigits(input.Architecture)),
+      input.Exception.Address == 0
+          ? std::string()
+          : HexText(input.Exception.Address, AddressDigits(input.Architecture)),
       input.Exception.ModuleName,
       ExceptionTypeText(input.Exception),
       ExceptionMessageText(input.Exception, input.Architecture),
@@ -85,7 +87,9 @@ std::vector<std::string> GeneralValues(const ReportInput& input) {
 }
 
 // Items 3.1 to 3.4: the foreground window and its focused control.
-bool IsActiveControlItem(int field) { return field >= 10 && field <= 13; }
+bool IsActiveControlItem(int field) {
+  return field >= 10 && field <= 13;
+}
 
 std::string SingleItemSection(const TCrashModuleOptions& options, int start_number, int header_text,
                               const std::string& value) {

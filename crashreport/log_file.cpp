@@ -79,7 +79,8 @@ std::string ReportItem(const std::string& report, const std::string& key) {
   while (line_end != std::string::npos) {
     const auto start = line_end + 2;
     line_end = report.find("\r\n", start);
-    const std::string line = report.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
+    const std::string line =
+        report.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
     if (Trim(line).empty() || line.find(": ") != std::string::npos) break;
     value += "\r\n" + Trim(line);
   }
@@ -99,7 +100,8 @@ bool ReportItemEquals(const std::string& report, const std::string& key, const s
     expected = lines.front();
     for (std::size_t i = 1; i < lines.size(); ++i) expected += "\r\n" + indent + lines[i];
   }
-  return report.compare(at, expected.size(), expected) == 0 && report.compare(at + expected.size(), 2, "\r\n") == 0;
+  return report.compare(at, expected.size(), expected) == 0 &&
+         report.compare(at + expected.size(), 2, "\r\n") == 0;
 }
 
 }  // namespace hv
@@ -113,14 +115,15 @@ void TLogFile::Open(const std::string& file_name, bool read_only) {
   read_only_ = read_only;
   if (!hv::FileExists(file_name)) return;
   using hv::FileStream;
-  auto stream = read_only ? std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenRead,
-                                                         FileStream::Share::kDenyNone)
-                          : std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenReadWrite,
-                                                         FileStream::Share::kDenyWrite);
+  auto stream = read_only
+                    ? std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenRead,
+                                                   FileStream::Share::kDenyNone)
+                    : std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenReadWrite,
+                                                   FileStream::Share::kDenyWrite);
   const auto size = stream->Size();
   if (size > hv::kMaxLogFileSize) {
-    throw ELogFileError("The log file \"" + file_name + "\" is too large to be read (" + std::to_string(size) +
-                        " bytes).");
+    throw ELogFileError("The log file \"" + file_name + "\" is too large to be read (" +
+                        std::to_string(size) + " bytes).");
   }
   std::string text(static_cast<std::size_t>(size), '\0');
   stream->SetPosition(0);
@@ -136,13 +139,16 @@ void TLogFile::Close() {
 
 void TLogFile::Add(const std::string& report_text, int capacity) {
   const auto keep = static_cast<std::size_t>(capacity < 1 ? 0 : capacity - 1);
-  if (reports_.size() > keep) reports_.erase(reports_.begin(), reports_.end() - static_cast<std::ptrdiff_t>(keep));
+  if (reports_.size() > keep)
+    reports_.erase(reports_.begin(), reports_.end() - static_cast<std::ptrdiff_t>(keep));
   reports_.push_back(report_text + hv::kStoredReportEnd);
 }
 
 void TLogFile::Save() {
-  if (read_only_) throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
-  if (!stream_) stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate);
+  if (read_only_)
+    throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
+  if (!stream_)
+    stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate);
   const std::string text = Text();
   stream_->SetPosition(0);
   stream_->WriteBuffer(text.data(), text.size());
@@ -163,7 +169,8 @@ std::string TLogFile::ReadItem(int index, const std::string& key) const {
   return hv::ReportItem(reports_[static_cast<std::size_t>(index)], key);
 }
 
-bool TLogFile::Find(const std::vector<std::string>& keys, const std::vector<std::string>& values) const {
+bool TLogFile::Find(const std::vector<std::string>& keys,
+                    const std::vector<std::string>& values) const {
   for (const auto& report : reports_) {
     bool all = true;
     for (std::size_t i = 0; i < keys.size() && all; ++i) {

@@ -10,12 +10,15 @@
 namespace hv {
 namespace {
 
-bool IsDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsDelimiter(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
 
 std::size_t ExtensionStart(const std::string& path) {
   const auto dot = path.find_last_of('.');
   const auto delimiter = path.find_last_of("\\/:");
-  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) return path.size();
+  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter))
+    return path.size();
   return dot;
 }
 
@@ -39,9 +42,11 @@ std::string FileNameSafe(std::string text) {
 
 }  // namespace
 
-std::string PlannedLogFileName(const TCrashModuleOptions& options, const std::string& computer_name) {
+std::string PlannedLogFileName(const TCrashModuleOptions& options,
+                               const std::string& computer_name) {
   const std::string& module = options.ModuleFileName();
-  const std::string own_name = FileNamePart(module.substr(0, ExtensionStart(module)) + kLogFileExtension);
+  const std::string own_name =
+      FileNamePart(module.substr(0, ExtensionStart(module)) + kLogFileExtension);
   const std::string& location = options.LogLocation();
   std::string name;
   if (EndsWith(LowerCase(location), kLogFileExtension)) {
@@ -64,7 +69,8 @@ bool LogFileUsable(const std::string& file_name, bool for_reading) {
     }
     const bool existed = FileExists(file_name);
     {
-      FileStream probe(file_name, existed ? FileStream::Mode::kOpenReadWrite : FileStream::Mode::kCreate,
+      FileStream probe(file_name,
+                       existed ? FileStream::Mode::kOpenReadWrite : FileStream::Mode::kCreate,
                        FileStream::Share::kDenyNone);
     }
     if (!existed) RemoveFile(file_name);
@@ -74,13 +80,15 @@ bool LogFileUsable(const std::string& file_name, bool for_reading) {
   }
 }
 
-std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name, bool for_reading) {
+std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name,
+                        bool for_reading) {
   const std::string planned = PlannedLogFileName(options, computer_name);
   if (LogFileUsable(planned, for_reading)) return planned;
   const std::string& module = options.ModuleFileName();
   const std::string program = FileNamePart(module.substr(0, ExtensionStart(module)));
-  const std::string folder = EnvironmentText("UserProfile").value_or(std::string()) + PathDelimiter() + "CrashLog" +
-                             PathDelimiter() + program + PathDelimiter();
+  const std::string folder = EnvironmentText("UserProfile").value_or(std::string()) +
+                             PathDelimiter() + "CrashLog" + PathDelimiter() + program +
+                             PathDelimiter();
   ForceDirectories(folder);
   const std::string fallback = folder + FileNamePart(planned);
   return LogFileUsable(fallback, for_reading) ? fallback : planned;

@@ -11,11 +11,13 @@ namespace hv {
 inline constexpr const char* kLogFileExtension = ".clf";
 
 // The name from the options alone (no usability test).
-std::string PlannedLogFileName(const TCrashModuleOptions& options, const std::string& computer_name);
+std::string PlannedLogFileName(const TCrashModuleOptions& options,
+                               const std::string& computer_name);
 // The name to use: the planned one when it can be opened for writing (or,
 // with for_reading, for reading); else the same file name in
 // <profile>\CrashLog\<program name>; else the planned one anyway.
-std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name, bool for_reading);
+std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name,
+                        bool for_reading);
 
 // Whether the file can be opened for writing (created and removed again when
 // it did not exist) or for reading.

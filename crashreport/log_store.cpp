@@ -10,7 +10,8 @@ bool IsDuplicateReport(const TCrashModuleOptions& options, const std::string& lo
   if ((options.LogFlags() & NoDuplicateReports) == 0) return false;
   TLogFile log;
   log.Open(log_file_name, true);
-  return log.Find({"2.2", "2.3", "2.4", "2.5"}, {identity.Address, identity.Module, identity.Type, identity.Message});
+  return log.Find({"2.2", "2.3", "2.4", "2.5"},
+                  {identity.Address, identity.Module, identity.Type, identity.Message});
 }
 
 bool VersionChanged(const TLogFile& log, const std::string& current_version) {
@@ -19,8 +20,8 @@ bool VersionChanged(const TLogFile& log, const std::string& current_version) {
   return !stored.empty() && stored != current_version;
 }
 
-std::optional<std::string> StoreReport(const TCrashModuleOptions& options, const StoreRequest& request,
-                                       const LogStoreEvents& events) {
+std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
+                                       const StoreRequest& request, const LogStoreEvents& events) {
   if (!options.SaveLog()) return std::nullopt;
   const bool write = !events.BeforeSave || events.BeforeSave();
   std::optional<std::string> whole_log;
@@ -28,7 +29,8 @@ std::optional<std::string> StoreReport(const TCrashModuleOptions& options, const
     try {
       TLogFile log;
       log.Open(request.LogFileName, false);
-      if ((options.LogFlags() & NewVersionClearsLog) != 0 && VersionChanged(log, request.CurrentVersion)) {
+      if ((options.LogFlags() & NewVersionClearsLog) != 0 &&
+          VersionChanged(log, request.CurrentVersion)) {
         log.Close();
         RemoveFile(request.LogFileName);
         log.Open(request.LogFileName, false);

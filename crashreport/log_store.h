@@ -47,7 +47,7 @@ struct StoreRequest {
 // Stores the report (with SaveLog), applying NewVersionClearsLog and
 // LogCapacity. Failures never escape: they are warned about with the word
 // "Log". With SendWholeLog, returns the whole log text to send.
-std::optional<std::string> StoreReport(const TCrashModuleOptions& options, const StoreRequest& request,
-                                       const LogStoreEvents& events);
+std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
+                                       const StoreRequest& request, const LogStoreEvents& events);
 
 }  // namespace hv

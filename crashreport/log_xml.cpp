@@ -37,7 +37,8 @@ std::vector<std::string> Cells(const std::string& row) {
   std::vector<std::string> cells;
   const auto last = row.find_last_of('|');
   std::size_t start = 1;
-  for (auto bar = row.find('|', start); bar != std::string::npos && bar <= last; bar = row.find('|', start)) {
+  for (auto bar = row.find('|', start); bar != std::string::npos && bar <= last;
+       bar = row.find('|', start)) {
     cells.push_back(Trim(row.substr(start, bar - start)));
     start = bar + 1;
   }
@@ -65,7 +66,8 @@ class Lines {
 
 // "  2.5 Message : text": the number, the label and the value; false for
 // any other line.
-bool SplitItemLine(const std::string& line, std::string& number, std::string& label, std::string& value) {
+bool SplitItemLine(const std::string& line, std::string& number, std::string& label,
+                   std::string& value) {
   if (!StartsWith(line, "  ")) return false;
   const auto blank = line.find(' ', 2);
   const auto colon = line.find(": ");
@@ -109,7 +111,8 @@ void ReadGeneral(Lines& lines, TXMLItem& general) {
       lines.Next();
     } else if (group != nullptr && SplitItemLine(line, number, label, item_value)) {
       finish_item();
-      if (group->Attribute("ID").empty()) group->SetAttribute("ID", number.substr(0, number.find('.')));
+      if (group->Attribute("ID").empty())
+        group->SetAttribute("ID", number.substr(0, number.find('.')));
       item = &group->AddChild("Line");
       item->AddAttribute("ID", number);
       item->AddAttribute("Label", label);
@@ -126,8 +129,8 @@ void ReadGeneral(Lines& lines, TXMLItem& general) {
 }
 
 // " Exception Thread: ID=12; Priority=0; Class=TThread; [Main]"
-void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first, bool after_empty_row,
-                    TXMLItem*& group) {
+void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first,
+                    bool after_empty_row, TXMLItem*& group) {
   const auto colon = heading.find(": ");
   const std::string kind = Trim(heading.substr(0, colon));
   const auto& texts = DefaultCrashTexts();
@@ -150,9 +153,11 @@ void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first
   std::size_t start = 0;
   for (const char* attribute : kAttributes) {
     const auto end = facts.find("; ", start);
-    const std::string part = facts.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string part =
+        facts.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const auto equals = part.find('=');
-    group->AddAttribute(attribute, equals == std::string::npos ? std::string() : part.substr(equals + 1));
+    group->AddAttribute(attribute,
+                        equals == std::string::npos ? std::string() : part.substr(equals + 1));
     start = end == std::string::npos ? facts.size() : end + 2;
   }
   group->AddAttribute("MainThread", main ? "True" : "False");
@@ -161,14 +166,16 @@ void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first
 void AddStackLine(TXMLItem& group, const std::vector<std::string>& cells) {
   static constexpr const char* kNames[] = {"Address", "Module", "Unit", "Class", "Procedure"};
   TXMLItem& line = group.AddChild("Line");
-  for (std::size_t i = 0; i < 5; ++i) line.AddAttribute(kNames[i], i < cells.size() ? cells[i] : "");
+  for (std::size_t i = 0; i < 5; ++i)
+    line.AddAttribute(kNames[i], i < cells.size() ? cells[i] : "");
   const std::string number = cells.size() > 5 ? cells[5] : "";
   const auto bracket = number.find('[');
   line.AddAttribute("Number", number.substr(0, bracket));
   if (bracket != std::string::npos) {
     const auto close = number.find(']', bracket);
-    line.AddAttribute("Offset", number.substr(bracket + 1, close == std::string::npos ? std::string::npos
-                                                                                     : close - bracket - 1));
+    line.AddAttribute("Offset",
+                      number.substr(bracket + 1, close == std::string::npos ? std::string::npos
+                                                                            : close - bracket - 1));
   }
 }
 
@@ -221,8 +228,10 @@ void ReadModules(Lines& lines, TXMLItem& modules) {
     auto cells = Cells(row);
     // Logs of older versions have no Modified column: their sixth cell is
     // the path.
-    static constexpr const char* kSeven[] = {"Handle", "Name", "Description", "Version", "Size", "Modified", "Path"};
-    static constexpr const char* kSix[] = {"Handle", "Name", "Description", "Version", "Size", "Path"};
+    static constexpr const char* kSeven[] = {"Handle", "Name",     "Description", "Version",
+                                             "Size",   "Modified", "Path"};
+    static constexpr const char* kSix[] = {"Handle",  "Name", "Description",
+                                           "Version", "Size", "Path"};
     const bool older = cells.size() == 6;
     TXMLItem& module = modules.AddChild("Module");
     for (std::size_t i = 0; i < (older ? 6u : 7u); ++i) {
@@ -236,7 +245,8 @@ void ReadRegisterLine(const std::string& line, TXMLItem& registers) {
   std::size_t start = 0;
   while (start < line.size()) {
     const auto end = line.find("   ", start);
-    const std::string pair = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string pair =
+        line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const auto colon = pair.find(": ");
     if (colon != std::string::npos) {
       const std::string value = Trim(pair.substr(colon + 2));
@@ -260,9 +270,11 @@ void ReadDumpLine(const std::string& line, TXMLItem& stack, TXMLItem& dump) {
   constexpr std::size_t kBytesWidth = 16 * 3;
   TXMLItem& dump_line = dump.AddChild("Line");
   dump_line.AddAttribute("Address", line.substr(gap + 3, second - gap - 3));
-  dump_line.AddAttribute("Bytes", bytes_at < line.size() ? Trim(line.substr(bytes_at, kBytesWidth)) : "");
-  dump_line.AddAttribute("Chars", bytes_at + kBytesWidth + 1 < line.size() ? line.substr(bytes_at + kBytesWidth + 1)
-                                                                            : "");
+  dump_line.AddAttribute("Bytes",
+                         bytes_at < line.size() ? Trim(line.substr(bytes_at, kBytesWidth)) : "");
+  dump_line.AddAttribute("Chars", bytes_at + kBytesWidth + 1 < line.size()
+                                      ? line.substr(bytes_at + kBytesWidth + 1)
+                                      : "");
 }
 
 void ReadCpu(Lines& lines, TXMLItem& cpu) {

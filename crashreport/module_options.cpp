@@ -71,6 +71,7 @@ void TCrashModuleOptions::Changed() {
   if (update_count_ <= 0 && publish_ && hv::IsThisModule(module_file_name_)) Publish();
 }
 
+// Moving the values in cannot fail, so the update pair always closes.
 void TCrashModuleOptions::Replace(hv::CrashOptionValues values) {
   BeginUpdate();
   values_ = std::move(values);
@@ -80,13 +81,19 @@ void TCrashModuleOptions::Replace(hv::CrashOptionValues values) {
 void TCrashModuleOptions::Assign(const TCrashModuleOptions* other) {
   if (other == nullptr) throw EConvertError("Impossible to assign nil as TCrashModuleOptions.");
   if (other == this) return;
+  // Copied first: a failing copy leaves these options and their update
+  // count as they were.
+  std::string module_file_name = other->module_file_name_;
+  hv::CrashOptionValues values = other->values_;
   BeginUpdate();
-  module_file_name_ = other->module_file_name_;
-  values_ = other->values_;
+  module_file_name_ = std::move(module_file_name);
+  values_ = std::move(values);
   EndUpdate();
 }
 
-void TCrashModuleOptions::SetDefaults() { Replace(hv::CrashOptionValues{}); }
+void TCrashModuleOptions::SetDefaults() {
+  Replace(hv::CrashOptionValues{});
+}
 
 void TCrashModuleOptions::SaveToStream(hv::Stream& stream) const {
   const std::string form = hv::StoreCrashOptions(values_);

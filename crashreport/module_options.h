@@ -138,11 +138,13 @@ struct CrashOptionValues {
 
 // Read access to every field, and one setter per field that stores the value
 // and then calls Changed.
-#define HV_CRASH_OPTION(Type, Name)                                 \
-  const Type& Name() const noexcept { return values_.Name; }        \
-  void Set##Name(Type value) {                                      \
-    values_.Name = std::move(value);                                \
-    Changed();                                                      \
+#define HV_CRASH_OPTION(Type, Name)   \
+  const Type& Name() const noexcept { \
+    return values_.Name;              \
+  }                                   \
+  void Set##Name(Type value) {        \
+    values_.Name = std::move(value);  \
+    Changed();                        \
   }
 
 class TCrashModuleOptions {
@@ -203,7 +205,9 @@ class TCrashModuleOptions {
   void SetLogCapacity(std::int32_t value);
 
   const hv::CrashTexts& Texts() const noexcept { return values_.Texts; }
-  const std::string& Text(int index) const { return values_.Texts.at(static_cast<std::size_t>(index)); }
+  const std::string& Text(int index) const {
+    return values_.Texts.at(static_cast<std::size_t>(index));
+  }
   void SetText(int index, std::string value);
 
   // The filter list: class names and the message for each of them.
@@ -251,7 +255,8 @@ class TCrashModuleOptionsEx : public TCrashModuleOptions {
  public:
   // Receives the module file name and the block (a byte 1 followed by the
   // stored options) that replaces the module's shared block.
-  using PublishHandler = std::function<void(const std::string& module_file_name, const std::string& block)>;
+  using PublishHandler =
+      std::function<void(const std::string& module_file_name, const std::string& block)>;
   // Starts (true) or stops (false) the hang watch.
   using HangWatchHandler = std::function<void(bool start)>;
 

@@ -8,8 +8,8 @@ namespace {
 
 std::string ModifiedText(const DateTime& time) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
-                time.minute, time.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
   return text;
 }
 
@@ -34,9 +34,9 @@ std::string ModulesSectionText(const ReportInput& input) {
   ReportTable table(std::move(headers), {static_cast<std::size_t>(digits)});
   if (input.Modules != nullptr) {
     for (const auto& module : *input.Modules) {
-      table.AddRow({HexText(module->Handle, digits), FileNamePart(module->FileName), module->Description,
-                    module->Version, std::to_string(module->FileSize), ModifiedText(module->LastWriteTime),
-                    FolderText(module->FileName)});
+      table.AddRow({HexText(module->Handle, digits), FileNamePart(module->FileName),
+                    module->Description, module->Version, std::to_string(module->FileSize),
+                    ModifiedText(module->LastWriteTime), FolderText(module->FileName)});
     }
   }
   return options.Text(crash_text::kModulesInformation) + ":\r\n" + table.Text();

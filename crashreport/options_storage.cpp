@@ -60,7 +60,9 @@ void PutInteger(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-void Put(std::string& out, bool value) { PutInteger(out, value ? 1 : 0, 1); }
+void Put(std::string& out, bool value) {
+  PutInteger(out, value ? 1 : 0, 1);
+}
 template <typename Int>
 void Put(std::string& out, Int value) {
   PutInteger(out, static_cast<std::uint64_t>(value), sizeof(Int));
@@ -69,14 +71,20 @@ void Put(std::string& out, const std::string& value) {
   PutInteger(out, value.size(), 4);
   out += value;
 }
-void Put(std::string& out, const GeneralFieldSet& value) { PutInteger(out, value.to_ullong(), 5); }
+void Put(std::string& out, const GeneralFieldSet& value) {
+  PutInteger(out, value.to_ullong(), 5);
+}
 template <typename List>
 void PutList(std::string& out, const List& list) {
   PutInteger(out, list.size(), 4);
   for (const auto& item : list) Put(out, item);
 }
-void Put(std::string& out, const std::vector<std::string>& value) { PutList(out, value); }
-void Put(std::string& out, const CrashTexts& value) { PutList(out, value); }
+void Put(std::string& out, const std::vector<std::string>& value) {
+  PutList(out, value);
+}
+void Put(std::string& out, const CrashTexts& value) {
+  PutList(out, value);
+}
 
 // Reads the payload of one record; every read is checked against its end.
 class RecordReader {
@@ -86,7 +94,8 @@ class RecordReader {
   std::uint64_t Integer(int bytes) {
     Need(static_cast<std::size_t>(bytes));
     std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(rest_[i])} << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+      value |= std::uint64_t{static_cast<unsigned char>(rest_[i])} << (8 * i);
     rest_.remove_prefix(static_cast<std::size_t>(bytes));
     return value;
   }
@@ -120,13 +129,15 @@ class RecordReader {
 
  private:
   void Need(std::size_t count) const {
-    if (count > rest_.size()) throw ECrashOptionsFormat("Stored crash options: a field runs past its record.");
+    if (count > rest_.size())
+      throw ECrashOptionsFormat("Stored crash options: a field runs past its record.");
   }
   std::string_view rest_;
 };
 
 void ReadExactly(Stream& stream, void* buffer, std::size_t count) {
-  if (stream.Read(buffer, count) != count) throw ECrashOptionsFormat("Stored crash options: unexpected end.");
+  if (stream.Read(buffer, count) != count)
+    throw ECrashOptionsFormat("Stored crash options: unexpected end.");
 }
 
 std::uint64_t ReadInteger(Stream& stream, int bytes) {
@@ -165,7 +176,8 @@ CrashOptionValues ReadStoredCrashOptions(Stream& stream) {
     const auto tag = static_cast<int>(ReadInteger(stream, 2));
     if (tag == 0) break;
     const auto length = ReadInteger(stream, 4);
-    if (length > kMaxCrashOptionsRecord) throw ECrashOptionsFormat("Stored crash options: record too large.");
+    if (length > kMaxCrashOptionsRecord)
+      throw ECrashOptionsFormat("Stored crash options: record too large.");
     std::string payload(static_cast<std::size_t>(length), '\0');
     ReadExactly(stream, payload.data(), payload.size());
     VisitFields(values, [&](int field_tag, auto& field) {

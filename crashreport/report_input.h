@@ -24,9 +24,9 @@ struct ReportInput {
   CpuArchitecture Architecture = kNativeArchitecture;
   ApplicationFacts Application;
   SystemFacts System;
-  DateTime StartTime;                   // local time the module started
-  std::optional<DateTime> BuildDate;    // UTC, from the build-time data
-  DateTime ReportTime;                  // local time the report started
+  DateTime StartTime;                 // local time the module started
+  std::optional<DateTime> BuildDate;  // UTC, from the build-time data
+  DateTime ReportTime;                // local time the report started
   ExceptionFacts Exception;
   ActiveControlFacts Controls;
   std::string OtherText;    // from a custom-data receiver

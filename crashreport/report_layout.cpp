@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kLineBreak = "\r\n";
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -41,7 +42,8 @@ void TLogItem::AddItem(const std::string& label, const std::string& value, bool 
   Block& block = blocks_.back();
   const int number = ++block.item_count;
   if (!written) return;
-  const std::string start = "  " + std::to_string(block.number) + "." + std::to_string(number) + " " + label + ": ";
+  const std::string start =
+      "  " + std::to_string(block.number) + "." + std::to_string(number) + " " + label + ": ";
   if (value.find_first_of("\r\n") == std::string::npos) {
     block.lines.push_back(start + value);
     return;

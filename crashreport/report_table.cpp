@@ -11,7 +11,8 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 std::string CellRow(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
   std::string line = "|";
-  for (std::size_t i = 0; i < widths.size(); ++i) line += Padded(i < cells.size() ? cells[i] : "", widths[i]) + "|";
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    line += Padded(i < cells.size() ? cells[i] : "", widths[i]) + "|";
   return line + "\r\n";
 }
 
@@ -20,7 +21,8 @@ std::string CellRow(const std::vector<std::string>& cells, const std::vector<std
 ReportTable::ReportTable(std::vector<std::string> headers, std::vector<std::size_t> minimum_widths)
     : headers_(std::move(headers)), widths_(std::move(minimum_widths)) {
   widths_.resize(headers_.size(), 0);
-  for (std::size_t i = 0; i < headers_.size(); ++i) widths_[i] = std::max(widths_[i], headers_[i].size());
+  for (std::size_t i = 0; i < headers_.size(); ++i)
+    widths_[i] = std::max(widths_[i], headers_[i].size());
 }
 
 void ReportTable::AddRow(std::vector<std::string> cells) {
@@ -30,9 +32,15 @@ void ReportTable::AddRow(std::vector<std::string> cells) {
   rows_.push_back(Row{Row::Kind::kCells, std::move(cells)});
 }
 
-void ReportTable::AddSeparatorRow() { rows_.push_back(Row{Row::Kind::kSeparator, {}}); }
-void ReportTable::AddEmptyRow() { rows_.push_back(Row{Row::Kind::kEmpty, {}}); }
-void ReportTable::AddHeadingRow(std::string text) { rows_.push_back(Row{Row::Kind::kHeading, {std::move(text)}}); }
+void ReportTable::AddSeparatorRow() {
+  rows_.push_back(Row{Row::Kind::kSeparator, {}});
+}
+void ReportTable::AddEmptyRow() {
+  rows_.push_back(Row{Row::Kind::kEmpty, {}});
+}
+void ReportTable::AddHeadingRow(std::string text) {
+  rows_.push_back(Row{Row::Kind::kHeading, {std::move(text)}});
+}
 
 std::string HeaderOnlySection(const std::string& header_text) {
   const std::string header = header_text + ":";

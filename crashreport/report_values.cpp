@@ -17,7 +17,8 @@ std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<unsigned>(d) - 1;
+  const unsigned doy =
+      (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<unsigned>(d) - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -65,9 +66,10 @@ DateTime AddMinutes(const DateTime& value, std::int64_t minutes) {
 std::string ReportDate(const DateTime& local, int utc_offset_minutes) {
   const long hours = std::lround(utc_offset_minutes / 60.0);
   char text[64];
-  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld00", kDayNames[(local.DayOfWeek() + 6) % 7],
-                local.day, kMonthNames[(local.month + 11) % 12], local.year, local.hour, local.minute, local.second,
-                hours < 0 ? '-' : '+', std::labs(hours));
+  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld00",
+                kDayNames[(local.DayOfWeek() + 6) % 7], local.day,
+                kMonthNames[(local.month + 11) % 12], local.year, local.hour, local.minute,
+                local.second, hours < 0 ? '-' : '+', std::labs(hours));
   return text;
 }
 
@@ -85,7 +87,8 @@ std::string MegabytesText(std::uint64_t bytes) {
 
 std::string GigabytesText(std::optional<std::uint64_t> bytes, char decimal_separator) {
   if (!bytes) return {};
-  const auto hundredths = static_cast<std::uint64_t>(std::llround(static_cast<long double>(*bytes) * 100 / (1u << 30)));
+  const auto hundredths =
+      static_cast<std::uint64_t>(std::llround(static_cast<long double>(*bytes) * 100 / (1u << 30)));
   std::string text = std::to_string(hundredths / 100);
   const auto fraction = hundredths % 100;
   if (fraction != 0) {
@@ -142,7 +145,8 @@ std::uint32_t BuildNumberOf(const SystemFacts& facts) {
 std::string PaddedAddress(const std::string& address) {
   unsigned parts[4] = {};
   char tail = 0;
-  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4 ||
+  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                  &tail) != 4 ||
       parts[0] > 255 || parts[1] > 255 || parts[2] > 255 || parts[3] > 255) {
     return "000.000.000.000";
   }
@@ -151,7 +155,8 @@ std::string PaddedAddress(const std::string& address) {
   return text;
 }
 
-std::array<std::string, 6> NetworkValues(const std::optional<std::vector<NetworkAdapterFacts>>& adapters) {
+std::array<std::string, 6> NetworkValues(
+    const std::optional<std::vector<NetworkAdapterFacts>>& adapters) {
   std::array<std::string, 6> values;
   if (!adapters) return values;
   for (const auto& adapter : *adapters) {

@@ -45,6 +45,7 @@ std::uint32_t BuildNumberOf(const SystemFacts& facts);
 std::string PaddedAddress(const std::string& address);
 // Values of the six network items (IP address, mask, gateway, DNS 1, DNS 2,
 // DHCP), one part per adapter joined by " - ".
-std::array<std::string, 6> NetworkValues(const std::optional<std::vector<NetworkAdapterFacts>>& adapters);
+std::array<std::string, 6> NetworkValues(
+    const std::optional<std::vector<NetworkAdapterFacts>>& adapters);
 
 }  // namespace hv

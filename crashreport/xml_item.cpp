@@ -55,7 +55,8 @@ std::string TXMLItem::Attribute(const std::string& name) const {
 
 std::string TXMLItem::Text(const std::string& indentation) const {
   std::string out = indentation + "<" + name_;
-  for (const auto& [key, value] : attributes_) out += " " + key + "=\"" + hv::XmlEscaped(value) + "\"";
+  for (const auto& [key, value] : attributes_)
+    out += " " + key + "=\"" + hv::XmlEscaped(value) + "\"";
   if (text_.empty() && children_.empty()) return out + "/>\r\n";
   out += ">" + hv::XmlEscaped(text_);
   if (!children_.empty()) {

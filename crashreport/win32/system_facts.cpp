@@ -1,8 +1,8 @@
 #include "crashreport/system_facts.h"
 
-#include <windows.h>
 #include <iphlpapi.h>
 #include <stdlib.h>
+#include <windows.h>
 
 #include <vector>
 
@@ -46,8 +46,9 @@ void ReadDisk(SystemFacts& facts) {
 
 std::string ProcessorValue(const char* name) {
   try {
-    return ReadRegistryText(RegistryRoot::kLocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
-                            name, KeyOpening::kExisting)
+    return ReadRegistryText(RegistryRoot::kLocalMachine,
+                            "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", name,
+                            KeyOpening::kExisting)
         .value_or(std::string());
   } catch (const ERegistryException&) {
     return {};  // a value of another type names no processor
@@ -87,7 +88,8 @@ BOOL CALLBACK LocaleFound(LPSTR locale_text) {
   const auto locale = static_cast<LCID>(strtoul(locale_text, nullptr, 16));
   if (LANGIDFROMLCID(locale) != search.language) return TRUE;
   char abbreviation[16] = {};
-  if (GetLocaleInfoA(locale, LOCALE_SABBREVLANGNAME, abbreviation, sizeof abbreviation) <= 1) return TRUE;
+  if (GetLocaleInfoA(locale, LOCALE_SABBREVLANGNAME, abbreviation, sizeof abbreviation) <= 1)
+    return TRUE;
   char name[128] = {};
   if (GetLocaleInfoA(locale, LOCALE_SENGLANGUAGE, name, sizeof name) > 0) search.name = name;
   return FALSE;
@@ -128,12 +130,14 @@ std::optional<std::vector<NetworkAdapterFacts>> ReadAdapters() {
     facts.Dhcp = adapter->DhcpEnabled != 0;
     ULONG dns_size = 0;
     if (get_per_adapter != nullptr &&
-        get_per_adapter(adapter->Index, nullptr, &dns_size) == ERROR_BUFFER_OVERFLOW && dns_size > 0) {
+        get_per_adapter(adapter->Index, nullptr, &dns_size) == ERROR_BUFFER_OVERFLOW &&
+        dns_size > 0) {
       std::vector<unsigned char> dns_buffer(dns_size);
       auto* per_adapter = reinterpret_cast<PIP_PER_ADAPTER_INFO>(dns_buffer.data());
       if (get_per_adapter(adapter->Index, per_adapter, &dns_size) == ERROR_SUCCESS) {
         for (auto* server = &per_adapter->DnsServerList; server != nullptr; server = server->Next) {
-          if (server->IpAddress.String[0] != '\0') facts.DnsServers.emplace_back(server->IpAddress.String);
+          if (server->IpAddress.String[0] != '\0')
+            facts.DnsServers.emplace_back(server->IpAddress.String);
         }
       }
     }

@@ -8,14 +8,17 @@
 
 namespace hv {
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
+}
 
 bool ForceDirectories(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   if (folder.empty() || DirectoryExists(folder)) return !folder.empty();
   const auto slash = folder.find_last_of("\\/");
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(folder.substr(0, slash + 1))) return false;
+  if (slash != std::string::npos && slash > 0 && !ForceDirectories(folder.substr(0, slash + 1)))
+    return false;
   return CreateDirectoryA(folder.c_str(), nullptr) != 0 || DirectoryExists(folder);
 }
 
@@ -28,6 +31,8 @@ std::optional<std::string> EnvironmentText(const std::string& name) {
   return std::string(value.data(), length);
 }
 
-char PathDelimiter() { return '\\'; }
+char PathDelimiter() {
+  return '\\';
+}
 
 }  // namespace hv

@@ -27,8 +27,8 @@ TEST(LogFileNameTest, PlannedNames) {
       {"a whole file name, any case", "D:\\Logs\\Erreurs.CLF", 0, "PC", "D:\\Logs\\Erreurs.CLF"},
       {"the computer name before the extension", "", ComputerNameInLogName, "POSTE1",
        "C:\\Quorvane\\setup_POSTE1.clf"},
-      {"forbidden characters and the 15-character limit", "", ComputerNameInLogName, "A\"*/:<>?\\|BCDEFGHIJ",
-       "C:\\Quorvane\\setup_A_________BCDEF.clf"},
+      {"forbidden characters and the 15-character limit", "", ComputerNameInLogName,
+       "A\"*/:<>?\\|BCDEFGHIJ", "C:\\Quorvane\\setup_A_________BCDEF.clf"},
       {"with a whole file name too", "D:\\x.clf", ComputerNameInLogName, "PC", "D:\\x_PC.clf"},
   };
   for (const auto& c : cases) {
@@ -42,7 +42,8 @@ TEST(LogFileNameTest, PlannedNames) {
 // Sets an environment variable for one test and restores it.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name), old_(EnvironmentText(name)) {
+  ScopedEnvironment(const char* name, const std::string& value)
+      : name_(name), old_(EnvironmentText(name)) {
     Set(value);
   }
   ~ScopedEnvironment() { old_ ? Set(*old_) : Unset(); }

@@ -80,7 +80,8 @@ TEST(LogFileTest, SaveReplacesWhatTheFileHeld) {
     int capacity;
   };
   const Case cases[] = {
-      {"fewer reports than before: the file is cut", ReportWith("A") + "\r\n\r\n\r\n\r\n" + ReportWith("B") + "\r\n\r\n\r\n", 1},
+      {"fewer reports than before: the file is cut",
+       ReportWith("A") + "\r\n\r\n\r\n\r\n" + ReportWith("B") + "\r\n\r\n\r\n", 1},
       {"text that is no report is read as empty and replaced", std::string(4000, 'x'), 32},
   };
   for (const auto& c : cases) {
@@ -106,7 +107,8 @@ TEST(LogFileTest, ParsingRules) {
   const Case cases[] = {
       {"five bytes or fewer is empty", "-\r\n|a", 0},
       {"text that is no report", "Bonjour\r\n\r\n\r\n\r\nAu revoir\r\n\r\n\r\n", 0},
-      {"lone LF line ends", Replace(report + "\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", "\r\n", "\n"), 2},
+      {"lone LF line ends",
+       Replace(report + "\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", "\r\n", "\n"), 2},
       {"lone CR line ends", Replace(report + "\r\n\r\n\r\n", "\r\n", "\r"), 1},
       {"missing final line breaks", report, 1},
       {"a report among other text", "journal\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", 1},
@@ -163,7 +165,8 @@ TEST(LogFileTest, ItemLookupOnAHandWrittenLog) {
       {2, "1.3", ""},
       {-1, "1.3", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(log.ReadItem(c.index, c.key), c.value) << c.index << " " << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(log.ReadItem(c.index, c.key), c.value) << c.index << " " << c.key;
 }
 
 TEST(LogFileTest, FindComparesInTheStoredLayout) {
@@ -179,9 +182,15 @@ TEST(LogFileTest, FindComparesInTheStoredLayout) {
     bool found;
   };
   const Case cases[] = {
-      {"every key of one report", {"2.2", "2.3", "2.4"}, {"0045A1B2", "Helvin.exe", "EDatabaseError"}, true},
+      {"every key of one report",
+       {"2.2", "2.3", "2.4"},
+       {"0045A1B2", "Helvin.exe", "EDatabaseError"},
+       true},
       {"keys spread over two reports", {"2.2", "2.4"}, {"0045A1B2", "EInOutError"}, false},
-      {"a multi-line value laid out again", {"2.5"}, {"Accès refusé: C:\\Quorvane\r\n\r\nRéessayez."}, true},
+      {"a multi-line value laid out again",
+       {"2.5"},
+       {"Accès refusé: C:\\Quorvane\r\n\r\nRéessayez."},
+       true},
       {"a prefix of the stored value", {"2.3"}, {"Helvin"}, false},
       {"an absent item", {"9.9"}, {""}, false},
   };
@@ -189,7 +198,8 @@ TEST(LogFileTest, FindComparesInTheStoredLayout) {
 }
 
 TEST(LogFileTest, MultiLineValueAgainstAnEmptyStoredValue) {
-  const std::string report = "CrashLog 5.1.3\r\n\r\nE:\r\n--\r\n  2.2 Address: \r\n  2.3 Module : m\r\n";
+  const std::string report =
+      "CrashLog 5.1.3\r\n\r\nE:\r\n--\r\n  2.2 Address: \r\n  2.3 Module : m\r\n";
   EXPECT_FALSE(ReportItemEquals(report, "2.2", "a\r\nb"));
   EXPECT_TRUE(ReportItemEquals(report, "2.2", ""));
   EXPECT_TRUE(ReportItemEquals(report, "2.3", "m"));
@@ -218,7 +228,8 @@ class LogStoreTest : public ::testing::Test {
                           warnings.push_back(word + ": " + message);
                         }};
 
-  void Store(const std::string& report, const std::string& version = "26.0.0.0", bool duplicate = false) {
+  void Store(const std::string& report, const std::string& version = "26.0.0.0",
+             bool duplicate = false) {
     StoreReport(options, {name, report, duplicate, version}, events);
   }
   int Count() {
@@ -247,9 +258,11 @@ TEST_F(LogStoreTest, DuplicatesByAddressModuleTypeAndMessage) {
       {"another type", {"00401A2B", "setup.exe", "EWriteError", "Disque plein."}, false},
       {"another message", {"00401A2B", "setup.exe", "EInOutError", "Disque absent."}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsDuplicateReport(options, name, c.identity), c.duplicate) << c.reason;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDuplicateReport(options, name, c.identity), c.duplicate) << c.reason;
   options.SetLogFlags(0);
-  EXPECT_FALSE(IsDuplicateReport(options, name, stored)) << "without the option nothing is a duplicate";
+  EXPECT_FALSE(IsDuplicateReport(options, name, stored))
+      << "without the option nothing is a duplicate";
 }
 
 TEST_F(LogStoreTest, DuplicateIsNotStored) {
@@ -262,7 +275,9 @@ TEST_F(LogStoreTest, DuplicateIsNotStored) {
 
 TEST_F(LogStoreTest, NewVersionClearsTheLog) {
   options.SetLogFlags(NewVersionClearsLog);
-  const auto store = [this](const char* message, const char* version) { Store(ReportWith(message, version), version); };
+  const auto store = [this](const char* message, const char* version) {
+    Store(ReportWith(message, version), version);
+  };
   store("Un", "1.0.0.1");
   store("Deux", "1.0.0.1");
   EXPECT_EQ(Count(), 2);
@@ -290,7 +305,8 @@ TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {
   EXPECT_EQ(Count(), 1) << "vetoed: the file keeps one report";
 
   events.BeforeSave = nullptr;
-  StoreReport(options, {folder.File("missing-folder/setup.clf"), ReportWith("Trois"), false, ""}, events);
+  StoreReport(options, {folder.File("missing-folder/setup.clf"), ReportWith("Trois"), false, ""},
+              events);
   EXPECT_EQ(asked, 2) << "a retry was asked for, then refused";
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(warnings[0].starts_with("Log: ")) << warnings[0];

@@ -74,23 +74,35 @@ TEST(LogXmlTest, RoundTripOfABuiltReport) {
   const auto contains = [&xml](const std::string& part) {
     EXPECT_NE(xml.find(part), std::string::npos) << part;
   };
-  contains("<Doc>\r\n  <Log Version=\"5.1.3\">\r\n    <General>\r\n      <Group ID=\"1\" Label=\"Application\">\r\n");
-  contains("        <Line ID=\"1.4\" Label=\"Parameters\" Value=\"&#034;/silent&#034; &#034;C:\\Quorvane&#034;\"/>\r\n");
-  contains("<Line ID=\"2.5\" Label=\"Message\" Value=\"Impossible de cr&#233;er le dossier: C:\\Quorvane&#013;&#010;&#013;&#010;Acc&#232;s refus&#233;.\"/>");
+  contains(
+      "<Doc>\r\n  <Log Version=\"5.1.3\">\r\n    <General>\r\n      <Group ID=\"1\" "
+      "Label=\"Application\">\r\n");
+  contains(
+      "        <Line ID=\"1.4\" Label=\"Parameters\" Value=\"&#034;/silent&#034; "
+      "&#034;C:\\Quorvane&#034;\"/>\r\n");
+  contains(
+      "<Line ID=\"2.5\" Label=\"Message\" Value=\"Impossible de cr&#233;er le dossier: "
+      "C:\\Quorvane&#013;&#010;&#013;&#010;Acc&#232;s refus&#233;.\"/>");
   contains("<Group ID=\"7\" Label=\"Other Information\">");
-  contains("<ExceptionThread ID=\"1204\" Priority=\"0\" Class=\"\" MainThread=\"True\">\r\n"
-           "        <Line Address=\"00401A2B\" Module=\"setup.exe\" Unit=\"Unit1.pas\" Class=\"TForm1\" "
-           "Procedure=\"SpeedButton7Click\" Number=\"812\" Offset=\"14\"/>\r\n");
+  contains(
+      "<ExceptionThread ID=\"1204\" Priority=\"0\" Class=\"\" MainThread=\"True\">\r\n"
+      "        <Line Address=\"00401A2B\" Module=\"setup.exe\" Unit=\"Unit1.pas\" Class=\"TForm1\" "
+      "Procedure=\"SpeedButton7Click\" Number=\"812\" Offset=\"14\"/>\r\n");
   contains("<CallingThread ID=\"1000\" Priority=\"??\" Class=\"\" MainThread=\"False\">");
   contains("<RunningThread ID=\"1100\" Priority=\"-1\" Class=\"TWorker\" MainThread=\"False\">");
   contains("Procedure=\"RegisterWaitForInputIdle\" Number=\"\"/>");
-  contains("<Module Handle=\"7C800000\" Name=\"kernel32.dll\" Description=\"Windows NT BASE API Client DLL\" "
-           "Version=\"\" Size=\"989696\" Modified=\"2026-03-04 05:06:07\" Path=\"C:\\\"/>");
-  contains("<Registers EAX=\"00000011\" EDI=\"00000022\" EBX=\"00000033\" ESI=\"00000044\" ECX=\"00000055\" "
-           "ESP=\"0012F000\" EDX=\"00000066\" EIP=\"00401A2B\"/>");
+  contains(
+      "<Module Handle=\"7C800000\" Name=\"kernel32.dll\" Description=\"Windows NT BASE API Client "
+      "DLL\" "
+      "Version=\"\" Size=\"989696\" Modified=\"2026-03-04 05:06:07\" Path=\"C:\\\"/>");
+  contains(
+      "<Registers EAX=\"00000011\" EDI=\"00000022\" EBX=\"00000033\" ESI=\"00000044\" "
+      "ECX=\"00000055\" "
+      "ESP=\"0012F000\" EDX=\"00000066\" EIP=\"00401A2B\"/>");
   contains("<Line Address=\"0012F03C\" Value=\"3F3E3D3C\"/>");
-  contains("<Line Address=\"00401AEB\" Bytes=\"3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30\" "
-           "Chars=\"?&#062;=&#060;;:9876543210\"/>");
+  contains(
+      "<Line Address=\"00401AEB\" Bytes=\"3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30\" "
+      "Chars=\"?&#062;=&#060;;:9876543210\"/>");
   EXPECT_EQ(xml.find("HoToReproduce"), std::string::npos) << "only reports older than 5.0.0";
   EXPECT_TRUE(xml.ends_with("  </Log>\r\n</Doc>\r\n"));
 }

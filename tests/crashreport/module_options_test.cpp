@@ -4,13 +4,15 @@
 
 #include "base/memory_stream.h"
 #include "crashreport/options_storage.h"
-#include "crashreport/this_module.h"
 #include "crashreport/system_facts.h"
+#include "crashreport/this_module.h"
 
 namespace hv {
 namespace {
 
-std::string SelfPath() { return ReadApplicationFacts().FileName; }
+std::string SelfPath() {
+  return ReadApplicationFacts().FileName;
+}
 
 // Counts the publications of an option set that belongs to this program.
 class CountingOptions : public TCrashModuleOptions {
@@ -44,7 +46,8 @@ TEST(ModuleOptionsTest, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(options.CrashLoopAction(), 1);
   EXPECT_EQ(options.CrashLoopCount(), 10);
   EXPECT_EQ(options.CrashLoopMinutes(), 1);
-  EXPECT_EQ(options.CallStackFlags(), ShowExportNames | ShowPackageNames | RuntimeThreadStacks | OtherThreadStacks);
+  EXPECT_EQ(options.CallStackFlags(),
+            ShowExportNames | ShowPackageNames | RuntimeThreadStacks | OtherThreadStacks);
   EXPECT_EQ(options.BehaviourFlags(), UseMainModuleOptions | ClipboardOnSendFailure);
   EXPECT_EQ(options.UploadPort(), 0u);
   EXPECT_TRUE(options.Enabled());
@@ -59,9 +62,19 @@ TEST(ModuleOptionsTest, TextsAreTheNinetySixDefaults) {
     const char* text;
   };
   const Row rows[] = {
-      {0, "Information."},  {2, "Error."},     {14, "&OK"},       {22, "Application"}, {46, "System Up Time"},
-      {51, "Build #"},      {60, "DHCP"},      {66, "Procedure/Method"}, {74, "Class"}, {81, "Request"},
-      {90, "Path"},         {93, "Memory Dump"}, {95, "Sorry, sending the message didn't work."},
+      {0, "Information."},
+      {2, "Error."},
+      {14, "&OK"},
+      {22, "Application"},
+      {46, "System Up Time"},
+      {51, "Build #"},
+      {60, "DHCP"},
+      {66, "Procedure/Method"},
+      {74, "Class"},
+      {81, "Request"},
+      {90, "Path"},
+      {93, "Memory Dump"},
+      {95, "Sorry, sending the message didn't work."},
   };
   for (const auto& row : rows) EXPECT_EQ(options.Text(row.index), row.text) << row.index;
   EXPECT_THROW(options.Text(96), std::out_of_range);
@@ -147,9 +160,9 @@ TEST(ModuleOptionsTest, MainModuleStartsAndStopsTheHangWatch) {
   TCrashModuleOptionsEx::SetHangWatchHandler([&](bool start) { calls.push_back(start); });
   TCrashModuleOptionsEx main_options("C:\\setup.exe", false);
   main_options.SetMainModule(true);
-  main_options.SetHangWatch(true);   // enabled and watching: start
-  main_options.SetHangWatch(true);   // no change: nothing
-  main_options.SetEnabled(false);    // stop
+  main_options.SetHangWatch(true);  // enabled and watching: start
+  main_options.SetHangWatch(true);  // no change: nothing
+  main_options.SetEnabled(false);   // stop
   TCrashModuleOptionsEx library_options("C:\\lib.dll", false);
   library_options.SetHangWatch(true);  // not the main module: nothing
   TCrashModuleOptionsEx::SetHangWatchHandler(nullptr);
@@ -188,10 +201,10 @@ std::string OlderForm() {
     for (int i = 0; i < 4; ++i) form += static_cast<char>(size >> (8 * i));
     form += payload;
   };
-  record(5, std::string("\x1A\x00", 2));              // MailServerPort 26
-  record(13, std::string("\x01\x00\x00\x00", 4) +     // one text only
+  record(5, std::string("\x1A\x00", 2));           // MailServerPort 26
+  record(13, std::string("\x01\x00\x00\x00", 4) +  // one text only
                  std::string("\x09\x00\x00\x00", 4) + "Info-bis.");
-  record(99, "a field of a later version");             // unknown: skipped
+  record(99, "a field of a later version");  // unknown: skipped
   form += std::string("\x00\x00", 2);
   return form;
 }
@@ -207,7 +220,8 @@ TEST(ModuleOptionsTest, OlderStoredFormKeepsLaterFieldsAtTheirDefaults) {
   EXPECT_EQ(options.MailServerPort(), 26);
   EXPECT_EQ(options.Text(0), "Info-bis.");
   EXPECT_EQ(options.Text(1), "Question.");
-  EXPECT_EQ(options.LogCapacity(), 32) << "fields missing from the form are defaults, not the old values";
+  EXPECT_EQ(options.LogCapacity(), 32)
+      << "fields missing from the form are defaults, not the old values";
   EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(form.size()));
 }
 
@@ -222,7 +236,8 @@ TEST(ModuleOptionsTest, DamagedStoredFormIsRefusedAndChangesNothing) {
       {"cut inside a record", good.substr(0, 12)},
       {"no closing tag", good.substr(0, good.size() - 2)},
       {"record longer than the limit", std::string("CLMO\x01\x00\x05\x00\xFF\xFF\xFF\x7F", 12)},
-      {"string longer than its record", std::string("CLMO\x01\x00\x01\x00\x04\x00\x00\x00\x10\x00\x00\x00\x00\x00", 18)},
+      {"string longer than its record",
+       std::string("CLMO\x01\x00\x01\x00\x04\x00\x00\x00\x10\x00\x00\x00\x00\x00", 18)},
   };
   for (const auto& c : cases) {
     MemoryStream stream;

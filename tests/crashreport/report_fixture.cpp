@@ -3,8 +3,9 @@
 namespace hv::testing {
 namespace {
 
-std::unique_ptr<TCrashModuleInfo> Module(std::uintptr_t handle, const char* path, const char* description,
-                                         const char* version, std::uint64_t size) {
+std::unique_ptr<TCrashModuleInfo> Module(std::uintptr_t handle, const char* path,
+                                         const char* description, const char* version,
+                                         std::uint64_t size) {
   auto module = std::make_unique<TCrashModuleInfo>();
   module->Handle = handle;
   module->FileName = path;
@@ -15,9 +16,10 @@ std::unique_ptr<TCrashModuleInfo> Module(std::uintptr_t handle, const char* path
   return module;
 }
 
-TCrashDebugInfo Entry(std::uint8_t kind, const TCrashModuleInfo* module, std::uint32_t thread, std::uint8_t running,
-                      std::uintptr_t address, const char* unit, const char* class_name, const char* procedure,
-                      std::uint32_t line, std::uint32_t offset) {
+TCrashDebugInfo Entry(std::uint8_t kind, const TCrashModuleInfo* module, std::uint32_t thread,
+                      std::uint8_t running, std::uintptr_t address, const char* unit,
+                      const char* class_name, const char* procedure, std::uint32_t line,
+                      std::uint32_t offset) {
   TCrashDebugInfo entry;
   entry.EntryKind = kind;
   entry.Module = module;
@@ -35,19 +37,22 @@ TCrashDebugInfo Entry(std::uint8_t kind, const TCrashModuleInfo* module, std::ui
 }  // namespace
 
 ReportFixture::ReportFixture(CpuArchitecture architecture) {
-  modules.push_back(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe", "Installation de Quorvane",
-                           "26.0.0.0", 1234567));
-  modules.push_back(Module(0x7C800000, "C:\\kernel32.dll", "Windows NT BASE API Client DLL", "", 989696));
+  modules.push_back(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe",
+                           "Installation de Quorvane", "26.0.0.0", 1234567));
+  modules.push_back(
+      Module(0x7C800000, "C:\\kernel32.dll", "Windows NT BASE API Client DLL", "", 989696));
   const TCrashModuleInfo* program = modules[0].get();
   const TCrashModuleInfo* kernel = modules[1].get();
   using namespace entry_kind;
   stack = {
-      Entry(kSymbolTable, program, 1204, 1, 0x00401A2B, "Unit1.pas", "TForm1", "SpeedButton7Click", 812, 14),
+      Entry(kSymbolTable, program, 1204, 1, 0x00401A2B, "Unit1.pas", "TForm1", "SpeedButton7Click",
+            812, 14),
       Entry(kModuleOnly, program, 1204, 1, 0x00401F00, "", "", "", 0, 0),
       Entry(kExportName, kernel, 1204, 1, 0x7C816FD7, "", "", "RegisterWaitForInputIdle", 0, 0),
       Entry(kSymbolTable, program, 1000, 0, 0x00402000, "Main.pas", "", "StartWorker", 40, 2),
       Entry(kSymbolTable, program, 1100, 1, 0x00403000, "Worker.pas", "TWorker", "Execute", 77, 5),
-      Entry(kQualifiedExportName, kernel, 1100, 1, 0x7C810000, "Classes.pas", "TThread", "Synchronize", 0, 0),
+      Entry(kQualifiedExportName, kernel, 1100, 1, 0x7C810000, "Classes.pas", "TThread",
+            "Synchronize", 0, 0),
   };
   threads = {
       {1204, 0, "", true},
@@ -57,8 +62,11 @@ ReportFixture::ReportFixture(CpuArchitecture architecture) {
 
   input.Options = &options;
   input.Architecture = architecture;
-  input.Application = {"C:\\Program Files\\Helvin\\setup.exe", "Installation de Quorvane", "26.0.0.0",
-                       {"/silent", "C:\\Quorvane"}, true};
+  input.Application = {"C:\\Program Files\\Helvin\\setup.exe",
+                       "Installation de Quorvane",
+                       "26.0.0.0",
+                       {"/silent", "C:\\Quorvane"},
+                       true};
   SystemFacts& system = input.System;
   system.ComputerName = "POSTE-ACCUEIL-01";  // 16 characters: the report keeps 15
   system.UserName = "secretariat";

@@ -61,7 +61,8 @@ TEST(ReportLayoutTest, HeaderLongerThanItsItemsSetsTheDashes) {
   TLogItem section(0);
   section.AddHeader("A very long header text");
   section.AddItem("a", "b");
-  EXPECT_EQ(section.Text(), "A very long header text:\r\n------------------------\r\n  1.1 a: b\r\n");
+  EXPECT_EQ(section.Text(),
+            "A very long header text:\r\n------------------------\r\n  1.1 a: b\r\n");
 }
 
 TEST(ExceptionMessageTest, MessageRules) {
@@ -75,36 +76,48 @@ TEST(ExceptionMessageTest, MessageRules) {
   AccessViolationFacts written{true, 0x7C910000, 0xDEADBEEF, false, "", ""};
   const Case cases[] = {
       {"a runtime exception keeps its message and gets a full stop",
-       {ExceptionFacts::Kind::kRuntimeException, "EFCreateError", "Cannot create file", 0, "", std::nullopt},
-       "EFCreateError", "Cannot create file."},
+       {ExceptionFacts::Kind::kRuntimeException, "EFCreateError", "Cannot create file", 0, "",
+        std::nullopt},
+       "EFCreateError",
+       "Cannot create file."},
       {"a message ending with a full stop is kept",
-       {ExceptionFacts::Kind::kRuntimeException, "Exception", "Fin.", 0, "", std::nullopt}, "Exception", "Fin."},
+       {ExceptionFacts::Kind::kRuntimeException, "Exception", "Fin.", 0, "", std::nullopt},
+       "Exception",
+       "Fin."},
       {"an object of another class has no message",
-       {ExceptionFacts::Kind::kOtherObject, "TObject", "ignored", 0, "", std::nullopt}, "TObject",
+       {ExceptionFacts::Kind::kOtherObject, "TObject", "ignored", 0, "", std::nullopt},
+       "TObject",
        "Unknown error message."},
       {"no object at all",
-       {ExceptionFacts::Kind::kNoObject, "", "", 0, "", std::nullopt}, "Unknown exception type.",
+       {ExceptionFacts::Kind::kNoObject, "", "", 0, "", std::nullopt},
+       "Unknown exception type.",
        "Unknown error message."},
       {"an access violation in a module is rebuilt in the runtime's words",
-       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation", "Access violation", 0, "", in_module},
-       "EAccessViolation",
-       "Violation d'accès à l'adresse 00401A2B dans le module 'SETUP~1.EXE'. Lecture de l'adresse 00000010."},
-      {"an identical text is rebuilt with the long module name",
-       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation",
-        "Violation d'accès à l'adresse 00401A2B dans le module 'SETUP~1.EXE'. Lecture de l'adresse 00000010", 0, "",
+       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation", "Access violation", 0, "",
         in_module},
        "EAccessViolation",
-       "Violation d'accès à l'adresse 00401A2B dans le module 'setup.exe'. Lecture de l'adresse 00000010."},
+       "Violation d'accès à l'adresse 00401A2B dans le module 'SETUP~1.EXE'. Lecture de l'adresse "
+       "00000010."},
+      {"an identical text is rebuilt with the long module name",
+       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation",
+        "Violation d'accès à l'adresse 00401A2B dans le module 'SETUP~1.EXE'. Lecture de l'adresse "
+        "00000010",
+        0, "", in_module},
+       "EAccessViolation",
+       "Violation d'accès à l'adresse 00401A2B dans le module 'setup.exe'. Lecture de l'adresse "
+       "00000010."},
       {"a write outside any module",
-       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation", "", 0, "", written}, "EAccessViolation",
+       {ExceptionFacts::Kind::kRuntimeException, "EAccessViolation", "", 0, "", written},
+       "EAccessViolation",
        "Violation d'accès à l'adresse 7C910000. Ecriture de l'adresse DEADBEEF."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExceptionTypeText(c.facts), c.type) << c.reason;
     EXPECT_EQ(ExceptionMessageText(c.facts, CpuArchitecture::kX86), c.message) << c.reason;
   }
-  EXPECT_EQ(ExceptionMessageText(cases[6].facts, CpuArchitecture::kX64),
-            "Violation d'accès à l'adresse 000000007C910000. Ecriture de l'adresse 00000000DEADBEEF.");
+  EXPECT_EQ(
+      ExceptionMessageText(cases[6].facts, CpuArchitecture::kX64),
+      "Violation d'accès à l'adresse 000000007C910000. Ecriture de l'adresse 00000000DEADBEEF.");
 }
 
 TEST(ExceptionMessageTest, FactsFromCaughtExceptions) {

@@ -12,7 +12,9 @@ namespace {
 using testing::FixtureText;
 using testing::ReportFixture;
 
-std::string Report(ReportFixture& fixture) { return BuildReportText(fixture.input).Whole; }
+std::string Report(ReportFixture& fixture) {
+  return BuildReportText(fixture.input).Whole;
+}
 
 std::string Section(const std::string& report, const std::string& header) {
   const auto start = report.find(header + ":\r\n");
@@ -90,7 +92,8 @@ TEST_F(ReportTextTest, DashLineIsAsLongAsTheLongestAlignedLine) {
   const std::string computer = Section(Report(fixture), "Computer");
   const std::string longest = "  4.2 User          : " + fixture.input.System.UserName;
   EXPECT_NE(computer.find("\r\n" + longest + "\r\n"), std::string::npos) << computer;
-  EXPECT_TRUE(computer.starts_with("Computer:\r\n" + std::string(longest.size(), '-') + "\r\n")) << computer;
+  EXPECT_TRUE(computer.starts_with("Computer:\r\n" + std::string(longest.size(), '-') + "\r\n"))
+      << computer;
 }
 
 TEST_F(ReportTextTest, OtherAndRequestSectionsFollowTheGeneralSection) {
@@ -120,28 +123,33 @@ TEST_F(ReportTextTest, CpuSectionWithoutContextOrWithoutOption) {
   ReportFixture fixture;
   fixture.input.Cpu.Registers.reset();
   std::string report = Report(fixture);
-  EXPECT_NE(report.find("Registers:\r\n-----------------------------\r\n"
-                        "EAX: ????       EDI: ????    \r\n"
-                        "EBX: ????       ESI: ????    \r\n"
-                        "ECX: ????       ESP: ????    \r\n"
-                        "EDX: ????       EIP: ????    \r\n\r\n"
-                        "Stack:               Memory Dump:\r\n"
-                        "------------------   ---------------------------------------------------------------------------\r\n"),
+  EXPECT_NE(report.find(
+                "Registers:\r\n-----------------------------\r\n"
+                "EAX: ????       EDI: ????    \r\n"
+                "EBX: ????       ESI: ????    \r\n"
+                "ECX: ????       ESP: ????    \r\n"
+                "EDX: ????       EIP: ????    \r\n\r\n"
+                "Stack:               Memory Dump:\r\n"
+                "------------------   "
+                "---------------------------------------------------------------------------\r\n"),
             std::string::npos);
   EXPECT_TRUE(report.ends_with("-----------\r\n")) << "no dump lines without a stack pointer";
 
   fixture.options.SetLogFlags(fixture.options.LogFlags() & ~CpuSection & ~ModulesSection);
   report = Report(fixture);
-  EXPECT_TRUE(report.ends_with("\r\nModules Information:\r\n--------------------\r\n\r\n"
-                               "Registers:\r\n----------\r\n\r\n"));
+  EXPECT_TRUE(
+      report.ends_with("\r\nModules Information:\r\n--------------------\r\n\r\n"
+                       "Registers:\r\n----------\r\n\r\n"));
 }
 
 TEST_F(ReportTextTest, UnreadableMemoryWritesNoDumpLines) {
   ReportFixture fixture;
   fixture.input.Cpu.CodeBytes.reset();
-  EXPECT_TRUE(Report(fixture).ends_with("EDX: 00000066   EIP: 00401A2B\r\n\r\n"
-                                        "Stack:               Memory Dump:\r\n"
-                                        "------------------   ---------------------------------------------------------------------------\r\n"));
+  EXPECT_TRUE(Report(fixture).ends_with(
+      "EDX: 00000066   EIP: 00401A2B\r\n\r\n"
+      "Stack:               Memory Dump:\r\n"
+      "------------------   "
+      "---------------------------------------------------------------------------\r\n"));
 }
 
 TEST_F(ReportTextTest, CallStackShowsOnlyTheKindsTheOptionsAllow) {
@@ -162,7 +170,8 @@ TEST_F(ReportTextTest, CallStackShowsOnlyTheKindsTheOptionsAllow) {
     const std::string report = Report(fixture);
     EXPECT_EQ(report.find("RegisterWaitForInputIdle") != std::string::npos, c.exports) << c.reason;
     EXPECT_EQ(report.find("Synchronize") != std::string::npos, c.packages) << c.reason;
-    EXPECT_EQ(report.find("|00401F00|"), std::string::npos) << "module-only entries are never shown";
+    EXPECT_EQ(report.find("|00401F00|"), std::string::npos)
+        << "module-only entries are never shown";
     EXPECT_EQ(report.find("812["), std::string::npos) << "no line offsets without the option";
   }
 }
@@ -172,8 +181,9 @@ TEST_F(ReportTextTest, EmptyCallStackStillWritesTheTable) {
   fixture.stack.clear();
   const std::string table = Section(Report(fixture), "Call Stack Information");
   const std::string dashes(8 + 6 + 4 + 5 + 16 + 4 + 7, '-');
-  EXPECT_EQ(table, "Call Stack Information:\r\n" + dashes + "\r\n|Address |Module|Unit|Class|Procedure/Method|Line|\r\n" +
-                       dashes + "\r\n" + dashes + "\r\n");
+  EXPECT_EQ(table, "Call Stack Information:\r\n" + dashes +
+                       "\r\n|Address |Module|Unit|Class|Procedure/Method|Line|\r\n" + dashes +
+                       "\r\n" + dashes + "\r\n");
 }
 
 TEST_F(ReportTextTest, ConsoleFormStartsWithTheIntroduction) {
@@ -190,7 +200,8 @@ TEST_F(ReportTextTest, ItemsReadBackByNumber) {
   ReportFixture fixture;
   const std::string report = Report(fixture);
   EXPECT_EQ(ReportItem(report, "1.3"), "26.0.0.0");
-  EXPECT_EQ(ReportItem(report, "2.5"), "Impossible de créer le dossier:_C:\\Quorvane\r\n.\r\nAccès refusé.");
+  EXPECT_EQ(ReportItem(report, "2.5"),
+            "Impossible de créer le dossier:_C:\\Quorvane\r\n.\r\nAccès refusé.");
   EXPECT_EQ(ReportItem(report, "6.5"), "008.008.008.008 - 000.000.000.000");
   EXPECT_TRUE(ReportItemEquals(report, "2.5", fixture.input.Exception.Message + "."));
 }

@@ -16,18 +16,24 @@ TEST(ReportValuesTest, DateWithEnglishNamesAndZone) {
       {"winter in Paris", {2026, 12, 12, 9, 5, 3, 0}, 60, "Sat, 12 Dec 2026 09:05:03 +0100"},
       {"UTC has a plus sign", {2026, 1, 1, 0, 0, 0, 0}, 0, "Thu, 1 Jan 2026 00:00:00 +0000"},
       {"west of Greenwich", {2026, 7, 4, 23, 59, 59, 0}, -300, "Sat, 4 Jul 2026 23:59:59 -0500"},
-      {"half hours round to the nearest hour", {2026, 3, 15, 12, 0, 0, 0}, 330, "Sun, 15 Mar 2026 12:00:00 +0600"},
+      {"half hours round to the nearest hour",
+       {2026, 3, 15, 12, 0, 0, 0},
+       330,
+       "Sun, 15 Mar 2026 12:00:00 +0600"},
       {"two-digit zones", {2026, 6, 1, 8, 0, 0, 0}, 720, "Mon, 1 Jun 2026 08:00:00 +1200"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReportDate(c.time, c.offset_minutes), c.expected) << c.reason;
+  for (const auto& c : cases)
+    EXPECT_EQ(ReportDate(c.time, c.offset_minutes), c.expected) << c.reason;
 }
 
 TEST(ReportValuesTest, AddMinutesCrossesDaysMonthsAndYears) {
   const DateTime new_year = AddMinutes(DateTime{2026, 12, 31, 23, 30, 15, 0}, 60);
-  EXPECT_EQ((std::array{new_year.year, new_year.month, new_year.day, new_year.hour, new_year.minute, new_year.second}),
+  EXPECT_EQ((std::array{new_year.year, new_year.month, new_year.day, new_year.hour, new_year.minute,
+                        new_year.second}),
             (std::array{2027, 1, 1, 0, 30, 15}));
   const DateTime leap = AddMinutes(DateTime{2028, 3, 1, 0, 10, 0, 0}, -20);
-  EXPECT_EQ((std::array{leap.month, leap.day, leap.hour, leap.minute}), (std::array{2, 29, 23, 50}));
+  EXPECT_EQ((std::array{leap.month, leap.day, leap.hour, leap.minute}),
+            (std::array{2, 29, 23, 50}));
 }
 
 TEST(ReportValuesTest, UpTimeNamesOnlyWhatCounts) {
@@ -40,7 +46,8 @@ TEST(ReportValuesTest, UpTimeNamesOnlyWhatCounts) {
       {61'999, "1 minute, 1 second"},
       {3'600'000, "1 hour, 0 minute, 0 second"},
       {2 * 86'400'000ull + 59'000, "2 days, 0 minute, 59 seconds"},
-      {(49 * 24 + 17) * 3'600'000ull + 2 * 60'000 + 47'296, "49 days, 17 hours, 2 minutes, 47 seconds"},
+      {(49 * 24 + 17) * 3'600'000ull + 2 * 60'000 + 47'296,
+       "49 days, 17 hours, 2 minutes, 47 seconds"},
   };
   for (const auto& c : cases) EXPECT_EQ(UpTimeText(c.ms), c.expected) << c.ms;
 }
@@ -86,11 +93,11 @@ TEST(ReportValuesTest, OperatingSystemNames) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, 4, 0, "", "Microsoft Windows 95"},      {1, 4, 0, " B ", "Microsoft Windows 95 OSR 2"},
-      {1, 4, 10, "", "Microsoft Windows 98"},     {1, 4, 10, "A", "Microsoft Windows 98 SE"},
-      {1, 4, 90, "", "Microsoft Windows ME"},     {2, 4, 0, "", "Microsoft Windows NT 4.0"},
-      {2, 5, 0, "", "Microsoft Windows 2000"},    {2, 5, 1, "", "Microsoft Windows XP"},
-      {2, 5, 2, "", "Microsoft Windows 2003"},    {2, 10, 0, "", "Microsoft Windows "},
+      {1, 4, 0, "", "Microsoft Windows 95"},   {1, 4, 0, " B ", "Microsoft Windows 95 OSR 2"},
+      {1, 4, 10, "", "Microsoft Windows 98"},  {1, 4, 10, "A", "Microsoft Windows 98 SE"},
+      {1, 4, 90, "", "Microsoft Windows ME"},  {2, 4, 0, "", "Microsoft Windows NT 4.0"},
+      {2, 5, 0, "", "Microsoft Windows 2000"}, {2, 5, 1, "", "Microsoft Windows XP"},
+      {2, 5, 2, "", "Microsoft Windows 2003"}, {2, 10, 0, "", "Microsoft Windows "},
   };
   for (const auto& c : cases) {
     SystemFacts facts;
@@ -116,9 +123,11 @@ TEST(ReportValuesTest, AddressesGetThreeDigitParts) {
 TEST(ReportValuesTest, NetworkValuesPerAdapter) {
   EXPECT_EQ(NetworkValues(std::nullopt), (std::array<std::string, 6>{}));
   EXPECT_EQ(NetworkValues(std::vector<NetworkAdapterFacts>{}), (std::array<std::string, 6>{}));
-  const auto one = NetworkValues(std::vector<NetworkAdapterFacts>{{"10.1.2.3", "255.0.0.0", "10.0.0.1", {"10.0.0.2"}, false}});
-  EXPECT_EQ(one, (std::array<std::string, 6>{"010.001.002.003", "255.000.000.000", "010.000.000.001", "010.000.000.002",
-                                              "000.000.000.000", "OFF            "}));
+  const auto one = NetworkValues(
+      std::vector<NetworkAdapterFacts>{{"10.1.2.3", "255.0.0.0", "10.0.0.1", {"10.0.0.2"}, false}});
+  EXPECT_EQ(one,
+            (std::array<std::string, 6>{"010.001.002.003", "255.000.000.000", "010.000.000.001",
+                                        "010.000.000.002", "000.000.000.000", "OFF            "}));
 }
 
 TEST(ReportValuesTest, HexAtEitherWidth) {

@@ -1,8 +1,7 @@
 #include "crashreport/system_facts.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -39,7 +38,8 @@ TEST(SystemFactsTest, FactsAreTheSystemsOwn) {
   EXPECT_TRUE(facts.Adapters.has_value()) << "iphlpapi.dll loads";
   TIME_ZONE_INFORMATION zone{};
   const DWORD mode = GetTimeZoneInformation(&zone);
-  const LONG bias = zone.Bias + (mode == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
+  const LONG bias =
+      zone.Bias + (mode == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
   EXPECT_NEAR(facts.UtcOffsetMinutes, -bias, 1);
 }
 
@@ -104,7 +104,8 @@ std::unique_ptr<TCrashModuleInfo> MainModule(const ApplicationFacts& application
     SYSTEMTIME time{};
     FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     FileTimeToSystemTime(&local, &time);
-    module->LastWriteTime = DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, 0};
+    module->LastWriteTime =
+        DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, 0};
   }
   return module;
 }
@@ -133,7 +134,8 @@ TEST(SystemReportTest, CompleteReportFromTheRealSystem) {
   input.Exception.ModuleName = FileNamePart(input.Application.FileName);
   input.Cpu.Registers = registers;
   input.Cpu.CodeAddress = registers.Ip;
-  input.Cpu.StackBytes = std::string(reinterpret_cast<const char*>(registers.Sp), 16 * sizeof(void*));
+  input.Cpu.StackBytes =
+      std::string(reinterpret_cast<const char*>(registers.Sp), 16 * sizeof(void*));
   input.Cpu.CodeBytes = std::string(reinterpret_cast<const char*>(registers.Ip), kDumpCodeBytes);
   TCrashModulesList modules;
   modules.push_back(MainModule(input.Application));

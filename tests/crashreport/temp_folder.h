@@ -1,9 +1,9 @@
 #pragma once
 // A fresh folder for one test's files, removed with its files afterwards.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace hv::testing {
 

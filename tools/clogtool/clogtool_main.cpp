@@ -97,7 +97,8 @@ int Find(const std::vector<std::string>& args) {
   std::vector<std::string> keys, values;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const auto equals = args[i].find('=');
-    if (equals == std::string::npos || equals == 0) throw UsageError("not KEY=VALUE: \"" + args[i] + "\"");
+    if (equals == std::string::npos || equals == 0)
+      throw UsageError("not KEY=VALUE: \"" + args[i] + "\"");
     keys.push_back(args[i].substr(0, equals));
     values.push_back(args[i].substr(equals + 1));
   }
@@ -136,8 +137,10 @@ std::string ReportFromFile(const std::string& name) {
   }
   while (hv::EndsWith(text, "\r\n\r\n")) text.resize(text.size() - 2);
   if (!text.empty() && !hv::EndsWith(text, "\r\n")) text += "\r\n";
-  if (text.find("-\r\n|") == std::string::npos || text.find("\r\n\r\n\r\n\r\n") != std::string::npos) {
-    throw hv::Exception("not a crash report (no call stack table, or three empty lines inside): " + name);
+  if (text.find("-\r\n|") == std::string::npos ||
+      text.find("\r\n\r\n\r\n\r\n") != std::string::npos) {
+    throw hv::Exception("not a crash report (no call stack table, or three empty lines inside): " +
+                        name);
   }
   return text;
 }
