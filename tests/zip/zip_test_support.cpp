@@ -207,7 +207,7 @@ std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte, con
   plain += data;
   std::string out;
   for (const char c : plain) {
-    const std::uint16_t temp = static_cast<std::uint16_t>(keys[2] | 2);
+    const std::uint32_t temp = (keys[2] | 2) & 0xFFFF;
     const auto mask = static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
     out += static_cast<char>(static_cast<std::uint8_t>(c) ^ mask);
     update(static_cast<std::uint8_t>(c));

@@ -19,7 +19,8 @@ void ZipKeys::Update(std::uint8_t plain) noexcept {
 
 void ZipKeys::Decrypt(std::uint8_t* data, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint16_t temp = static_cast<std::uint16_t>(key2_ | 2);
+    // Unsigned 32-bit product: the 16-bit operands would overflow an int.
+    const std::uint32_t temp = (key2_ | 2) & 0xFFFF;
     data[i] = static_cast<std::uint8_t>(data[i] ^ ((temp * (temp ^ 1)) >> 8));
     Update(data[i]);
   }
