@@ -74,23 +74,23 @@ void TForm1::CreateLocationPage() {
 
 void TForm1::CreateProceduresPage() {
   int width = TabSheet4->Width();
-  GroupBox1 = Add<TGroupBox>(TabSheet4, "GroupBox1", TBounds{kMargin, 4, 290, 100}, "Procédures à éxécuter");
-  CheckListBox1 = Add<TCheckListBox>(GroupBox1, "CheckListBox1", TBounds{8, 18, 274, 74});
+  GroupBox1 = Add<TGroupBox>(TabSheet4, "GroupBox1", TBounds{kMargin, 4, 300, 100}, "Procédures à éxécuter");
+  CheckListBox1 = Add<TCheckListBox>(GroupBox1, "CheckListBox1", TBounds{8, 18, 284, 74});
   for (const char* item : {"Téléchargement du moteur de base de donnée  (4.3 mo)",
                            "Téléchargement Base de donnée initiale (21 mo) ",
                            "Téléchargement du logiciel helvin (2.2 mo)", "Téléchargement de la mise à jour  (500 ko)"})
     CheckListBox1->AddItem(item);
   GroupBox1->SetEnabled(false);
 
-  int column = kMargin + 290 + 8;
+  int column = kMargin + 300 + 6;
   int column_width = width - column - kMargin;
   sta = Add<TCheckBox>(TabSheet4, "sta", TBounds{column, 4, column_width, 44},
                        "Installation d'une station de travail. Entrer le nom ou ip du serveur");
   sta->SetChecked(true);
   sta->SetEnabled(false);
-  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 50, 100, 21}, "SERVEUR");
+  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 50, 96, 21}, "SERVEUR");
   svnom->SetEnabled(false);
-  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 106, 53, column_width - 106, 14}, kWorkstationName);
+  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 100, 53, column_width - 100, 14}, kWorkstationName);
   Label11->SetFont(Link(Font()));
   Label10 = Add<TLabel>(TabSheet4, "Label10", TBounds{column, 76, column_width, 14}, "Chemin de la BD sur le serveur");
   bd = Add<TEdit>(TabSheet4, "bd", TBounds{column, 92, column_width, 21}, "d:\\helvin\\ravel.ib");

@@ -6,12 +6,9 @@ constexpr int kBoxMargin = 2;
 }  // namespace
 
 TCheckListBox::TCheckListBox(TControl* parent, std::string name, TBounds bounds)
-    : TControl(parent, std::move(name)) {
-  SetColor(clWindow);
-  CreateWindowHandle({"LISTBOX",
-                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
-                          LBS_NOINTEGRALHEIGHT,
-                      WS_EX_CLIENTEDGE, {}, bounds});
+    : TOwnerDrawListBox(parent, std::move(name), bounds) {
+  // The item height follows the font; the base could not ask this class.
+  FontChanged();
 }
 
 void TCheckListBox::FontChanged() {

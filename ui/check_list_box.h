@@ -3,9 +3,9 @@
 // data (1 ticked, 0 not), so other programs can read it with LB_GETITEMDATA.
 #include <string>
 
-#include "ui/control.h"
+#include "ui/owner_draw_list_box.h"
 
-class TCheckListBox : public TControl {
+class TCheckListBox : public TOwnerDrawListBox {
  public:
   TCheckListBox(TControl* parent, std::string name, TBounds bounds);
 

@@ -53,12 +53,8 @@ std::string FullPath(const std::string& path) {
 }  // namespace
 
 TDirectoryListBox::TDirectoryListBox(TControl* parent, std::string name, TBounds bounds)
-    : TControl(parent, std::move(name)) {
-  SetColor(clWindow);
-  CreateWindowHandle({"LISTBOX",
-                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
-                          LBS_NOINTEGRALHEIGHT,
-                      WS_EX_CLIENTEDGE, {}, bounds});
+    : TOwnerDrawListBox(parent, std::move(name), bounds) {
+  FontChanged();
   char current[MAX_PATH * 4];
   DWORD length = ::GetCurrentDirectoryA(sizeof current, current);
   if (length > 0 && length < sizeof current) SetDirectory(current);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/control.h"
+#include "ui/owner_draw_list_box.h"
 
 class TLabel;
 
-class TDirectoryListBox : public TControl {
+class TDirectoryListBox : public TOwnerDrawListBox {
  public:
   TDirectoryListBox(TControl* parent, std::string name, TBounds bounds);
 
