@@ -67,6 +67,14 @@ void TForm1::ConnectHandlers() {
   Label10->OnClick = [this] { Label10Click(); };
   Label11->OnClick = [this] { Label11Click(); };
   Label14->OnClick = [this] { Label14Click(); };
+
+  ArcMeterLink1.SetMeter(ArcMeter2);
+  uz.SetExtractOptions(0);
+  uz.SetArchiveProgressMeter(&ArcMeterLink1);
+  uz.SetItemProgressMeter(&ArcMeterLink1);
+  uz.OnArchiveProgress = [this](TArcUnZipper& sender, std::uint8_t progress, bool& abort) {
+    uzArchiveProgress(sender, progress, abort);
+  };
 }
 
 void TForm1::FormCreate() {
@@ -100,7 +108,12 @@ void TForm1::LayOut() {
   Header->Invalidate();
 }
 
-void TForm1::FormShow() { staClick(); }
+// The archives' password is a build setting (HV_ARCHIVE_PASSWORD), not a
+// literal of the sources.
+void TForm1::FormShow() {
+  staClick();
+  uz.SetPassword(HV_ARCHIVE_PASSWORD);
+}
 
 void TForm1::SpeedButton3Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1); }
 void TForm1::SpeedButton4Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1); }
@@ -130,6 +143,9 @@ void TForm1::Label10Click() { bd->SetText("C:\\helvin\\ravel.ib"); }
 void TForm1::Label11Click() { svnom->SetText(Label11->Caption()); }
 
 void TForm1::Label14Click() { ::ShellExecuteA(Handle(), "open", kContactMail, nullptr, nullptr, SW_SHOWNORMAL); }
+
+// Keeps the window alive while an archive is read; never asks for an abort.
+void TForm1::uzArchiveProgress(TArcUnZipper&, std::uint8_t, bool&) { Application.ProcessMessages(); }
 
 std::string TForm1::getproxy() { return hv::GetProxy(); }
 

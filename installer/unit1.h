@@ -3,6 +3,8 @@
 // folder, the installation settings, and the page that shows the run.
 #include <string>
 
+#include "transfer/zip/arc_meter_link.h"
+#include "transfer/zip/arc_unzipper.h"
 #include "ui/arc_meter.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -75,6 +77,10 @@ class TForm1 : public TForm {
   TMemo* Memo4;
   TButton* cancel;
 
+  // The extraction component of the run and the link that feeds ArcMeter2.
+  TArcMeterLink ArcMeterLink1;
+  TArcUnZipper uz;
+
   // The computer's name in capitals, read at creation.
   std::string computerName;
 
@@ -93,6 +99,7 @@ class TForm1 : public TForm {
   void Label10Click();
   void Label11Click();
   void Label14Click();
+  void uzArchiveProgress(TArcUnZipper& Sender, std::uint8_t Progress, bool& Abort);
 
   // The system proxy as one "host:port" text.
   std::string getproxy();

@@ -1,0 +1,25 @@
+// The wizard inside one program: what it hands to its extraction component.
+#include "installer/unit1.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/application.h"
+
+namespace {
+
+TEST(Unit1, ShowingGivesTheExtractorItsPasswordAndItsMeter) {
+  Application.Initialize();
+  TForm1 form;
+  EXPECT_EQ(form.uz.Password(), "");
+  form.Show();
+  EXPECT_EQ(form.uz.Password(), "-vopek");
+  EXPECT_EQ(form.uz.ExtractOptions(), 0) << "members go straight into the folder";
+  EXPECT_EQ(form.uz.ArchiveProgressMeter(), &form.ArcMeterLink1);
+  EXPECT_EQ(form.uz.ItemProgressMeter(), &form.ArcMeterLink1);
+  EXPECT_EQ(form.ArcMeterLink1.Meter(), form.ArcMeter2);
+  form.ArcMeterLink1.DoProgress(30);
+  EXPECT_EQ(form.ArcMeter2->Caption(), "30%");
+  form.Hide();
+}
+
+}  // namespace
