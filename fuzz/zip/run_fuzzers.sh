@@ -8,7 +8,7 @@
 set -euo pipefail
 seconds=${1:-300}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${2:-$root/build/zip-fuzz}
+build=$(realpath -m "${2:-$root/build/zip-fuzz}")
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j2 --target zip_directory_fuzzer zip_member_fuzzer
 for target in directory member; do

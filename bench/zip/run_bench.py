@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""ZIP benchmark: our inflater against zlib and libdeflate, and arcunzip
+against Info-ZIP unzip and 7-Zip.
+
+    bench/zip/run_bench.py [--runs N]
+
+Builds arcunzip and the decoder library (preset native, build/zip-native),
+links the raw-decoder harness against them, zlib and libdeflate, and makes its
+data on /dev/shm from files of this machine (headers as text, programs and
+libraries as binary). Prints medians over N runs, ratios and peak memory
+(/usr/bin/time -v). Goals: our inflater at least 1.2 times zlib's
+throughput; extraction at least as fast as unzip; peak memory independent of
+the member's size. The members go through a temporary file and are then
+copied onto their destination: the copy's share is measured by copying the
+extracted tree once more.
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = os.path.join(ROOT, "build", "zip-native")
+MB = 1000 * 1000
+
+
+def run(command, **kwargs):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
+
+
+def build(work):
+    run(["cmake", "--preset", "native", "-B", BUILD], cwd=ROOT)
+    run(["cmake", "--build", BUILD, "-j2", "--target", "arcunzip", "hv_zip"], cwd=ROOT)
+    harness = os.path.join(work, "inflate_bench")
+    run(["g++", "-O2", "-std=c++20", "-I", ROOT, "-o", harness, os.path.join(ROOT, "bench", "zip", "inflate_bench.cpp"),
+         os.path.join(BUILD, "transfer", "zip", "libhv_zip.a"), os.path.join(BUILD, "platform", "libhv_platform.a"),
+         os.path.join(BUILD, "base", "libhv_base.a"), "-lz", "-ldeflate", "-lpthread"])
+    return os.path.join(BUILD, "bin", "arcunzip"), harness
+
+
+def corpus(path, patterns, size):
+    """Concatenates files of this machine up to size bytes."""
+    with open(path, "wb") as out:
+        written = 0
+        for pattern in patterns:
+            for name in sorted(glob.glob(pattern, recursive=True)):
+                if written >= size or not os.path.isfile(name) or os.path.islink(name):
+                    continue
+                with open(name, "rb") as source:
+                    data = source.read(size - written)
+                out.write(data)
+                written += len(data)
+    return path
+
+
+def raw_deflate(data, level=6):
+    compressor = zlib.compressobj(level, zlib.DEFLATED, -15)
+    return compressor.compress(data) + compressor.flush()
+
+
+def first_member_data(archive):
+    """The stored bytes of an archive's first member (7-Zip writes sizes in the local header)."""
+    with open(archive, "rb") as source:
+        head = source.read(30)
+        size, = struct.unpack("<I", head[18:22])
+        name_length, extra_length = struct.unpack("<HH", head[26:30])
+        source.seek(30 + name_length + extra_length)
+        return source.read(size)
+
+
+def decoder_figures(harness, work, runs):
+    print("== Raw decoders (median of %d runs, MB = 10^6 bytes of output)" % runs)
+    arguments = [harness, str(runs)]
+    for name, patterns in (("text", ["/usr/include/**/*.h", "/usr/share/doc/**/*"]),
+                           ("binary", ["/usr/bin/*", "/usr/lib/x86_64-linux-gnu/*.so*"])):
+        plain = corpus(os.path.join(work, name + ".dat"), patterns, 48 * MB)
+        with open(plain, "rb") as source:
+            data = source.read()
+        for level in (1, 6, 9):
+            stream = os.path.join(work, "%s-%d.deflate" % (name, level))
+            with open(stream, "wb") as out:
+                out.write(raw_deflate(data, level))
+            arguments += ["%s deflate -%d" % (name, level), "deflate", stream, plain]
+        archive = os.path.join(work, name + "-d64.zip")
+        run(["7zz", "a", "-bd", "-tzip", "-mm=Deflate64", archive, plain])
+        stream = os.path.join(work, name + ".deflate64")
+        with open(stream, "wb") as out:
+            out.write(first_member_data(archive))
+        arguments += ["%s deflate64" % name, "deflate64", stream, plain]
+    subprocess.run(arguments, check=True)
+    print("(zlib+crc: zlib inflate plus zlib's crc32 over the output, as our inflater always checksums;"
+          " libdeflate decodes into one whole-size buffer; deflate64 has no zlib or libdeflate decoder)")
+
+
+def measure(command, env=None):
+    report = os.path.join(tempfile.gettempdir(), "zip-bench-time.txt")
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=env)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0 or done.stdout.strip():
+        raise SystemExit("%s failed: %s %s" % (command, done.stdout.decode(errors="replace"),
+                                              done.stderr.decode(errors="replace")))
+    with open(report) as source:
+        peak_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", source.read()).group(1))
+    return elapsed, peak_kib * 1024
+
+
+def extraction_figures(arcunzip, work, runs):
+    print("\n== Whole extraction into /dev/shm (median of %d runs)" % runs)
+    payload = os.path.join(work, "payload")
+    small = os.path.join(payload, "small")
+    shutil.copytree("/usr/include", small, symlinks=False, ignore_dangling_symlinks=True,
+                    ignore=shutil.ignore_patterns("*.so*"))
+    for name, size in (("large64.dat", 64 * MB), ("large8.dat", 8 * MB)):
+        corpus(os.path.join(payload, name), ["/usr/include/**/*.h", "/usr/bin/*"], size)
+    archives = {}
+    def make(name, arguments, cwd):
+        path = os.path.join(work, name)
+        run(["zip", "-q", "-X", path] + arguments, cwd=cwd)
+        archives[name] = path
+    make("small-files.zip", ["-r", "small"], payload)
+    make("large-member.zip", ["large64.dat"], payload)
+    make("medium-member.zip", ["large8.dat"], payload)
+    make("encrypted.zip", ["-P", "secret", "large64.dat"], payload)
+    files = sum(len(f) for _, _, f in os.walk(small))
+    print("archives: small-files %d files, %.0f MB; large-member 64 MB; medium-member 8 MB; encrypted: large-member"
+          " with zip -P" % (files, os.path.getsize(archives["small-files.zip"]) / MB))
+
+    out = os.path.join(work, "out")
+    temp = os.path.join(work, "tmp")
+    os.makedirs(temp)
+    env = dict(os.environ, TMPDIR=temp)
+    print("%-18s %10s %10s %10s %9s %9s %11s %11s %11s" % ("archive", "arcunzip s", "unzip s", "7z s", "ours/unz",
+                                                         "ours/7z", "ours peak", "unzip peak", "7z peak"))
+    for name in ("small-files.zip", "large-member.zip", "medium-member.zip", "encrypted.zip"):
+        archive = archives[name]
+        password = ["secret"] if name == "encrypted.zip" else []
+        commands = {
+            "ours": [arcunzip] + (["-P"] + password if password else []) + ["--restore-path", "--create-dirs",
+                                                                           archive, out],
+            "unzip": ["unzip", "-o", "-q"] + (["-P"] + password if password else []) + ["-d", out, archive],
+            "7z": ["7zz", "x", "-y", "-bso0", "-bsp0", "-mmt=1"] + (["-p" + password[0]] if password else []) +
+                  ["-o" + out, archive],
+        }
+        figures = {}
+        for tool, command in commands.items():
+            times, peaks = [], []
+            for _ in range(runs):
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                elapsed, peak = measure(command, env)
+                times.append(elapsed)
+                peaks.append(peak)
+            figures[tool] = (statistics.median(times), max(peaks))
+        print("%-18s %10.3f %10.3f %10.3f %9.2f %9.2f %9.1f MB %8.1f MB %8.1f MB" % (
+            name, figures["ours"][0], figures["unzip"][0], figures["7z"][0],
+            figures["unzip"][0] / figures["ours"][0], figures["7z"][0] / figures["ours"][0],
+            figures["ours"][1] / MB, figures["unzip"][1] / MB, figures["7z"][1] / MB))
+        # The second write: copying the extracted tree once more on the same volume.
+        copies = []
+        for _ in range(runs):
+            shutil.rmtree(out + "-copy", ignore_errors=True)
+            start = time.perf_counter()
+            run(["cp", "-r", out, out + "-copy"])
+            copies.append(time.perf_counter() - start)
+        copy = statistics.median(copies)
+        print("%-18s copy of the result: %.3f s = %.0f%% of arcunzip's time" % (
+            "", copy, 100 * copy / figures["ours"][0]))
+        shutil.rmtree(out + "-copy", ignore_errors=True)
+    print("(ours/unz and ours/7z above 1.00: arcunzip is faster; temporary folder and destination both on /dev/shm;"
+          " 7-Zip held to one thread)")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
+        arcunzip, harness = build(work)
+        decoder_figures(harness, work, args.runs)
+        extraction_figures(arcunzip, work, args.runs)
+
+
+if __name__ == "__main__":
+    main()
