@@ -58,7 +58,7 @@ Tmessageform::Tmessageform() : TForm("messageform", "", {0, 0, 526, 200}, kMessa
   ok->OnClick = [this] { okClick(); };
   abandon->OnClick = [this] { abandonClick(); };
   Timer1->OnTimer = [this] { Timer1Timer(); };
-  SetIcon(icon_.get());
+  SetIcon(icon_.get(), icon_.get());
   messageform = this;
 }
 

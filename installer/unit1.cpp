@@ -32,8 +32,7 @@ TForm1::TForm1() : TForm("Form1", "Quorvane - Installation", {0, 0, kDesignWidth
   Form1 = this;
   icon_ = hv::ui::CreateProgramIcon(32);
   small_icon_ = hv::ui::CreateProgramIcon(16);
-  ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
-  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  SetIcon(icon_.get(), small_icon_.get());
   SetFont({"Tahoma", 11, false, false, clWindowText});
 
   Header = Add<TPaintBox>(this, "Header", TBounds{0, 0, ClientWidth(), kHeaderHeight});

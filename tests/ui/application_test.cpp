@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "ui/button.h"
 #include "ui/edit.h"
@@ -89,6 +90,32 @@ TEST_F(Keyboard, EscapingExceptionReachesTheApplicationHandlerAndTheProgramGoesO
   Post(WM_KEYDOWN, VK_ESCAPE);
   EXPECT_EQ(clicked_, "cancel ") << "messages are still handled afterwards";
   Application.OnException = nullptr;
+}
+
+// The standard error box, answered from another thread as a user would.
+TEST_F(Keyboard, WithoutHandlerTheStandardErrorBoxShowsTheMessage) {
+  Application.SetTitle("Installation Helvin");
+  std::string shown;
+  std::thread user([&shown] {
+    for (int tries = 0; tries < 500; ++tries) {
+      if (HWND box = ::FindWindowA("#32770", "Installation Helvin")) {
+        char buffer[256] = {};
+        for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+          ::GetWindowTextA(child, buffer, sizeof buffer);
+          if (std::string(buffer).find("failed") != std::string::npos) shown = buffer;
+        }
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      ::Sleep(10);
+    }
+  });
+  ok_->OnClick = [] { throw std::runtime_error("handler failed"); };
+  Post(WM_KEYDOWN, VK_RETURN);
+  user.join();
+  EXPECT_EQ(shown, "handler failed.");
+  Post(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(clicked_, "cancel ") << "the program goes on after the box";
 }
 
 }  // namespace

@@ -50,4 +50,12 @@ TEST_F(Fonction, MessageWindowIsMadeAgainAfterItWasDestroyed) {
   Application.DestroyForm(messageform);
 }
 
+TEST_F(Fonction, EveryMessageClosesAtOnceOnceTheProgramIsEnding) {
+  Application.CreateForm<Tmessageform>();
+  Application.Terminate();
+  EXPECT_EQ(ShowCodedMessage("Installation client effectué avec succès! ", 70), 0);
+  EXPECT_FALSE(messageform->Showing());
+  Application.DestroyForm(messageform);
+}
+
 }  // namespace
