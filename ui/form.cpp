@@ -130,9 +130,9 @@ void TForm::CenterOnScreen() {
   SetBounds(b);
 }
 
-void TForm::SetIcon(HICON big, HICON small) {
+void TForm::SetIcon(HICON big, HICON small_icon) {
   ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
 }
 
 void TForm::SetActiveControl(TControl* control) {

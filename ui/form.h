@@ -54,9 +54,9 @@ class TForm : public TControl {
   int ClientWidth() const;
   int ClientHeight() const;
   void CenterOnScreen();
-  // The icons of the frame and the task bar (small: 16 x 16); the caller
+  // The icons of the frame and the task bar (the small one 16 x 16); the caller
   // keeps them.
-  void SetIcon(HICON big, HICON small);
+  void SetIcon(HICON big, HICON small_icon);
   // The control that gets the focus when the form is (or next becomes) active.
   void SetActiveControl(TControl* control);
 
