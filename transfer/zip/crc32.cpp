@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define HV_CRC32_CLMUL 1
+#endif
+
 namespace hv {
 namespace {
 
@@ -25,6 +30,75 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
+#ifdef HV_CRC32_CLMUL
+// Folds 64 bytes at a step with carry-less multiplication (Intel's "Fast CRC
+// Computation for Generic Polynomials Using PCLMULQDQ", reflected form). The
+// constants are x^(4*128+-32), x^(128+-32) and x^64 modulo the ZIP polynomial,
+// then the polynomial and its Barrett constant. count is a multiple of 16, at
+// least 64; state is the running (not complemented) value.
+#define HV_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+HV_CLMUL_TARGET inline __m128i Load(const unsigned char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x times the two constants of k (low and high halves), plus next.
+HV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  const __m128i low = _mm_clmulepi64_si128(x, k, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+HV_CLMUL_TARGET std::uint32_t FoldClmul(const unsigned char* p, std::size_t count,
+                                                                 std::uint32_t state) {
+  alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+  alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+  alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+  alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(state)));
+  __m128i x2 = Load(p + 16);
+  __m128i x3 = Load(p + 32);
+  __m128i x4 = Load(p + 48);
+  __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+  p += 64;
+  count -= 64;
+  while (count >= 64) {
+    x1 = Fold(x1, x0, Load(p));
+    x2 = Fold(x2, x0, Load(p + 16));
+    x3 = Fold(x3, x0, Load(p + 32));
+    x4 = Fold(x4, x0, Load(p + 48));
+    p += 64;
+    count -= 64;
+  }
+  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+  x1 = Fold(x1, x0, x2);
+  x1 = Fold(x1, x0, x3);
+  x1 = Fold(x1, x0, x4);
+  while (count >= 16) {
+    x1 = Fold(x1, x0, Load(p));
+    p += 16;
+    count -= 16;
+  }
+  // 128 bits to 64, then Barrett reduction to 32.
+  const __m128i mask = _mm_setr_epi32(~0, 0, ~0, 0);
+  x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+  x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+  x2 = _mm_srli_si128(x1, 4);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x00), x2);
+  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x10);
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, mask), x0, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2), 1));
+}
+
+bool HasClmul() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#undef HV_CLMUL_TARGET
+#endif
+
 }  // namespace
 
 std::uint32_t Crc32Step(std::uint32_t state, std::uint8_t byte) noexcept {
@@ -34,6 +108,14 @@ std::uint32_t Crc32Step(std::uint32_t state, std::uint8_t byte) noexcept {
 void Crc32::Update(const void* data, std::size_t count) noexcept {
   const auto* p = static_cast<const unsigned char*>(data);
   std::uint32_t c = state_;
+#ifdef HV_CRC32_CLMUL
+  if (count >= 64 && HasClmul()) {
+    const std::size_t folded = count & ~std::size_t{15};
+    c = FoldClmul(p, folded, c);
+    p += folded;
+    count -= folded;
+  }
+#endif
   while (count >= 8) {
     std::uint32_t low;
     std::uint32_t high;
