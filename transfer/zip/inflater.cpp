@@ -388,15 +388,23 @@ Cause InflateEngine::HuffmanBlock() {
   } while (0)
 
   for (;;) {
-    if (bitsleft < 32) REFILL();
+    REFILL();
     unsigned bits = 0;
     std::uint32_t entry = hf::Decode(litlen, kLitLenBits, bitbuf, &bits);
-    if ((entry & hf::kInvalid) != 0) FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadLengthSymbol);
-    if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
-    bitbuf >>= bits;
-    bitsleft -= bits;
-    if ((entry & hf::kLiteral) != 0) {
+    if ((entry & hf::kLiteral) != 0 && bits <= bitsleft) {
+      // A refill holds at least 56 bits and a literal takes at most 15, so
+      // runs of literals are taken three at a time; the window's slack
+      // absorbs them before the slide check.
+      bitbuf >>= bits;
+      bitsleft -= bits;
       window[pos++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
+      for (int more = 0; more < 2; ++more) {
+        entry = hf::Decode(litlen, kLitLenBits, bitbuf, &bits);
+        if ((entry & hf::kLiteral) == 0 || bits > bitsleft) break;
+        bitbuf >>= bits;
+        bitsleft -= bits;
+        window[pos++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
+      }
       if (pos >= threshold) {
         SAVE_STATE();
         INFLATE_TRY(Slide());
@@ -404,6 +412,10 @@ Cause InflateEngine::HuffmanBlock() {
       }
       continue;
     }
+    if ((entry & hf::kInvalid) != 0) FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadLengthSymbol);
+    if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
+    bitbuf >>= bits;
+    bitsleft -= bits;
     if ((entry & hf::kEndOfBlock) != 0) break;
 
     unsigned extra = hf::EntryExtra(entry);
@@ -415,7 +427,7 @@ Cause InflateEngine::HuffmanBlock() {
     bitbuf >>= extra;
     bitsleft -= extra;
 
-    if (bitsleft < 32) REFILL();
+    if (bitsleft < 32) REFILL();  // deflate64's 16 extra length bits may leave too few
     entry = hf::Decode(dist_table, kDistBits, bitbuf, &bits);
     if ((entry & hf::kInvalid) != 0) FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadDistanceSymbol);
     if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
