@@ -78,7 +78,15 @@ TEST_F(Wizard, StartsOnTheWarningPageWithTheDefaults) {
   HWND sta = Button("Installation d'une station de travail. Entrer le nom ou ip du serveur");
   EXPECT_TRUE(IsChecked(sta));
   EXPECT_FALSE(IsEnabledWindow(sta));
-  EXPECT_NE(FindControl(window_, "HvWindow", "Installation client"), nullptr) << "the title strip is a window with its caption";
+  HWND strip = FindControl(window_, "HvWindow", "Installation client");
+  ASSERT_NE(strip, nullptr) << "the title strip is a window with its caption";
+  RECT title = ScreenRect(strip);
+  POINT client{0, 0};
+  ::ClientToScreen(window_, &client);
+  EXPECT_EQ(title.top - client.y, 76) << "below the 76-pixel header band";
+  EXPECT_EQ(title.bottom - title.top, 26);
+  RECT pages = ScreenRect(FindControls(window_, "SysTabControl32").at(0));
+  EXPECT_EQ(pages.top - client.y, 77) << "moved up 25 pixels, under the title strip";
 
   auto lists = FindControls(window_, "ListBox");
   HWND checklist = nullptr;
