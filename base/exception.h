@@ -26,10 +26,12 @@ const char* ExceptionClassName(const std::exception& error) noexcept;
 }  // namespace hv
 
 // Declares an exception class that keeps its base's constructors and answers
-// its own name.
+// its own name. The base may be named with its namespace (hv::Exception).
 #define HV_DECLARE_EXCEPTION(Name, Base)                                       \
   class Name : public Base {                                                   \
+    using Inherited = Base;                                                    \
+                                                                               \
    public:                                                                     \
-    using Base::Base;                                                          \
+    using Inherited::Inherited;                                                \
     const char* ClassName() const noexcept override { return #Name; }          \
   }
