@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/zip/zip_builder.h"
 #include "transfer/zip/zip_archive.h"
 
 namespace zt {
@@ -37,27 +38,9 @@ class ScratchDir {
   std::string path_;
 };
 
-// One member of an archive built in memory. data is the member's stored
-// bytes as they go into the file (already compressed or encrypted).
-struct MemberSpec {
-  std::string name = "member.txt";
-  std::uint16_t version_made_by = 20;
-  std::uint16_t version_needed = 20;
-  std::uint16_t flags = 0;
-  std::uint16_t local_flags = 0;
-  std::uint16_t method = 0;
-  std::uint16_t local_method = 0;
-  std::uint16_t dos_time = 0x6C00;
-  std::uint16_t dos_date = 0x5A21;
-  std::uint32_t crc = 0;
-  std::uint32_t uncompressed_size = 0;
-  std::uint32_t external_attributes = 0;
-  std::string data;
-};
 // A member holding content stored or deflated, with matching headers.
 MemberSpec StoredMember(const std::string& name, const std::string& content);
 MemberSpec DeflatedMember(const std::string& name, const std::string& content);
-std::string BuildZip(const std::vector<MemberSpec>& members, const std::string& comment = "");
 
 // Opens an in-memory archive and reads its directory.
 std::unique_ptr<TArcZipArchive> ArchiveFromBytes(const std::string& bytes);
