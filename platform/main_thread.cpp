@@ -11,6 +11,8 @@ const std::thread::id g_main_thread = std::this_thread::get_id();
 
 }  // namespace
 
-bool IsMainThread() noexcept { return std::this_thread::get_id() == g_main_thread; }
+bool IsMainThread() noexcept {
+  return std::this_thread::get_id() == g_main_thread;
+}
 
 }  // namespace hv

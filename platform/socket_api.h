@@ -17,17 +17,17 @@ inline constexpr int kLibraryMissing = -1;
 inline constexpr int kFunctionMissing = -2;
 
 // Windows Sockets codes the callers treat specially.
-inline constexpr int kBadFile = 10009;              // WSAEBADF
-inline constexpr int kNotSocket = 10038;            // WSAENOTSOCK
-inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
-inline constexpr int kConnectionAborted = 10053;    // WSAECONNABORTED
-inline constexpr int kConnectionReset = 10054;      // WSAECONNRESET
-inline constexpr int kShutdown = 10058;             // WSAESHUTDOWN
-inline constexpr int kHostNotFound = 11001;         // WSAHOST_NOT_FOUND
+inline constexpr int kBadFile = 10009;            // WSAEBADF
+inline constexpr int kNotSocket = 10038;          // WSAENOTSOCK
+inline constexpr int kAddressInUse = 10048;       // WSAEADDRINUSE
+inline constexpr int kConnectionAborted = 10053;  // WSAECONNABORTED
+inline constexpr int kConnectionReset = 10054;    // WSAECONNRESET
+inline constexpr int kShutdown = 10058;           // WSAESHUTDOWN
+inline constexpr int kHostNotFound = 11001;       // WSAHOST_NOT_FOUND
 
 struct SocketStatus {
-  int error = 0;                     // 0: success
-  const char* function = nullptr;    // with kFunctionMissing
+  int error = 0;                   // 0: success
+  const char* function = nullptr;  // with kFunctionMissing
   bool ok() const noexcept { return error == 0; }
 };
 

@@ -62,9 +62,13 @@ int WindowsCode(int error) {
   }
 }
 
-SocketStatus LastError() { return SocketStatus{WindowsCode(errno), nullptr}; }
+SocketStatus LastError() {
+  return SocketStatus{WindowsCode(errno), nullptr};
+}
 
-int Fd(SocketHandle handle) { return static_cast<int>(handle); }
+int Fd(SocketHandle handle) {
+  return static_cast<int>(handle);
+}
 
 sockaddr_in ToSockaddr(const Ipv4Address& address, int port) {
   sockaddr_in result{};
@@ -87,7 +91,9 @@ SocketStatus Endpoint(NameFunction function, SocketHandle handle, Ipv4Address& a
 
 }  // namespace
 
-SocketStatus StartSocketLibrary() { return {}; }
+SocketStatus StartSocketLibrary() {
+  return {};
+}
 void StopSocketLibrary() noexcept {}
 
 SocketStatus OpenStreamSocket(SocketHandle& handle) {
@@ -99,7 +105,8 @@ SocketStatus OpenStreamSocket(SocketHandle& handle) {
 
 SocketStatus BindAnyAddress(SocketHandle handle) {
   const sockaddr_in any = ToSockaddr(Ipv4Address{}, 0);
-  if (::bind(Fd(handle), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return LastError();
+  if (::bind(Fd(handle), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
+    return LastError();
   return {};
 }
 
@@ -134,14 +141,16 @@ SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable) {
   return {};
 }
 
-SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count, std::size_t& received) {
+SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
+                          std::size_t& received) {
   const ssize_t result = ::recv(Fd(handle), buffer, count, 0);
   if (result < 0) return LastError();
   received = static_cast<std::size_t>(result);
   return {};
 }
 
-SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count, std::size_t& sent) {
+SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count,
+                       std::size_t& sent) {
   // No SIGPIPE: a peer that went away is an error code like on Windows.
   const ssize_t result = ::send(Fd(handle), buffer, count, MSG_NOSIGNAL);
   if (result < 0) return LastError();

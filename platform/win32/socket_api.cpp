@@ -61,7 +61,9 @@ SocketStatus LastError() {
   return SocketStatus{last_error(), nullptr};
 }
 
-SOCKET Native(SocketHandle handle) { return static_cast<SOCKET>(handle); }
+SOCKET Native(SocketHandle handle) {
+  return static_cast<SOCKET>(handle);
+}
 
 sockaddr_in ToSockaddr(const Ipv4Address& address, int port) {
   sockaddr_in result{};
@@ -132,7 +134,8 @@ SocketStatus BindAnyAddress(SocketHandle handle) {
   auto call = g_bind.Get(status);
   if (call == nullptr) return status;
   const sockaddr_in any = ToSockaddr(Ipv4Address{}, 0);
-  if (call(Native(handle), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return LastError();
+  if (call(Native(handle), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
+    return LastError();
   return {};
 }
 
@@ -174,7 +177,8 @@ SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable) {
   return {};
 }
 
-SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count, std::size_t& received) {
+SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
+                          std::size_t& received) {
   SocketStatus status;
   auto call = g_recv.Get(status);
   if (call == nullptr) return status;
@@ -184,7 +188,8 @@ SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count, 
   return {};
 }
 
-SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count, std::size_t& sent) {
+SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count,
+                       std::size_t& sent) {
   SocketStatus status;
   auto call = g_send.Get(status);
   if (call == nullptr) return status;

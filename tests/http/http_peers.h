@@ -12,7 +12,9 @@ class HttpPeers {
  public:
   HttpPeers() {
     std::ifstream file("peers/http_peers.txt");
-    if (!file) throw std::runtime_error("peers/http_peers.txt missing: the test fixture did not start the peers");
+    if (!file)
+      throw std::runtime_error(
+          "peers/http_peers.txt missing: the test fixture did not start the peers");
     std::string name;
     int port = 0;
     while (file >> name >> port) ports_[name] = port;

@@ -29,7 +29,9 @@ struct WorkEvents {
     connection.OnWork = [this](TNetBaseComponent*, TWorkMode mode, std::int64_t count) {
       lines.push_back(Prefix(mode) + "work " + std::to_string(count));
     };
-    connection.OnWorkEnd = [this](TNetBaseComponent*, TWorkMode mode) { lines.push_back(Prefix(mode) + "end"); };
+    connection.OnWorkEnd = [this](TNetBaseComponent*, TWorkMode mode) {
+      lines.push_back(Prefix(mode) + "end");
+    };
   }
 
  private:
@@ -41,7 +43,9 @@ inline std::string InstallerRequest(const std::string& target, const std::string
                                     const std::string& cookie = "") {
   std::string request = "GET " + target + " HTTP/1.1\r\n" +
                         "Content-Type: text/html\r\n"
-                        "Host: " + host + "\r\n"
+                        "Host: " +
+                        host +
+                        "\r\n"
                         "Accept: text/html, */*\r\n"
                         "User-Agent: Mozilla/3.0 (compatible; Quorvane Installer)\r\n";
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";

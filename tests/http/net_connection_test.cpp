@@ -28,7 +28,9 @@ class Connection {
   hv::test::WorkEvents events;
 };
 
-std::string Line(std::size_t length_with_cr) { return std::string(length_with_cr - 1, 'l') + "\r\n"; }
+std::string Line(std::size_t length_with_cr) {
+  return std::string(length_with_cr - 1, 'l') + "\r\n";
+}
 
 TEST(ConnectionReadLn, AcceptsTheLongestLineAndRefusesOneMore) {
   Connection accepted({Line(16384)});
@@ -88,7 +90,8 @@ TEST(ConnectionReadStream, UntilCloseReportsFullBlocksOnly) {
   c.client.ReadStream(stream, TNetTCPConnection::kUntilClose);
   EXPECT_EQ(stream.Size(), 65539);
   EXPECT_EQ(stream.View().substr(65536), "xyz");
-  EXPECT_EQ(c.events.lines, (std::vector<std::string>{"begin 0", "work 32768", "work 65536", "end"}));
+  EXPECT_EQ(c.events.lines,
+            (std::vector<std::string>{"begin 0", "work 32768", "work 65536", "end"}));
 }
 
 TEST(ConnectionReadStream, KnownLengthAlreadyBufferedIsOneEvent) {

@@ -31,8 +31,8 @@ TEST(CookieDomain, FitsTheHostThatSentIt) {
 
 TEST(CookieParse, AttributesOfBothKinds) {
   TNetCookieManager jar;
-  jar.AddServerCookie("sid=abc; path=\"/app/\"; Max-Age=60; secure; Version=1; Comment=c", TNetCookieManager::Kind::kSetCookie,
-                      "h", kNow);
+  jar.AddServerCookie("sid=abc; path=\"/app/\"; Max-Age=60; secure; Version=1; Comment=c",
+                      TNetCookieManager::Kind::kSetCookie, "h", kNow);
   jar.AddServerCookie("v2=x; Path=/; Port=\"81, 8080\"; Discard; CommentURL=\"http://c\"",
                       TNetCookieManager::Kind::kSetCookie2, "h", kNow);
   ASSERT_EQ(jar.Cookies().size(), 1u);
@@ -72,7 +72,8 @@ TEST(CookieJar, ChoosesSortsAndJoinsTheCookiesOfARequest) {
   add("elsewhere=8; Path=/", "other.test");
   EXPECT_EQ(jar.CookieHeader("www.example.com", "/a/b/"), "deep=2; mid=3; root=1; wide=7");
   EXPECT_EQ(jar.CookieHeader("api.example.com", "/a/"), "wide=7");
-  EXPECT_EQ(jar.CookieHeader("evilwww.example.com.test", "/"), "") << "a domain is matched, not any text inside";
+  EXPECT_EQ(jar.CookieHeader("evilwww.example.com.test", "/"), "")
+      << "a domain is matched, not any text inside";
   EXPECT_EQ(jar.CookieHeader("OTHER.test", "/"), "elsewhere=8");
 }
 
@@ -80,10 +81,12 @@ TEST(CookieJar, ReplacesASameNamedCookieAndDropsExpiredOnes) {
   TNetCookieManager jar;
   jar.AddServerCookie("a=1; Path=/", TNetCookieManager::Kind::kSetCookie, "h", kNow);
   jar.AddServerCookie("A=2; Path=/", TNetCookieManager::Kind::kSetCookie, "h", kNow);
-  jar.AddServerCookie("old=3; Path=/; Expires=Sun, 06 Nov 1994 08:49:37 GMT", TNetCookieManager::Kind::kSetCookie,
+  jar.AddServerCookie("old=3; Path=/; Expires=Sun, 06 Nov 1994 08:49:37 GMT",
+                      TNetCookieManager::Kind::kSetCookie, "h", kNow);
+  jar.AddServerCookie("brief=4; Path=/; Max-Age=10", TNetCookieManager::Kind::kSetCookie, "h",
+                      kNow);
+  jar.AddServerCookie("stranger=5; Path=/; Domain=elsewhere", TNetCookieManager::Kind::kSetCookie,
                       "h", kNow);
-  jar.AddServerCookie("brief=4; Path=/; Max-Age=10", TNetCookieManager::Kind::kSetCookie, "h", kNow);
-  jar.AddServerCookie("stranger=5; Path=/; Domain=elsewhere", TNetCookieManager::Kind::kSetCookie, "h", kNow);
   EXPECT_EQ(jar.CookieHeader("h", "/"), "A=2; old=3; brief=4");
   jar.DeleteExpired(kNow + 5);
   EXPECT_EQ(jar.CookieHeader("h", "/"), "A=2; brief=4");
@@ -92,8 +95,8 @@ TEST(CookieJar, ReplacesASameNamedCookieAndDropsExpiredOnes) {
 }
 
 TEST(InternetDate, ReadsTheThreeFormsOfHttp) {
-  const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994",
-                         "Sun, 06-Nov-1994 08:49:37 GMT"};
+  const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                         "Sun Nov  6 08:49:37 1994", "Sun, 06-Nov-1994 08:49:37 GMT"};
   for (const char* form : forms) {
     std::int64_t seconds = 0;
     ASSERT_TRUE(ParseInternetDate(form, seconds)) << form;

@@ -18,26 +18,39 @@ struct FixedCase {
 
 const FixedCase kFixedCases[] = {
     {[] { throw ENetConnectTimeout(); }, "ENetConnectTimeout", "D\xE9lai de connexion."},
-    {[] { throw ENetConnectionClosed(); }, "ENetConnectionClosed", "La connexion s'est termin\xE9" "e proprement."},
+    {[] { throw ENetConnectionClosed(); }, "ENetConnectionClosed",
+     "La connexion s'est termin\xE9"
+     "e proprement."},
     {[] { throw ENetReadTimeout(); }, "ENetReadTimeout", "D\xE9lai de lecture"},
     {[] { throw ENetNotConnected(); }, "ENetNotConnected", "Non connect\xE9"},
     {[] { throw ENetAlreadyConnected(); }, "ENetAlreadyConnected", "D\xE9j\xE0 connect\xE9."},
     {[] { throw ENetInvalidSocket(); }, "ENetInvalidSocket", "Impossible d'allouer le socket."},
     {[] { throw ENetCouldNotBindSocket(); }, "ENetCouldNotBindSocket",
-     "Impossible d'\xE9tablir une liaison avec le socket. L'adresse et le port sont d\xE9j\xE0 utilis\xE9s."},
+     "Impossible d'\xE9tablir une liaison avec le socket. L'adresse et le port sont d\xE9j\xE0 "
+     "utilis\xE9s."},
     {[] { throw ENetStackInitializationFailed(); }, "ENetStackInitializationFailed",
      "Erreur d'initialisation Winsock."},
-    {[] { throw ENetLineTooLong(); }, "ENetLineTooLong", "Longueur de ligne maximum d\xE9pass\xE9" "e."},
+    {[] { throw ENetLineTooLong(); }, "ENetLineTooLong",
+     "Longueur de ligne maximum d\xE9pass\xE9"
+     "e."},
     {[] { throw ENetChannelInvalid(); }, "ENetChannelInvalid", "Valeur de canal incorrecte"},
     {[] { throw ENetUnknownProtocol(); }, "ENetUnknownProtocol", ""},
     {[] { throw ENetException("Undefined situation"); }, "ENetException", "Undefined situation"},
-    {[] { throw ENetURIException("Le champ h\xF4te est vide"); }, "ENetURIException", "Le champ h\xF4te est vide"},
-    {[] { throw ENetSocketError(10061); }, "ENetSocketError", "Erreur de socket # 10061\r\nConnexion refus\xE9" "e."},
-    {[] { throw ENetHTTPProtocolException("HTTP/1.1 404 Not Found", 404, "body"); }, "ENetHTTPProtocolException",
-     "HTTP/1.1 404 Not Found"},
-    {[] { TNetStack::Raise({hv::sockets::kLibraryMissing, nullptr}); }, "ENetSocketLibraryError",
-     "Erreur de chargement de la biblioth\xE8que (WS2_32.DLL) Winsock2"},
-    {[] { TNetStack::Raise({hv::sockets::kFunctionMissing, "select"}); }, "ENetSocketLibraryError",
+    {[] { throw ENetURIException("Le champ h\xF4te est vide"); }, "ENetURIException",
+     "Le champ h\xF4te est vide"},
+    {[] { throw ENetSocketError(10061); }, "ENetSocketError",
+     "Erreur de socket # 10061\r\nConnexion refus\xE9"
+     "e."},
+    {[] { throw ENetHTTPProtocolException("HTTP/1.1 404 Not Found", 404, "body"); },
+     "ENetHTTPProtocolException", "HTTP/1.1 404 Not Found"},
+    {[] {
+       TNetStack::Raise({hv::sockets::kLibraryMissing, nullptr});
+     },
+     "ENetSocketLibraryError", "Erreur de chargement de la biblioth\xE8que (WS2_32.DLL) Winsock2"},
+    {[] {
+       TNetStack::Raise({hv::sockets::kFunctionMissing, "select"});
+     },
+     "ENetSocketLibraryError",
      "Erreur d'appel de la fonction select de la biblioth\xE8que Winsock2"},
 };
 
@@ -62,7 +75,9 @@ struct SocketTextCase {
 const SocketTextCase kSocketTexts[] = {
     {10004, "Appel syst\xE8me interrompu."},
     {10035, "L'op\xE9ration risquerait de bloquer. "},  // trailing blank kept
-    {10054, "Connexion r\xE9initialis\xE9" "e par l'homologue (peer)."},
+    {10054,
+     "Connexion r\xE9initialis\xE9"
+     "e par l'homologue (peer)."},
     {10060, "D\xE9lai de connexion d\xE9pass\xE9."},
     {10066, "R\xE9pertoire non vide"},  // no full stop
     {11001, "H\xF4te non trouv\xE9."},

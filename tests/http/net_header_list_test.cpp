@@ -8,8 +8,8 @@ namespace {
 
 TEST(HeaderList, ValuesMatchNamesWithoutCaseAndJoinContinuationLines) {
   TNetHeaderList headers;
-  for (const char* line : {"Content-Type: text/plain", "X-Folded: first", " second", "\tthird", "set-cookie: a=1",
-                           "Set-Cookie:b=2 ", "NoColon"}) {
+  for (const char* line : {"Content-Type: text/plain", "X-Folded: first", " second", "\tthird",
+                           "set-cookie: a=1", "Set-Cookie:b=2 ", "NoColon"}) {
     headers.Add(line);
   }
   EXPECT_EQ(headers.Values("content-type"), "text/plain");
@@ -26,7 +26,6 @@ TEST(HeaderList, LongLinesAreFoldedAtBlanksAndCommas) {
   const std::string unbreakable(2000, 'c');
   EXPECT_EQ(TNetHeaderList::FormatLine("X", unbreakable), "X: " + unbreakable + "\r\n");
 }
-
 
 TEST(ResponseFields, StatusCodeAndContentLength) {
   EXPECT_EQ(StatusCodeOf("HTTP/1.1 404 Not Found"), 404);

@@ -20,8 +20,8 @@ struct Outcome {
   std::string body;
   std::string error_class;  // empty: success
   std::string message;
-  int status = 0;           // of a protocol exception
-  std::string error_body;   // of a protocol exception
+  int status = 0;          // of a protocol exception
+  std::string error_body;  // of a protocol exception
   std::vector<std::string> events;
 };
 
@@ -64,42 +64,55 @@ const std::string kOk = "HTTP/1.1 200 OK\r\n";
 
 const ResponseCase kResponses[] = {
     {"known length", kOk + "Content-Length: 5\r\n\r\nhello", "hello", "", "", 0, ""},
-    {"header names match without case, values are trimmed", kOk + "content-LENGTH:   3  \r\n\r\nabc", "abc", "", "",
-     0, ""},
-    {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOk + "Content-Length: 2\r\n\r\nok", "ok", "", "", 0,
-     ""},
-    {"chunked, two chunks", kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n", "abcdefg",
-     "", "", 0, ""},
-    {"chunk extensions are ignored", kOk + "Transfer-Encoding: chunked\r\n\r\n5;n=v\r\nhello\r\n0\r\n\r\n", "hello",
-     "", "", 0, ""},
-    {"trailer lines are read to their end", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nT: 1\r\n\r\n",
-     "ab", "", "", 0, ""},
+    {"header names match without case, values are trimmed",
+     kOk + "content-LENGTH:   3  \r\n\r\nabc", "abc", "", "", 0, ""},
+    {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOk + "Content-Length: 2\r\n\r\nok",
+     "ok", "", "", 0, ""},
+    {"chunked, two chunks",
+     kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n", "abcdefg", "",
+     "", 0, ""},
+    {"chunk extensions are ignored",
+     kOk + "Transfer-Encoding: chunked\r\n\r\n5;n=v\r\nhello\r\n0\r\n\r\n", "hello", "", "", 0, ""},
+    {"trailer lines are read to their end",
+     kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nT: 1\r\n\r\n", "ab", "", "", 0, ""},
     {"until close", kOk + "\r\nall of it", "all of it", "", "", 0, ""},
     {"length zero", kOk + "Content-Length: 0\r\n\r\n", "", "", "", 0, ""},
     {"204 has no body", "HTTP/1.1 204 No Content\r\n\r\n", "", "", "", 0, ""},
     {"404 carries its body", "HTTP/1.1 404 Not Found\r\nContent-Length: 6\r\n\r\nabsent", "",
      "ENetHTTPProtocolException", "HTTP/1.1 404 Not Found", 404, "absent"},
-    {"500 with a chunked body", "HTTP/1.1 500 Boom\r\nTransfer-Encoding: chunked\r\n\r\n5\r\npanne\r\n0\r\n\r\n", "",
+    {"500 with a chunked body",
+     "HTTP/1.1 500 Boom\r\nTransfer-Encoding: chunked\r\n\r\n5\r\npanne\r\n0\r\n\r\n", "",
      "ENetHTTPProtocolException", "HTTP/1.1 500 Boom", 500, "panne"},
     {"302 is not followed", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", "",
      "ENetHTTPProtocolException", "HTTP/1.1 302 Found", 302, ""},
     {"200 with a Location is a redirect", kOk + "Location: /x\r\nContent-Length: 2\r\n\r\nok", "",
      "ENetHTTPProtocolException", "HTTP/1.1 200 OK", 200, "ok"},
-    {"401 needs credentials nobody gave", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 1\r\n\r\nx", "",
-     "ENetHTTPProtocolException", "HTTP/1.1 401 Unauthorized", 401, "x"},
-    {"status that is no number", "HTTP/1.1 abc\r\nContent-Length: 0\r\n\r\n", "", "ENetHTTPProtocolException",
-     "HTTP/1.1 abc", -1, ""},
-    {"nothing at all", "", "", "ENetConnectionClosed", "La connexion s'est termin\xE9" "e proprement.", 0, ""},
-    {"close in the status line", "HTTP/1.1 20", "", "ENetHTTPProtocolException", "", -1, "HTTP/1.1 20"},
-    {"close in the headers of a 200", kOk + "Content-Le", "", "ENetException", "Undefined situation", 0, ""},
+    {"401 needs credentials nobody gave", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 1\r\n\r\nx",
+     "", "ENetHTTPProtocolException", "HTTP/1.1 401 Unauthorized", 401, "x"},
+    {"status that is no number", "HTTP/1.1 abc\r\nContent-Length: 0\r\n\r\n", "",
+     "ENetHTTPProtocolException", "HTTP/1.1 abc", -1, ""},
+    {"nothing at all", "", "", "ENetConnectionClosed",
+     "La connexion s'est termin\xE9"
+     "e proprement.",
+     0, ""},
+    {"close in the status line", "HTTP/1.1 20", "", "ENetHTTPProtocolException", "", -1,
+     "HTTP/1.1 20"},
+    {"close in the headers of a 200", kOk + "Content-Le", "", "ENetException",
+     "Undefined situation", 0, ""},
     {"close in a known-length body", kOk + "Content-Length: 10\r\n\r\n", "", "ENetConnectionClosed",
-     "La connexion s'est termin\xE9" "e proprement.", 0, ""},
-    {"close in a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\na\r\n", "", "ENetConnectionClosed",
-     "La connexion s'est termin\xE9" "e proprement.", 0, ""},
-    {"a chunk size that is no number", kOk + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "", "ENetInvalidChunkSize",
-     "Taille de segment incorrecte.", 0, ""},
-    {"error body cut short still gives the status", "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\n", "",
-     "ENetHTTPProtocolException", "HTTP/1.1 404 Not Found", 404, ""},
+     "La connexion s'est termin\xE9"
+     "e proprement.",
+     0, ""},
+    {"close in a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\na\r\n", "",
+     "ENetConnectionClosed",
+     "La connexion s'est termin\xE9"
+     "e proprement.",
+     0, ""},
+    {"a chunk size that is no number", kOk + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "",
+     "ENetInvalidChunkSize", "Taille de segment incorrecte.", 0, ""},
+    {"error body cut short still gives the status",
+     "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\n", "", "ENetHTTPProtocolException",
+     "HTTP/1.1 404 Not Found", 404, ""},
 };
 
 void ExpectOutcome(const Outcome& got, const ResponseCase& c, const std::string& split) {
@@ -117,7 +130,8 @@ TEST(HttpResponses, WholeResponse) {
 TEST(HttpResponses, SplitAtEveryBoundary) {
   for (const auto& c : kResponses) {
     for (std::size_t at = 1; at < c.response.size(); ++at) {
-      ExpectOutcome(Fetch({c.response.substr(0, at), c.response.substr(at)}), c, " split at " + std::to_string(at));
+      ExpectOutcome(Fetch({c.response.substr(0, at), c.response.substr(at)}), c,
+                    " split at " + std::to_string(at));
     }
   }
 }
@@ -137,10 +151,12 @@ std::string LongStatus(std::size_t length_with_cr) {
 
 TEST(HttpResponses, StatusAndHeaderLinesUpToTheLimit) {
   EXPECT_EQ(Fetch({LongStatus(16384) + "Content-Length: 2\r\n\r\nok"}).body, "ok");
-  EXPECT_EQ(Fetch({LongStatus(16385) + "Content-Length: 2\r\n\r\nok"}).error_class, "ENetLineTooLong");
+  EXPECT_EQ(Fetch({LongStatus(16385) + "Content-Length: 2\r\n\r\nok"}).error_class,
+            "ENetLineTooLong");
   const std::string header = "X-Long: " + std::string(16384 - 9, 'y') + "\r\n";
   EXPECT_EQ(Fetch({kOk + header + "Content-Length: 2\r\n\r\nok"}).body, "ok");
-  EXPECT_EQ(Fetch({kOk + "X" + header + "Content-Length: 2\r\n\r\nok"}).error_class, "ENetLineTooLong");
+  EXPECT_EQ(Fetch({kOk + "X" + header + "Content-Length: 2\r\n\r\nok"}).error_class,
+            "ENetLineTooLong");
 }
 
 TEST(HttpResponses, HeaderBlockIsBounded) {
@@ -155,8 +171,9 @@ TEST(HttpResponses, HeaderBlockIsBounded) {
 TEST(HttpEvents, KnownLengthChunkedAndUntilClose) {
   EXPECT_EQ(Fetch({kOk + "Content-Length: 5\r\n\r\n", "hello"}).events,
             (std::vector<std::string>{"begin 5", "work 5", "end"}));
-  EXPECT_EQ(Fetch({kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n"}).events,
-            (std::vector<std::string>{"begin 3", "work 3", "end", "begin 4", "work 4", "end"}));
+  EXPECT_EQ(
+      Fetch({kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n"}).events,
+      (std::vector<std::string>{"begin 3", "work 3", "end", "begin 4", "work 4", "end"}));
   EXPECT_EQ(Fetch({kOk + "\r\n", "abc"}).events, (std::vector<std::string>{"begin 0", "end"}));
   EXPECT_TRUE(Fetch({kOk + "Content-Length: 0\r\n\r\n"}).events.empty());
   EXPECT_EQ(Fetch({"HTTP/1.1 404 Not Found\r\nContent-Length: 6\r\n\r\nabsent"}).events,
@@ -181,11 +198,13 @@ const RequestCase kRequests[] = {
      InstallerRequest("/a/b.zip", "serveur.example:8080"), "serveur.example", 8080},
     {"an explicit port 80 is left out of Host", "http://serveur.example:80/a", "", 0,
      InstallerRequest("/a", "serveur.example"), "serveur.example", 80},
-    {"through a proxy: absolute target with the port", "http://serveur.example/ravel/install/GDS32.DLL", "proxy.lan",
-     3128, InstallerRequest("http://serveur.example:80/ravel/install/GDS32.DLL", "serveur.example"), "proxy.lan",
-     3128},
-    {"through a proxy: no user information, no bookmark", "http://u:p@serveur.example:81/x?q=1#b", "proxy.lan", 8080,
-     InstallerRequest("http://serveur.example:81/x?q=1", "serveur.example:81"), "proxy.lan", 8080},
+    {"through a proxy: absolute target with the port",
+     "http://serveur.example/ravel/install/GDS32.DLL", "proxy.lan", 3128,
+     InstallerRequest("http://serveur.example:80/ravel/install/GDS32.DLL", "serveur.example"),
+     "proxy.lan", 3128},
+    {"through a proxy: no user information, no bookmark", "http://u:p@serveur.example:81/x?q=1#b",
+     "proxy.lan", 8080, InstallerRequest("http://serveur.example:81/x?q=1", "serveur.example:81"),
+     "proxy.lan", 8080},
     {"the target is sent as written, not encoded", "http://h/dir with blank/%41", "", 0,
      InstallerRequest("/dir with blank/%41", "h"), "h", 80},
 };
@@ -216,8 +235,10 @@ struct RefusedUrlCase {
 };
 
 const RefusedUrlCase kRefusedUrls[] = {
-    {"https without a secure channel", "https://h/x", "", "ENetChannelInvalid", "Valeur de canal incorrecte"},
-    {"https through a proxy", "https://h/x", "proxy", "ENetChannelInvalid", "Valeur de canal incorrecte"},
+    {"https without a secure channel", "https://h/x", "", "ENetChannelInvalid",
+     "Valeur de canal incorrecte"},
+    {"https through a proxy", "https://h/x", "proxy", "ENetChannelInvalid",
+     "Valeur de canal incorrecte"},
     {"unknown protocol without a port", "ftp://h/x", "", "ENetUnknownProtocol", ""},
     {"no host", "http:///x", "proxy", "ENetURIException", "Le champ h\xF4te est vide"},
 };
@@ -242,7 +263,8 @@ TEST(HttpRequests, RefusedUrls) {
 }
 
 // Two downloads in a row with one client; the body of the second.
-std::string FetchTwice(TNetMemoryChannel& channel, const std::string& first_url, const std::string& second_url) {
+std::string FetchTwice(TNetMemoryChannel& channel, const std::string& first_url,
+                       const std::string& second_url) {
   TNetHTTP http;
   http.SetChannel(&channel);
   hv::MemoryStream first;
@@ -253,7 +275,8 @@ std::string FetchTwice(TNetMemoryChannel& channel, const std::string& first_url,
 }
 
 TEST(HttpRequests, AUrlWithoutPortGoesToPort80AfterOneWithAPort) {
-  TNetMemoryChannel channel({kOk + "Content-Length: 0\r\nConnection: close\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
+  TNetMemoryChannel channel(
+      {kOk + "Content-Length: 0\r\nConnection: close\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
   FetchTwice(channel, "http://primary:8080/a", "http://fallback/b");
   EXPECT_EQ(channel.ConnectedHost(), "fallback");
   EXPECT_EQ(channel.ConnectedPort(), 80);
@@ -266,7 +289,8 @@ TEST(HttpKeepAlive, ReusesTheConnectionUnlessTheServerSaysClose) {
     const char* reason;
     std::string first;
     int connects;
-  } cases[] = {{"no Connection header keeps it open", keep, 1}, {"Connection: close closes it", close, 2}};
+  } cases[] = {{"no Connection header keeps it open", keep, 1},
+               {"Connection: close closes it", close, 2}};
   for (const auto& c : cases) {
     TNetMemoryChannel channel({c.first, kOk + "Content-Length: 1\r\n\r\nz"});
     EXPECT_EQ(FetchTwice(channel, "http://h/1", "http://h/2"), "z") << c.reason;

@@ -114,17 +114,20 @@ TEST_F(PeerTest, TheRequestBytesDirectAndThroughAProxy) {
   hv::MemoryStream proxied;
   http.Get("http://serveur.example/echo/ravel/install/GDS32.DLL", proxied);
   EXPECT_EQ(proxied.View(),
-            hv::test::InstallerRequest("http://serveur.example:80/echo/ravel/install/GDS32.DLL", "serveur.example"));
+            hv::test::InstallerRequest("http://serveur.example:80/echo/ravel/install/GDS32.DLL",
+                                       "serveur.example"));
 }
 
 struct Situation {
   const char* path;
   std::string outcome;  // "" for success
   std::int64_t size;
-  int status;           // of a protocol exception
+  int status;  // of a protocol exception
 };
 
-const std::string kClosed = "ENetConnectionClosed: La connexion s'est termin\xE9" "e proprement.";
+const std::string kClosed =
+    "ENetConnectionClosed: La connexion s'est termin\xE9"
+    "e proprement.";
 
 const Situation kSituations[] = {
     {"/continue", "", 14, 0},
@@ -135,8 +138,14 @@ const Situation kSituations[] = {
     {"/204", "", 0, 0},
     {"/long-status/16384", "", 2, 0},
     {"/long-header/16384", "", 2, 0},
-    {"/long-status/16385", "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9" "e.", 0, 0},
-    {"/long-header/16385", "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9" "e.", 0, 0},
+    {"/long-status/16385",
+     "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9"
+     "e.",
+     0, 0},
+    {"/long-header/16385",
+     "ENetLineTooLong: Longueur de ligne maximum d\xE9pass\xE9"
+     "e.",
+     0, 0},
     {"/404", "ENetHTTPProtocolException: HTTP/1.1 404 Not Found", 0, 404},
     {"/500", "ENetHTTPProtocolException: HTTP/1.1 500 Internal Server Error", 0, 500},
     {"/302", "ENetHTTPProtocolException: HTTP/1.1 302 Found", 0, 302},
@@ -146,7 +155,8 @@ const Situation kSituations[] = {
     {"/close-in-body", kClosed, 0, 0},
     {"/huge-length", kClosed, 0, 0},
     {"/bad-chunk", "ENetInvalidChunkSize: Taille de segment incorrecte.", 0, 0},
-    {"/header-flood", "ENetHeaderBlockTooLarge: Bloc d'en-t\xEAtes de la r\xE9ponse trop volumineux.", 0, 0},
+    {"/header-flood",
+     "ENetHeaderBlockTooLarge: Bloc d'en-t\xEAtes de la r\xE9ponse trop volumineux.", 0, 0},
 };
 
 TEST_F(PeerTest, ScriptedSituations) {
@@ -206,7 +216,8 @@ TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
   http.ReadTimeout = 1000;
   hv::MemoryStream stream;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Fetch(peers.Url("scripted", "/silent"), stream), "ENetReadTimeout: D\xE9lai de lecture");
+  EXPECT_EQ(Fetch(peers.Url("scripted", "/silent"), stream),
+            "ENetReadTimeout: D\xE9lai de lecture");
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(900));
   EXPECT_GE(window.all, 4) << "every 250 ms without data";
@@ -216,10 +227,12 @@ TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
 TEST_F(PeerTest, ConnectFailures) {
   hv::MemoryStream stream;
   EXPECT_EQ(Fetch(peers.Url("refused", "/x"), stream),
-            "ENetConnectException: Erreur de socket # 10061\r\nConnexion refus\xE9" "e.");
+            "ENetConnectException: Erreur de socket # 10061\r\nConnexion refus\xE9"
+            "e.");
   EXPECT_EQ(Fetch("http://nonexistent.invalid/x", stream),
             "ENetSocketError: Erreur de socket # 11001\r\nH\xF4te non trouv\xE9.");
-  EXPECT_EQ(Fetch("http://LocalHost:" + std::to_string(peers.Port("scripted")) + "/empty", stream), "")
+  EXPECT_EQ(Fetch("http://LocalHost:" + std::to_string(peers.Port("scripted")) + "/empty", stream),
+            "")
       << "LOCALHOST in any case is 127.0.0.1";
 }
 

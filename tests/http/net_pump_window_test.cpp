@@ -1,8 +1,7 @@
 // The message pump with real Win32 windows: while the client waits on a
 // silent server, a window's timer messages are still dispatched.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "base/memory_stream.h"
 #include "tests/http/http_peers.h"
@@ -46,8 +45,8 @@ TEST(PumpWithWindows, TimerMessagesAreDispatchedDuringANetworkWait) {
   window_class.hInstance = GetModuleHandleA(nullptr);
   window_class.lpszClassName = "HvPumpTestWindow";
   ASSERT_NE(RegisterClassA(&window_class), 0);
-  HWND window = CreateWindowExA(0, window_class.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                window_class.hInstance, nullptr);
+  HWND window = CreateWindowExA(0, window_class.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, window_class.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_NE(SetTimer(window, 1, 100, nullptr), 0u);
 

@@ -21,25 +21,33 @@ struct UriCase {
 };
 
 const UriCase kUriCases[] = {
-    {"the installer's download", "http://serveur.example/ravel/install/GDS32.DLL", "http", "", "", "serveur.example",
-     "", "/ravel/install/", "GDS32.DLL", "", ""},
+    {"the installer's download", "http://serveur.example/ravel/install/GDS32.DLL", "http", "", "",
+     "serveur.example", "", "/ravel/install/", "GDS32.DLL", "", ""},
     {"explicit port", "http://h:8080/a/b.zip", "http", "", "", "h", "8080", "/a/", "b.zip", "", ""},
     {"no path at all", "http://h", "http", "", "", "h", "", "/", "", "", ""},
-    {"user and password", "http://jean:secret@h/x", "http", "jean", "secret", "h", "", "/", "x", "", ""},
-    {"password dropped without user name", "http://:secret@h/x", "http", "", "", "h", "", "/", "x", "", ""},
-    {"backslashes become slashes", "http://h\\dir\\f.bin", "http", "", "", "h", "", "/dir/", "f.bin", "", ""},
-    {"query starts the parameters", "http://h/p/d.php?a=1/2", "http", "", "", "h", "", "/p/", "d.php", "?a=1/2", ""},
-    {"an equals sign starts them without a query", "http://h/p/d=1", "http", "", "", "h", "", "/p/", "d", "=1", ""},
-    {"bookmark cut off the document", "http://h/p/d.html#part", "http", "", "", "h", "", "/p/", "d.html", "",
-     "part"},
-    {"bookmark cut off the parameters", "http://h/p/d?x=1#part", "http", "", "", "h", "", "/p/", "d", "?x=1",
-     "part"},
-    {"relative URL: no slash in front, no host", "dir/f.bin", "", "", "", "", "", "dir/", "f.bin", "", ""},
+    {"user and password", "http://jean:secret@h/x", "http", "jean", "secret", "h", "", "/", "x", "",
+     ""},
+    {"password dropped without user name", "http://:secret@h/x", "http", "", "", "h", "", "/", "x",
+     "", ""},
+    {"backslashes become slashes", "http://h\\dir\\f.bin", "http", "", "", "h", "", "/dir/",
+     "f.bin", "", ""},
+    {"query starts the parameters", "http://h/p/d.php?a=1/2", "http", "", "", "h", "", "/p/",
+     "d.php", "?a=1/2", ""},
+    {"an equals sign starts them without a query", "http://h/p/d=1", "http", "", "", "h", "", "/p/",
+     "d", "=1", ""},
+    {"bookmark cut off the document", "http://h/p/d.html#part", "http", "", "", "h", "", "/p/",
+     "d.html", "", "part"},
+    {"bookmark cut off the parameters", "http://h/p/d?x=1#part", "http", "", "", "h", "", "/p/",
+     "d", "?x=1", "part"},
+    {"relative URL: no slash in front, no host", "dir/f.bin", "", "", "", "", "", "dir/", "f.bin",
+     "", ""},
     {"relative document only", "f.bin#b", "", "", "", "", "", "", "f.bin#b", "", ""},
 };
 
 // Test names show the URL, not the bytes of the case.
-void PrintTo(const UriCase& c, std::ostream* out) { *out << c.uri; }
+void PrintTo(const UriCase& c, std::ostream* out) {
+  *out << c.uri;
+}
 
 class UriTest : public testing::TestWithParam<UriCase> {};
 

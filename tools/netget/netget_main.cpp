@@ -26,7 +26,8 @@ struct Options {
 };
 
 bool ParseNumber(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   value = std::atoi(text.c_str());
   return true;
 }
@@ -38,7 +39,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string value = argv[i + 1];
     if (name == "--proxy") {
       const auto colon = value.rfind(':');
-      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), options.proxy_port)) return false;
+      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), options.proxy_port))
+        return false;
       options.proxy_host = value.substr(0, colon);
     } else if (name == "--read-timeout") {
       if (!ParseNumber(value, options.read_timeout)) return false;
@@ -93,7 +95,9 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]\n");
     return 2;
   }
   try {
@@ -102,7 +106,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", hv::ExceptionClassName(error), error.what());
     if (const auto* protocol = dynamic_cast<const ENetHTTPProtocolException*>(&error)) {
-      std::fprintf(stderr, "status %d body %zu\n", protocol->ErrorCode(), protocol->ErrorMessage().size());
+      std::fprintf(stderr, "status %d body %zu\n", protocol->ErrorCode(),
+                   protocol->ErrorMessage().size());
     }
     return 1;
   }

@@ -2,6 +2,10 @@
 
 #include "transfer/http/net_stack.h"
 
-TNetComponent::TNetComponent() { TNetStack::AddComponent(); }
+TNetComponent::TNetComponent() {
+  TNetStack::AddComponent();
+}
 
-TNetComponent::~TNetComponent() { TNetStack::RemoveComponent(); }
+TNetComponent::~TNetComponent() {
+  TNetStack::RemoveComponent();
+}

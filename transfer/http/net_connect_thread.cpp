@@ -8,14 +8,17 @@ TNetConnectThread::TNetConnectThread(hv::sockets::SocketHandle socket,
                                      const hv::sockets::Ipv4Address& address, int port)
     : thread_([this, socket, address, port] { Execute(socket, address, port); }) {}
 
-TNetConnectThread::~TNetConnectThread() { WaitFor(); }
+TNetConnectThread::~TNetConnectThread() {
+  WaitFor();
+}
 
 void TNetConnectThread::Execute(hv::sockets::SocketHandle socket, hv::sockets::Ipv4Address address,
                                 int port) {
   const auto status = hv::sockets::ConnectSocket(socket, address, port);
   std::string message;
   // 10009 and 10038 are what closing the socket under the connect gives.
-  if (!status.ok() && status.error != hv::sockets::kBadFile && status.error != hv::sockets::kNotSocket) {
+  if (!status.ok() && status.error != hv::sockets::kBadFile &&
+      status.error != hv::sockets::kNotSocket) {
     message = TNetStack::Describe(status);
   }
   std::lock_guard<std::mutex> guard(lock_);
@@ -26,7 +29,8 @@ void TNetConnectThread::Execute(hv::sockets::SocketHandle socket, hv::sockets::I
 
 bool TNetConnectThread::WaitFinished(int timeout_ms) {
   std::unique_lock<std::mutex> guard(lock_);
-  return finished_signal_.wait_for(guard, std::chrono::milliseconds(timeout_ms), [this] { return finished_; });
+  return finished_signal_.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                                   [this] { return finished_; });
 }
 
 bool TNetConnectThread::Finished() {

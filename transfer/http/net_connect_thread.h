@@ -12,7 +12,8 @@
 
 class TNetConnectThread {
  public:
-  TNetConnectThread(hv::sockets::SocketHandle socket, const hv::sockets::Ipv4Address& address, int port);
+  TNetConnectThread(hv::sockets::SocketHandle socket, const hv::sockets::Ipv4Address& address,
+                    int port);
   TNetConnectThread(const TNetConnectThread&) = delete;
   TNetConnectThread& operator=(const TNetConnectThread&) = delete;
   // Waits for the thread's end.

@@ -45,7 +45,8 @@ void TNetNetscapeCookie::Parse(const std::string& header, std::int64_t now) {
   std::size_t start = 0;
   for (;;) {
     const auto semicolon = header.find(';', start);
-    items.push_back(hv::Trim(header.substr(start, semicolon == std::string::npos ? semicolon : semicolon - start)));
+    items.push_back(hv::Trim(
+        header.substr(start, semicolon == std::string::npos ? semicolon : semicolon - start)));
     if (semicolon == std::string::npos) break;
     start = semicolon + 1;
   }
@@ -56,7 +57,8 @@ void TNetNetscapeCookie::Parse(const std::string& header, std::int64_t now) {
   for (std::size_t i = 1; i < items.size(); ++i) {
     const auto eq = items[i].find('=');
     const std::string name = hv::UpperCase(hv::Trim(items[i].substr(0, eq)));
-    const std::string value = eq == std::string::npos ? std::string() : hv::Trim(items[i].substr(eq + 1));
+    const std::string value =
+        eq == std::string::npos ? std::string() : hv::Trim(items[i].substr(eq + 1));
     if (name == "EXPIRES") {
       std::int64_t seconds = 0;
       has_expires = true;
@@ -68,7 +70,8 @@ void TNetNetscapeCookie::Parse(const std::string& header, std::int64_t now) {
   if (!has_expires && MaxAge >= 0) Expires = now + MaxAge;
 }
 
-bool TNetNetscapeCookie::TakeAttribute(const std::string& name, const std::string& value, bool has_value) {
+bool TNetNetscapeCookie::TakeAttribute(const std::string& name, const std::string& value,
+                                       bool has_value) {
   if (name == "PATH") {
     Path = Unquote(value);
   } else if (name == "DOMAIN") {
@@ -87,7 +90,8 @@ bool TNetNetscapeCookie::TakeAttribute(const std::string& name, const std::strin
   return true;
 }
 
-bool TNetCookieRFC2965::TakeAttribute(const std::string& name, const std::string& value, bool has_value) {
+bool TNetCookieRFC2965::TakeAttribute(const std::string& name, const std::string& value,
+                                      bool has_value) {
   if (TNetNetscapeCookie::TakeAttribute(name, value, has_value)) return true;
   if (name == "COMMENTURL") {
     CommentURL = Unquote(value);
@@ -100,7 +104,9 @@ bool TNetCookieRFC2965::TakeAttribute(const std::string& name, const std::string
     for (;;) {
       const auto comma = list.find(',', start);
       int port = 0;
-      if (ParseInteger(hv::Trim(list.substr(start, comma == std::string::npos ? comma : comma - start)), port)) {
+      if (ParseInteger(
+              hv::Trim(list.substr(start, comma == std::string::npos ? comma : comma - start)),
+              port)) {
         PortList.push_back(port);
       }
       if (comma == std::string::npos) break;
@@ -114,18 +120,20 @@ bool TNetCookieRFC2965::TakeAttribute(const std::string& name, const std::string
 
 bool CookieDomainFits(const std::string& domain, const std::string& host) {
   hv::sockets::Ipv4Address address;
-  if (ParseDottedQuad(host, address) || domain.empty() || domain.front() != '.') return domain == host;
+  if (ParseDottedQuad(host, address) || domain.empty() || domain.front() != '.')
+    return domain == host;
   const auto dot = host.find('.');
   return dot != std::string::npos && domain == host.substr(dot);
 }
 
 std::int64_t TNetCookieManager::Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind, const std::string& host,
-                                        std::int64_t now) {
+void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind,
+                                        const std::string& host, std::int64_t now) {
   std::unique_ptr<TNetNetscapeCookie> cookie;
   if (kind == Kind::kSetCookie) {
     cookie = std::make_unique<TNetCookieRFC2109>();
@@ -142,8 +150,9 @@ void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind, co
     domain = std::prev(cookies_.end());
   }
   TNetCookieList& list = domain->second;
-  auto same = std::find_if(list.begin(), list.end(),
-                           [&](const auto& stored) { return hv::SameText(stored->CookieName, cookie->CookieName); });
+  auto same = std::find_if(list.begin(), list.end(), [&](const auto& stored) {
+    return hv::SameText(stored->CookieName, cookie->CookieName);
+  });
   if (same != list.end()) {
     *same = std::move(cookie);
   } else {
@@ -153,13 +162,15 @@ void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind, co
 
 void TNetCookieManager::DeleteExpired(std::int64_t now) {
   for (auto& [domain, list] : cookies_) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [now](const auto& cookie) { return cookie->Expires && *cookie->Expires < now; }),
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [now](const auto& cookie) { return cookie->Expires && *cookie->Expires < now; }),
                list.end());
   }
 }
 
-std::string TNetCookieManager::CookieHeader(const std::string& host, const std::string& path) const {
+std::string TNetCookieManager::CookieHeader(const std::string& host,
+                                            const std::string& path) const {
   std::vector<const TNetNetscapeCookie*> chosen;
   for (const auto& [domain, list] : cookies_) {
     if (!DomainApplies(domain, host)) continue;

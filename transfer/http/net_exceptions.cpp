@@ -63,7 +63,8 @@ const char* SocketErrorText(int code) noexcept {
 std::string FormatSocketError(int code) {
   const char* text = SocketErrorText(code);
   std::string message(64 + std::char_traits<char>::length(text), '\0');
-  const int length = std::snprintf(message.data(), message.size(), "Erreur de socket # %d\r\n%s", code, text);
+  const int length =
+      std::snprintf(message.data(), message.size(), "Erreur de socket # %d\r\n%s", code, text);
   message.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   return message;
 }

@@ -33,22 +33,25 @@ std::string FormatSocketError(int code);
 const char* SocketErrorText(int code) noexcept;
 
 // Exceptions whose message never changes.
-#define HV_NET_FIXED_EXCEPTION(Name, Base, Text)                               \
-  class Name : public Base {                                                   \
-   public:                                                                     \
-    Name() : Base(Text) {}                                                     \
-    const char* ClassName() const noexcept override { return #Name; }          \
+#define HV_NET_FIXED_EXCEPTION(Name, Base, Text)                      \
+  class Name : public Base {                                          \
+   public:                                                            \
+    Name() : Base(Text) {}                                            \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 HV_NET_FIXED_EXCEPTION(ENetConnectTimeout, ENetException, "Délai de connexion.");
-HV_NET_FIXED_EXCEPTION(ENetConnectionClosed, ENetException, "La connexion s'est terminée proprement.");
+HV_NET_FIXED_EXCEPTION(ENetConnectionClosed, ENetException,
+                       "La connexion s'est terminée proprement.");
 HV_NET_FIXED_EXCEPTION(ENetReadTimeout, ENetException, "Délai de lecture");
 HV_NET_FIXED_EXCEPTION(ENetNotConnected, ENetException, "Non connecté");
 HV_NET_FIXED_EXCEPTION(ENetAlreadyConnected, ENetException, "Déjà connecté.");
 HV_NET_FIXED_EXCEPTION(ENetInvalidSocket, ENetException, "Impossible d'allouer le socket.");
-HV_NET_FIXED_EXCEPTION(ENetCouldNotBindSocket, ENetException,
-                       "Impossible d'établir une liaison avec le socket. L'adresse et le port sont déjà utilisés.");
-HV_NET_FIXED_EXCEPTION(ENetStackInitializationFailed, ENetException, "Erreur d'initialisation Winsock.");
+HV_NET_FIXED_EXCEPTION(
+    ENetCouldNotBindSocket, ENetException,
+    "Impossible d'établir une liaison avec le socket. L'adresse et le port sont déjà utilisés.");
+HV_NET_FIXED_EXCEPTION(ENetStackInitializationFailed, ENetException,
+                       "Erreur d'initialisation Winsock.");
 HV_NET_FIXED_EXCEPTION(ENetLineTooLong, ENetException, "Longueur de ligne maximum dépassée.");
 HV_NET_FIXED_EXCEPTION(ENetChannelInvalid, ENetException, "Valeur de canal incorrecte");
 HV_NET_FIXED_EXCEPTION(ENetUnknownProtocol, ENetException, "");

@@ -18,7 +18,8 @@ std::vector<std::string> TNetHeaderList::AllValues(std::string_view name) const 
     const std::string& line = lines_[i];
     if (IsContinuation(line)) continue;
     const auto colon = line.find(':');
-    if (colon == std::string::npos || !hv::SameText(hv::Trim(line.substr(0, colon)), name)) continue;
+    if (colon == std::string::npos || !hv::SameText(hv::Trim(line.substr(0, colon)), name))
+      continue;
     std::string value = hv::Trim(line.substr(colon + 1));
     while (i + 1 < lines_.size() && IsContinuation(lines_[i + 1])) {
       value += ' ';

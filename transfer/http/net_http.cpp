@@ -68,7 +68,8 @@ bool TNetHTTPProtocol::RetrieveHeaders() {
       std::string line = client_.ReadLn();
       if (line.empty()) break;
       block_bytes += line.size();
-      if (response.RawHeaders.Lines().size() >= kMaxHeaderLines || block_bytes > kMaxHeaderBlockBytes) {
+      if (response.RawHeaders.Lines().size() >= kMaxHeaderLines ||
+          block_bytes > kMaxHeaderBlockBytes) {
         throw ENetHeaderBlockTooLarge();
       }
       response.RawHeaders.Add(std::move(line));
@@ -148,10 +149,13 @@ void TNetHTTPProtocol::RaiseProtocolException() {
   client_.ReadTimeout = saved_timeout;
   client_.exchange_complete_ = true;
   const TNetHTTPResponse& response = client_.Response;
-  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode, std::string(body.View()));
+  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode,
+                                  std::string(body.View()));
 }
 
-TNetCustomHTTP::TNetCustomHTTP() { Port = 80; }
+TNetCustomHTTP::TNetCustomHTTP() {
+  Port = 80;
+}
 
 TNetCustomHTTP::~TNetCustomHTTP() = default;
 

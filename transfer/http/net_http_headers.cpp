@@ -33,7 +33,9 @@ int StatusCodeOf(const std::string& status_line) {
   const auto start = first_blank + 1;
   const auto end = status_line.find(' ', start);
   std::int64_t code = -1;
-  if (!ParseInt32(status_line.substr(start, end == std::string::npos ? std::string::npos : end - start), code)) {
+  if (!ParseInt32(
+          status_line.substr(start, end == std::string::npos ? std::string::npos : end - start),
+          code)) {
     return -1;
   }
   return static_cast<int>(code);
@@ -45,7 +47,9 @@ std::int64_t ContentLengthOf(const std::string& text) {
   return value;
 }
 
-void TNetHTTPResponse::Clear() { *this = TNetHTTPResponse(); }
+void TNetHTTPResponse::Clear() {
+  *this = TNetHTTPResponse();
+}
 
 void TNetHTTPResponse::ProcessHeaders() {
   ResponseCode = StatusCodeOf(ResponseText);

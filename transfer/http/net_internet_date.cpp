@@ -16,7 +16,8 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t year_of_era = year - era * 400;
   const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -36,7 +37,8 @@ bool ParseTime(const std::string& text, int& hour, int& minute, int& second) {
   if (first == std::string::npos || second_colon == std::string::npos) return false;
   return ParseNumber(text.substr(0, first), hour) &&
          ParseNumber(text.substr(first + 1, second_colon - first - 1), minute) &&
-         ParseNumber(text.substr(second_colon + 1), second) && hour < 24 && minute < 60 && second < 61;
+         ParseNumber(text.substr(second_colon + 1), second) && hour < 24 && minute < 60 &&
+         second < 61;
 }
 
 }  // namespace

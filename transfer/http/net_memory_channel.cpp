@@ -10,7 +10,9 @@ void TNetMemoryChannel::Connect(const std::string& host, int port, int) {
   port_ = port;
 }
 
-bool TNetMemoryChannel::WaitReadable(int) { return next_ < pieces_.size() || !SilentAtEnd; }
+bool TNetMemoryChannel::WaitReadable(int) {
+  return next_ < pieces_.size() || !SilentAtEnd;
+}
 
 TNetIoResult TNetMemoryChannel::Receive(char* buffer, std::size_t count) {
   if (next_ >= pieces_.size()) return TNetIoResult{0, 0};

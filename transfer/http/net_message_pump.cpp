@@ -15,7 +15,9 @@ void hv::SetWindowMessageProcessor(WindowMessageProcessor* processor) noexcept {
   g_processor.store(processor);
 }
 
-TNetMessagePump::TNetMessagePump() { g_pump.store(this); }
+TNetMessagePump::TNetMessagePump() {
+  g_pump.store(this);
+}
 
 TNetMessagePump::~TNetMessagePump() {
   TNetMessagePump* self = this;

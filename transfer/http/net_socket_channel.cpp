@@ -47,18 +47,22 @@ void TNetSocketChannel::Connect(const std::string& host, int port, int timeout_m
     } else {
       TimedConnect(address, port, timeout_ms);
     }
-    TNetStack::Check(hv::sockets::LocalEndpoint(binding_.Handle, binding_.LocalAddress, binding_.LocalPort));
-    TNetStack::Check(hv::sockets::PeerEndpoint(binding_.Handle, binding_.PeerAddress, binding_.PeerPort));
+    TNetStack::Check(
+        hv::sockets::LocalEndpoint(binding_.Handle, binding_.LocalAddress, binding_.LocalPort));
+    TNetStack::Check(
+        hv::sockets::PeerEndpoint(binding_.Handle, binding_.PeerAddress, binding_.PeerPort));
   } catch (...) {
     CloseSocket();
     throw;
   }
 }
 
-void TNetSocketChannel::TimedConnect(const hv::sockets::Ipv4Address& address, int port, int timeout_ms) {
+void TNetSocketChannel::TimedConnect(const hv::sockets::Ipv4Address& address, int port,
+                                     int timeout_ms) {
   TNetConnectThread thread(binding_.Handle, address, port);
   const TNetMessagePump* pump = TNetMessagePump::InUse();
-  const int slice = pump != nullptr ? std::min(pump->IdleTimeOut, kConnectSliceMs) : kConnectSliceMs;
+  const int slice =
+      pump != nullptr ? std::min(pump->IdleTimeOut, kConnectSliceMs) : kConnectSliceMs;
   int remaining = timeout_ms;
   try {
     while (slice < remaining) {

@@ -9,7 +9,6 @@ namespace {
 std::mutex g_stack_lock;
 int g_component_count = 0;
 
-
 }  // namespace
 
 void TNetStack::AddComponent() {
@@ -41,9 +40,9 @@ std::string TNetStack::Describe(const hv::sockets::SocketStatus& status) {
     case hv::sockets::kLibraryMissing:
       return std::string("Erreur de chargement de la bibliothèque (") + "WS2_32.DLL" + ") Winsock2";
     case hv::sockets::kFunctionMissing:
-      return std::string("Erreur d'appel de la fonction ") + status.function + " de la bibliothèque Winsock2";
-    default:
-      return FormatSocketError(status.error);
+      return std::string("Erreur d'appel de la fonction ") + status.function +
+             " de la bibliothèque Winsock2";
+    default: return FormatSocketError(status.error);
   }
 }
 

@@ -97,7 +97,8 @@ bool TNetTCPConnection::WaitUntilReadable(int timeout_ms) {
   return WaitSlice(timeout_ms);
 }
 
-int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_ms, bool raise_on_timeout) {
+int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_ms,
+                                       bool raise_on_timeout) {
   if (timeout_ms == -1) timeout_ms = ReadTimeout;
   if (timeout_ms == 0) timeout_ms = -1;
   CheckForDisconnect(raise_if_disconnected, false);
@@ -187,12 +188,14 @@ void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count) {
   try {
     std::int64_t remaining = until_close ? std::numeric_limits<std::int32_t>::max() : count;
     if (input_.Size() > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(input_.Size())));
+      const auto n = static_cast<std::size_t>(
+          std::min<std::int64_t>(remaining, static_cast<std::int64_t>(input_.Size())));
       stream.WriteBuffer(input_.View().data(), n);
       input_.Remove(n);
       remaining -= static_cast<std::int64_t>(n);
     }
-    const std::int64_t block = std::min<std::int64_t>(remaining, static_cast<std::int64_t>(RecvBufferSize));
+    const std::int64_t block =
+        std::min<std::int64_t>(remaining, static_cast<std::int64_t>(RecvBufferSize));
     while (remaining > 0 && Connected()) {
       const auto n = static_cast<std::size_t>(std::min(remaining, block));
       try {
@@ -241,7 +244,8 @@ void TNetTCPConnection::SendAll(std::string_view data) {
     const TNetIoResult result = channel_->Send(data.data(), data.size());
     TNetMessagePump::Run(false);
     if (result.error != 0) {
-      if (result.error == hv::sockets::kShutdown || result.error == hv::sockets::kConnectionAborted ||
+      if (result.error == hv::sockets::kShutdown ||
+          result.error == hv::sockets::kConnectionAborted ||
           result.error == hv::sockets::kConnectionReset) {
         channel_->CloseSocket();
       }

@@ -17,8 +17,10 @@
 enum TWorkMode { wmRead, wmWrite };
 enum TNetMaxLineAction { maException, maSplit };
 
-using TWorkBeginEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCountMax)>;
-using TWorkEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCount)>;
+using TWorkBeginEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode,
+                                           std::int64_t AWorkCountMax)>;
+using TWorkEvent =
+    std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCount)>;
 using TWorkEndEvent = std::function<void(TNetBaseComponent* ASender, TWorkMode AWorkMode)>;
 using TNetNotifyEvent = std::function<void(TNetBaseComponent* ASender)>;
 
