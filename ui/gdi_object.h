@@ -1,12 +1,19 @@
 #pragma once
-// Owners of GDI objects and device contexts.
+// Owners of GDI objects, icons and device contexts.
 #include <windows.h>
 
 #include <utility>
 
 namespace hv::ui {
 
-template <typename T>
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ object) const noexcept { ::DeleteObject(object); }
+};
+struct DestroyIconHandle {
+  void operator()(HICON icon) const noexcept { ::DestroyIcon(icon); }
+};
+
+template <typename T, typename Free = DeleteGdiObject>
 class ScopedGdiObject {
  public:
   ScopedGdiObject() = default;
@@ -23,7 +30,7 @@ class ScopedGdiObject {
   T get() const noexcept { return object_; }
   explicit operator bool() const noexcept { return object_ != nullptr; }
   void reset(T object = nullptr) noexcept {
-    if (object_) ::DeleteObject(object_);
+    if (object_) Free{}(object_);
     object_ = object;
   }
 
@@ -35,6 +42,7 @@ using ScopedFont = ScopedGdiObject<HFONT>;
 using ScopedBrush = ScopedGdiObject<HBRUSH>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 using ScopedPen = ScopedGdiObject<HPEN>;
+using ScopedIcon = ScopedGdiObject<HICON, DestroyIconHandle>;
 
 // Selects an object into a device context for the scope.
 class SelectedObject {
@@ -62,27 +70,6 @@ class MemoryDC {
 
  private:
   HDC dc_;
-};
-
-class ScopedIcon {
- public:
-  ScopedIcon() = default;
-  explicit ScopedIcon(HICON icon) : icon_(icon) {}
-  ScopedIcon(const ScopedIcon&) = delete;
-  ScopedIcon& operator=(const ScopedIcon&) = delete;
-  ScopedIcon(ScopedIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  ScopedIcon& operator=(ScopedIcon&& other) noexcept {
-    if (icon_) ::DestroyIcon(icon_);
-    icon_ = std::exchange(other.icon_, nullptr);
-    return *this;
-  }
-  ~ScopedIcon() {
-    if (icon_) ::DestroyIcon(icon_);
-  }
-  HICON get() const noexcept { return icon_; }
-
- private:
-  HICON icon_ = nullptr;
 };
 
 }  // namespace hv::ui
