@@ -45,7 +45,8 @@ double MedianSeconds(int runs, const std::function<void()>& decode) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     decode();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -62,12 +63,13 @@ void Check(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 6 || (argc - 2) % 4 != 0) {
-    std::fprintf(stderr, "usage: inflate_bench RUNS NAME deflate|deflate64 STREAM EXPECTED [...]\n");
+    std::fprintf(stderr,
+                 "usage: inflate_bench RUNS NAME deflate|deflate64 STREAM EXPECTED [...]\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  std::printf("%-22s %10s %12s %12s %12s %12s %9s %9s\n", "stream", "MB out", "ours MB/s", "zlib MB/s",
-              "zlib+crc", "libdeflate", "ours/zlib", "ld/zlib");
+  std::printf("%-22s %10s %12s %12s %12s %12s %9s %9s\n", "stream", "MB out", "ours MB/s",
+              "zlib MB/s", "zlib+crc", "libdeflate", "ours/zlib", "ld/zlib");
   for (int a = 2; a + 3 < argc; a += 4) {
     const std::string name = argv[a];
     const bool deflate64 = std::string(argv[a + 1]) == "deflate64";
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
       hv::InflateOptions options;
       options.deflate64 = deflate64;
       const hv::InflateResult result = hv::Inflate(source, sink, options);
-      Check(result.crc == expected_crc.Value() && result.written == expected.size(), "our inflater");
+      Check(result.crc == expected_crc.Value() && result.written == expected.size(),
+            "our inflater");
     });
 
     double zlib = 0;
@@ -110,7 +113,8 @@ int main(int argc, char** argv) {
           total += produced;
         }
         inflateEnd(&z);
-        Check(status == Z_STREAM_END && total == expected.size() && (!with_crc || crc == expected_crc.Value()),
+        Check(status == Z_STREAM_END && total == expected.size() &&
+                  (!with_crc || crc == expected_crc.Value()),
               "zlib");
       };
       zlib = MedianSeconds(runs, [&] { zlib_run(false); });
@@ -119,18 +123,20 @@ int main(int argc, char** argv) {
       libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
       libdeflate = MedianSeconds(runs, [&] {
         std::size_t produced = 0;
-        const libdeflate_result result = libdeflate_deflate_decompress(
-            decompressor, compressed.data(), compressed.size(), whole.data(), whole.size(), &produced);
+        const libdeflate_result result =
+            libdeflate_deflate_decompress(decompressor, compressed.data(), compressed.size(),
+                                          whole.data(), whole.size(), &produced);
         Check(result == LIBDEFLATE_SUCCESS && produced == expected.size(), "libdeflate");
       });
       libdeflate_free_decompressor(decompressor);
     }
     if (deflate64) {
-      std::printf("%-22s %10.1f %12.1f %12s %12s %12s %9s %9s\n", name.c_str(), megabytes, megabytes / ours, "-", "-",
-                  "-", "-", "-");
+      std::printf("%-22s %10.1f %12.1f %12s %12s %12s %9s %9s\n", name.c_str(), megabytes,
+                  megabytes / ours, "-", "-", "-", "-", "-");
     } else {
-      std::printf("%-22s %10.1f %12.1f %12.1f %12.1f %12.1f %9.2f %9.2f\n", name.c_str(), megabytes, megabytes / ours,
-                  megabytes / zlib, megabytes / zlib_crc, megabytes / libdeflate, zlib / ours, zlib / libdeflate);
+      std::printf("%-22s %10.1f %12.1f %12.1f %12.1f %12.1f %9.2f %9.2f\n", name.c_str(), megabytes,
+                  megabytes / ours, megabytes / zlib, megabytes / zlib_crc, megabytes / libdeflate,
+                  zlib / ours, zlib / libdeflate);
     }
   }
   return 0;

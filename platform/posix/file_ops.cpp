@@ -23,7 +23,8 @@ bool IsFullPath(const std::string& path) {
 
 std::string CreateTempFile(const std::string& prefix) {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + prefix + "XXXXXX";
+  std::string pattern =
+      std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -33,7 +34,8 @@ std::string CreateTempFile(const std::string& prefix) {
 }
 
 void CreateFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
+  if (::mkdir(path.c_str(), 0777) != 0)
+    throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -67,10 +69,13 @@ bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes
   if ((attributes & kReadOnly) == 0) return true;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return false;
-  return ::chmod(path.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return ::chmod(path.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) ==
+         0;
 }
 
 // POSIX systems have no OEM code page; names stay byte for byte.
-std::string FileNameFromOem(const std::string& oem_name) { return oem_name; }
+std::string FileNameFromOem(const std::string& oem_name) {
+  return oem_name;
+}
 
 }  // namespace hv

@@ -42,10 +42,11 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time) {
   FILETIME local;
   FILETIME utc;
-  if (!DosDateTimeToFileTime(dos_date, dos_time, &local) || !LocalFileTimeToFileTime(&local, &utc)) return false;
+  if (!DosDateTimeToFileTime(dos_date, dos_time, &local) || !LocalFileTimeToFileTime(&local, &utc))
+    return false;
   const win32::ScopedFileHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.valid() && SetFileTime(file.get(), nullptr, nullptr, &utc) != 0;
 }
 

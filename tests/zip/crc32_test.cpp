@@ -18,7 +18,8 @@ TEST(Crc32, CheckValue) {
 
 TEST(Crc32, MatchesZlibForEveryLengthAndOffset) {
   std::string data(5000, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 2654435761u) >> 13);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>((i * 2654435761u) >> 13);
   for (std::size_t offset = 0; offset < 17; ++offset) {
     for (std::size_t length = 0; length + offset <= 700; ++length) {
       hv::Crc32 crc;

@@ -16,17 +16,21 @@ namespace {
 
 const std::string kContent = "Quorvane: contenu du membre, répété. " + std::string(3000, 'r');
 
-zt::MemberSpec Encrypted(zt::MemberSpec member, const std::string& password, std::uint8_t check_byte) {
+zt::MemberSpec Encrypted(zt::MemberSpec member, const std::string& password,
+                         std::uint8_t check_byte) {
   member.flags |= 1;
   member.local_flags |= 1;
   member.data = zt::ZipEncrypt(password, check_byte, member.data);
   return member;
 }
 
-std::uint8_t CrcHighByte(const zt::MemberSpec& member) { return static_cast<std::uint8_t>(member.crc >> 24); }
+std::uint8_t CrcHighByte(const zt::MemberSpec& member) {
+  return static_cast<std::uint8_t>(member.crc >> 24);
+}
 
 zt::MemberSpec EncryptedMember(int method, const std::string& password) {
-  zt::MemberSpec member = method == 8 ? zt::DeflatedMember("m.txt", kContent) : zt::StoredMember("m.txt", kContent);
+  zt::MemberSpec member =
+      method == 8 ? zt::DeflatedMember("m.txt", kContent) : zt::StoredMember("m.txt", kContent);
   if (method == 1) {  // an empty shrunk member: the password check is all there is
     member = zt::StoredMember("m.txt", "");
     member.method = member.local_method = 1;
@@ -46,7 +50,9 @@ struct PasswordRow {
   int expected_calls;
 };
 
-void PrintTo(const PasswordRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const PasswordRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class PasswordRetries : public testing::TestWithParam<PasswordRow> {};
 
@@ -78,13 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Deflate: PasswordRetries (3) checks in all.
         PasswordRow{"DeflatedRightAtThirdCheck", 8, "wrong", 2, false, "ok", 2},
-        PasswordRow{"DeflatedFailsAfterThreeChecks", 8, "wrong", 3, false, "EArcZipInvalidPassword", 2},
+        PasswordRow{"DeflatedFailsAfterThreeChecks", 8, "wrong", 3, false, "EArcZipInvalidPassword",
+                    2},
         // Stored: three more after the first.
         PasswordRow{"StoredRightAtFourthCheck", 0, "wrong", 3, false, "ok", 3},
-        PasswordRow{"StoredFailsAfterFourChecks", 0, "wrong", 4, false, "EArcZipInvalidPassword", 3},
+        PasswordRow{"StoredFailsAfterFourChecks", 0, "wrong", 4, false, "EArcZipInvalidPassword",
+                    3},
         // Legacy methods: three in all, and no prompt for an empty password.
         PasswordRow{"ShrunkRightAtThirdCheck", 1, "wrong", 2, false, "ok", 2},
-        PasswordRow{"ShrunkFailsAfterThreeChecks", 1, "wrong", 3, false, "EArcZipInvalidPassword", 2},
+        PasswordRow{"ShrunkFailsAfterThreeChecks", 1, "wrong", 3, false, "EArcZipInvalidPassword",
+                    2},
         // An empty password prompts once first, and that prompt is a retry.
         PasswordRow{"EmptyPromptCountsAsRetry", 8, "", 2, false, "ok", 2},
         PasswordRow{"EmptyPromptThenTooLate", 8, "", 3, false, "EArcZipInvalidPassword", 2},
@@ -102,7 +111,8 @@ TEST(DecodeMember, BitThreeTakesTheCheckByteFromTheLocalTime) {
   from_time->SetPassword("pw");
   EXPECT_EQ(zt::DecodeToString(*from_time, from_time->ItemList()[0]), kContent);
 
-  const auto from_crc = zt::ArchiveFromBytes(zt::BuildZip({Encrypted(member, "pw", CrcHighByte(member))}));
+  const auto from_crc =
+      zt::ArchiveFromBytes(zt::BuildZip({Encrypted(member, "pw", CrcHighByte(member))}));
   from_crc->SetPassword("pw");
   EXPECT_THROW(zt::DecodeToString(*from_crc, from_crc->ItemList()[0]), EArcZipInvalidPassword);
 }
@@ -114,7 +124,9 @@ struct VersionRow {
   const char* outcome;
 };
 
-void PrintTo(const VersionRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const VersionRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class VersionAndMethod : public testing::TestWithParam<VersionRow> {};
 
@@ -136,12 +148,15 @@ TEST_P(VersionAndMethod, DecidesBeforeDecoding) {
 INSTANTIATE_TEST_SUITE_P(
     DecodeMember, VersionAndMethod,
     testing::Values(
-        VersionRow{"Version21Decodes", 21, 8, "ok"},
-        VersionRow{"HostByteIgnored", 0x0B15, 8, "ok"},
-        VersionRow{"Version22Refused", 22, 8, "EArcZipVersion: Cannot extract file - newer version required"},
-        VersionRow{"VersionBeforeMethod", 46, 12, "EArcZipVersion: Cannot extract file - newer version required"},
-        VersionRow{"Bzip2Refused", 20, 12, "EArcZipInvalidMethod: Cannot extract file - unsupported compression method"},
-        VersionRow{"Method7Refused", 20, 7, "EArcZipInvalidMethod: Cannot extract file - unsupported compression method"}),
+        VersionRow{"Version21Decodes", 21, 8, "ok"}, VersionRow{"HostByteIgnored", 0x0B15, 8, "ok"},
+        VersionRow{"Version22Refused", 22, 8,
+                   "EArcZipVersion: Cannot extract file - newer version required"},
+        VersionRow{"VersionBeforeMethod", 46, 12,
+                   "EArcZipVersion: Cannot extract file - newer version required"},
+        VersionRow{"Bzip2Refused", 20, 12,
+                   "EArcZipInvalidMethod: Cannot extract file - unsupported compression method"},
+        VersionRow{"Method7Refused", 20, 7,
+                   "EArcZipInvalidMethod: Cannot extract file - unsupported compression method"}),
     [](const testing::TestParamInfo<VersionRow>& row) { return std::string(row.param.name); });
 
 TEST(DecodeMember, CrcMismatchGoesToTheHookWithTheContentKept) {
@@ -151,7 +166,8 @@ TEST(DecodeMember, CrcMismatchGoesToTheHookWithTheContentKept) {
   EXPECT_THROW(zt::DecodeToString(*archive, archive->ItemList()[0]), EArcZipBadCRC);
 
   std::vector<int> reported;
-  archive->hooks.process_item_failure = [&](TArcZipItem&, TArcProcessType type, TArcErrorClass error_class, int code) {
+  archive->hooks.process_item_failure = [&](TArcZipItem&, TArcProcessType type,
+                                            TArcErrorClass error_class, int code) {
     reported = {type, error_class, code};
   };
   EXPECT_EQ(zt::DecodeToString(*archive, archive->ItemList()[0]), kContent);
@@ -164,7 +180,9 @@ struct StoredProgressRow {
   std::vector<int> reports;
 };
 
-void PrintTo(const StoredProgressRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const StoredProgressRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 std::vector<int> EveryPercent() {
   std::vector<int> all;
@@ -179,7 +197,9 @@ TEST_P(StoredProgress, RoundsHalvesToEvenAndReportsChangesOnly) {
   const std::string content(row.size, 's');
   auto archive = zt::ArchiveFromBytes(zt::BuildZip({zt::StoredMember("s.bin", content)}));
   std::vector<int> reports;
-  archive->hooks.item_progress = [&](TArcZipItem&, std::uint8_t percent, bool&) { reports.push_back(percent); };
+  archive->hooks.item_progress = [&](TArcZipItem&, std::uint8_t percent, bool&) {
+    reports.push_back(percent);
+  };
   EXPECT_EQ(zt::DecodeToString(*archive, archive->ItemList()[0]), content);
   EXPECT_EQ(reports, row.reports);
 }
@@ -190,10 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredProgressRow{"ThreeBlocks", 3000, {34, 68, 100}},
                     StoredProgressRow{"HalvesToEven", 8192, {12, 25, 38, 50, 62, 75, 88, 100}},
                     StoredProgressRow{"EachPercentOnce", 102400, EveryPercent()}),
-    [](const testing::TestParamInfo<StoredProgressRow>& row) { return std::string(row.param.name); });
+    [](const testing::TestParamInfo<StoredProgressRow>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST(DecodeMember, StoredAbortFailsAfterTheFinal100) {
-  auto archive = zt::ArchiveFromBytes(zt::BuildZip({zt::StoredMember("s.bin", std::string(5000, 'a'))}));
+  auto archive =
+      zt::ArchiveFromBytes(zt::BuildZip({zt::StoredMember("s.bin", std::string(5000, 'a'))}));
   std::vector<int> reports;
   archive->hooks.item_progress = [&](TArcZipItem&, std::uint8_t percent, bool& abort) {
     reports.push_back(percent);
@@ -229,7 +252,8 @@ TEST(DecodeMember, TruncatedDeflateDataNamesTheMissingData) {
     DecodeMember(cut, archive->ItemList()[0], &output);
     FAIL() << "no failure";
   } catch (const EArcInflateError& error) {
-    EXPECT_NE(std::string(error.what()).find("no more compressed data in stream"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("no more compressed data in stream"),
+              std::string::npos);
   }
 }
 
@@ -237,7 +261,8 @@ TEST(DecodeMember, TruncatedDeflateDataNamesTheMissingData) {
 TEST(DecodeMember, Deflate64DataLabelledDeflateFails) {
   std::string bytes = zt::ReadFileBytes(zt::MadePath("deflate64.zip"));
   auto good = zt::ArchiveFromBytes(bytes);
-  EXPECT_EQ(zt::DecodeToString(*good, good->ItemList()[0]), zt::ReadFileBytes(zt::ExpectedPath("deflate64", "far.bin")));
+  EXPECT_EQ(zt::DecodeToString(*good, good->ItemList()[0]),
+            zt::ReadFileBytes(zt::ExpectedPath("deflate64", "far.bin")));
   const std::uint32_t local = good->ItemList()[0].Header().relative_offset;
   for (std::size_t at = 0; at + 4 <= bytes.size(); ++at) {
     if (bytes.compare(at, 4, std::string("PK\x01\x02", 4)) == 0) bytes[at + 10] = 8;
@@ -249,7 +274,8 @@ TEST(DecodeMember, Deflate64DataLabelledDeflateFails) {
     FAIL() << "no failure";
   } catch (const EArcInflateError& error) {
     EXPECT_STREQ(error.what(),
-                 "Inflate error, possibly a corrupted compressed stream. (Internal cause: count of distance codes in "
+                 "Inflate error, possibly a corrupted compressed stream. (Internal cause: count of "
+                 "distance codes in "
                  "dynamic block is greater than 30 [InflateDynamicBlock])");
   }
 }
@@ -271,11 +297,15 @@ TEST_P(RealArchive, EveryMemberMatchesItsCrc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeMember, RealArchive,
-                         testing::Values("commons-compress__SHRUNK.ZIP", "sharpcompress__Zip.reduce1.zip",
-                                         "sharpcompress__Zip.reduce2.zip", "sharpcompress__Zip.reduce3.zip",
-                                         "sharpcompress__Zip.reduce4.zip", "commons-compress__imploding-4Kdict-2trees.zip",
+                         testing::Values("commons-compress__SHRUNK.ZIP",
+                                         "sharpcompress__Zip.reduce1.zip",
+                                         "sharpcompress__Zip.reduce2.zip",
+                                         "sharpcompress__Zip.reduce3.zip",
+                                         "sharpcompress__Zip.reduce4.zip",
+                                         "commons-compress__imploding-4Kdict-2trees.zip",
                                          "commons-compress__imploding-8Kdict-3trees.zip",
-                                         "libarchive__test_compat_zip_implode.zip", "commons-compress__moby-imploded.zip",
+                                         "libarchive__test_compat_zip_implode.zip",
+                                         "commons-compress__moby-imploded.zip",
                                          "commons-compress__lorem-ipsum-deflate64.zip",
                                          "libarchive__test_read_format_zip_deflate64.zip"));
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,8 @@ namespace {
 
 using zt::BitWriter;
 
-const std::string kPrefix = "Inflate error, possibly a corrupted compressed stream. (Internal cause: ";
+const std::string kPrefix =
+    "Inflate error, possibly a corrupted compressed stream. (Internal cause: ";
 
 // Hands out at most `step` bytes per read, so every refill path runs.
 class TrickleStream final : public hv::Stream {
@@ -26,9 +27,15 @@ class TrickleStream final : public hv::Stream {
     inner_.WriteBuffer(data.data(), data.size());
     inner_.SetPosition(0);
   }
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, std::min(count, step_)); }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  std::int64_t Seek(std::int64_t offset, Origin origin) override { return inner_.Seek(offset, origin); }
+  std::size_t Read(void* buffer, std::size_t count) override {
+    return inner_.Read(buffer, std::min(count, step_));
+  }
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    return inner_.Write(buffer, count);
+  }
+  std::int64_t Seek(std::int64_t offset, Origin origin) override {
+    return inner_.Seek(offset, origin);
+  }
   std::int64_t Size() const override { return inner_.Size(); }
   void SetSize(std::int64_t size) override { inner_.SetSize(size); }
 
@@ -37,7 +44,8 @@ class TrickleStream final : public hv::Stream {
   std::size_t step_;
 };
 
-std::string Inflated(const std::string& compressed, hv::InflateOptions options = {}, std::size_t step = 1 << 20) {
+std::string Inflated(const std::string& compressed, hv::InflateOptions options = {},
+                     std::size_t step = 1 << 20) {
   TrickleStream source(compressed, step);
   hv::MemoryStream output;
   const hv::InflateResult result = hv::Inflate(source, output, options);
@@ -72,7 +80,9 @@ struct RoundTrip {
   const char* why;
 };
 
-void PrintTo(const RoundTrip& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const RoundTrip& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class InflateRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
@@ -87,17 +97,22 @@ TEST_P(InflateRoundTrip, MatchesZlibInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inflater, InflateRoundTrip,
-    testing::Values(RoundTrip{"Empty", "", 6, Z_DEFAULT_STRATEGY, "an empty stream is one final fixed block"},
+    testing::Values(RoundTrip{"Empty", "", 6, Z_DEFAULT_STRATEGY,
+                              "an empty stream is one final fixed block"},
                     RoundTrip{"OneLiteral", "one", 6, Z_DEFAULT_STRATEGY, "a single literal"},
-                    RoundTrip{"StoredBlocks", "text", 0, Z_DEFAULT_STRATEGY, "stored blocks across window slides"},
+                    RoundTrip{"StoredBlocks", "text", 0, Z_DEFAULT_STRATEGY,
+                              "stored blocks across window slides"},
                     RoundTrip{"FastMatches", "text", 1, Z_DEFAULT_STRATEGY, "fast matches"},
-                    RoundTrip{"LongDynamicBlocks", "text", 9, Z_DEFAULT_STRATEGY, "long dynamic blocks and far distances"},
+                    RoundTrip{"LongDynamicBlocks", "text", 9, Z_DEFAULT_STRATEGY,
+                              "long dynamic blocks and far distances"},
                     RoundTrip{"FixedBlocks", "text", 6, Z_FIXED, "fixed-code blocks only"},
                     RoundTrip{"LiteralsOnly", "text", 6, Z_HUFFMAN_ONLY, "literals only"},
-                    RoundTrip{"Incompressible", "random", 6, Z_DEFAULT_STRATEGY, "incompressible data: stored and long codes"},
+                    RoundTrip{"Incompressible", "random", 6, Z_DEFAULT_STRATEGY,
+                              "incompressible data: stored and long codes"},
                     RoundTrip{"ZeroRuns", "zeros", 9, Z_DEFAULT_STRATEGY, "distance-1 runs of 258"},
                     RoundTrip{"RunLength", "zeros", 6, Z_RLE, "run-length matches"},
-                    RoundTrip{"ShortPeriod", "short-period", 9, Z_DEFAULT_STRATEGY, "overlapping copies shorter than a word"}),
+                    RoundTrip{"ShortPeriod", "short-period", 9, Z_DEFAULT_STRATEGY,
+                              "overlapping copies shorter than a word"}),
     [](const testing::TestParamInfo<RoundTrip>& row) { return std::string(row.param.name); });
 
 TEST(Inflater, LeavesTheSourceRightAfterTheConsumedBytes) {
@@ -156,12 +171,14 @@ TEST(Inflater, StopsAMemberThatGrowsPastItsDeclaredSize) {
 // Broken streams, each field written out.
 BitWriter DynamicHeader(unsigned literal_codes, unsigned distance_codes) {
   BitWriter w;
-  w.Bits(1, 1).Bits(2, 2);                                   // final, dynamic
+  w.Bits(1, 1).Bits(2, 2);                                     // final, dynamic
   w.Bits(literal_codes - 257, 5).Bits(distance_codes - 1, 5);  // HLIT, HDIST
   return w;
 }
 
-std::string Padded(BitWriter w) { return w.Bits(0xFFFFFFFF, 32).Bits(0xFFFFFFFF, 32).Bytes(); }
+std::string Padded(BitWriter w) {
+  return w.Bits(0xFFFFFFFF, 32).Bits(0xFFFFFFFF, 32).Bytes();
+}
 
 struct Broken {
   const char* name;
@@ -170,48 +187,59 @@ struct Broken {
   const char* cause;
 };
 
-void PrintTo(const Broken& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Broken& row, std::ostream* os) {
+  *os << row.name;
+}
 
 std::vector<Broken> BrokenStreams() {
   std::vector<Broken> rows;
   rows.push_back({"BlockType3", Padded(BitWriter().Bits(1, 1).Bits(3, 2)), false,
                   "starting new block, but invalid block type [Inflate]"});
-  rows.push_back({"StoredLengthNotComplement",
-                  BitWriter().Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(1, 16).Bits(0, 16).Bytes() + "x", false,
-                  "invalid stored block (length and NOT length do not match) [InflateStoredBlock]"});
-  rows.push_back({"287LiteralCodes", Padded(DynamicHeader(288, 1)), false,
-                  "count of literal codes in dynamic block is greater than 286 [InflateDynamicBlock]"});
-  rows.push_back({"31DistanceCodes", Padded(DynamicHeader(257, 31)), false,
-                  "count of distance codes in dynamic block is greater than 30 [InflateDynamicBlock]"});
+  rows.push_back(
+      {"StoredLengthNotComplement",
+       BitWriter().Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(1, 16).Bits(0, 16).Bytes() + "x", false,
+       "invalid stored block (length and NOT length do not match) [InflateStoredBlock]"});
+  rows.push_back(
+      {"287LiteralCodes", Padded(DynamicHeader(288, 1)), false,
+       "count of literal codes in dynamic block is greater than 286 [InflateDynamicBlock]"});
+  rows.push_back(
+      {"31DistanceCodes", Padded(DynamicHeader(257, 31)), false,
+       "count of distance codes in dynamic block is greater than 30 [InflateDynamicBlock]"});
   // Code-length code: only symbol 0 has a code ("0"); the bit 1 names none.
-  rows.push_back({"PrecodeSymbolUndefined",
-                  Padded(DynamicHeader(257, 1).Bits(0, 4).Bits(0, 3).Bits(0, 3).Bits(0, 3).Bits(1, 3).Code(1, 1)),
-                  false, "decoded a symbol not between 0 and 18 {ReadLitDistCodeLengths}"});
+  rows.push_back(
+      {"PrecodeSymbolUndefined",
+       Padded(
+           DynamicHeader(257, 1).Bits(0, 4).Bits(0, 3).Bits(0, 3).Bits(0, 3).Bits(1, 3).Code(1, 1)),
+       false, "decoded a symbol not between 0 and 18 {ReadLitDistCodeLengths}"});
   // Symbols 0 ("0") and 16 ("1"): a repeat with nothing before it.
-  rows.push_back({"RepeatAsFirstLength",
-                  Padded(DynamicHeader(257, 1).Bits(0, 4).Bits(1, 3).Bits(0, 3).Bits(0, 3).Bits(1, 3).Code(1, 1)),
-                  false, "decoded a code length out of range {ReadLitDistCodeLengths}"});
+  rows.push_back(
+      {"RepeatAsFirstLength",
+       Padded(
+           DynamicHeader(257, 1).Bits(0, 4).Bits(1, 3).Bits(0, 3).Bits(0, 3).Bits(1, 3).Code(1, 1)),
+       false, "decoded a code length out of range {ReadLitDistCodeLengths}"});
   // Fixed codes 280-287 are 11000000 to 11000111: 286 names no length.
-  rows.push_back({"FixedLengthSymbol286", Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0xC6, 8)), false,
-                  "decoded an invalid length symbol: greater than 285 [DecodeData]"});
+  rows.push_back({"FixedLengthSymbol286", Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0xC6, 8)),
+                  false, "decoded an invalid length symbol: greater than 285 [DecodeData]"});
   // Literal "a" (0x30 + 0x61 in 8 bits), length 3 (symbol 257 = 0000001),
   // distance symbol 30 (11110): only deflate64 knows it.
   rows.push_back({"FixedDistanceSymbol30",
-                  Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0x91, 8).Code(1, 7).Code(30, 5)), false,
-                  "decoded an invalid distance symbol: greater than 29 [DecodeData]"});
+                  Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0x91, 8).Code(1, 7).Code(30, 5)),
+                  false, "decoded an invalid distance symbol: greater than 29 [DecodeData]"});
   rows.push_back({"Deflate64DistanceBeforeTheStart",
-                  Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0x91, 8).Code(1, 7).Code(30, 5)), true,
-                  "decoded a distance beyond the start of the output [DecodeData]"});
+                  Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0x91, 8).Code(1, 7).Code(30, 5)),
+                  true, "decoded a distance beyond the start of the output [DecodeData]"});
   rows.push_back({"Deflate64Allows31DistanceCodes", DynamicHeader(257, 31).Bytes(), true,
                   "no more compressed data in stream [TArcInBitStream.ReadBits]"});
-  rows.push_back({"EmptyInput", "", false, "no more compressed data in stream [TArcInBitStream.ReadBit]"});
-  rows.push_back({"EndsInDynamicHeader", BitWriter().Bits(1, 1).Bits(2, 2).Bits(0, 5).Bytes(), false,
-                  "no more compressed data in stream [TArcInBitStream.ReadBits]"});
+  rows.push_back(
+      {"EmptyInput", "", false, "no more compressed data in stream [TArcInBitStream.ReadBit]"});
+  rows.push_back({"EndsInDynamicHeader", BitWriter().Bits(1, 1).Bits(2, 2).Bits(0, 5).Bytes(),
+                  false, "no more compressed data in stream [TArcInBitStream.ReadBits]"});
   rows.push_back({"EndsBeforeFirstCode", BitWriter().Bits(1, 1).Bits(1, 2).Bytes(), false,
                   "no more compressed data in stream [TArcInBitStream.DiscardBits]"});
-  rows.push_back({"EndsInsideStoredData",
-                  BitWriter().Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(10, 16).Bits(0xFFF5, 16).Bytes() + "abc", false,
-                  "no more compressed data in stream [TArcInBitStream.ReadBuffer]"});
+  rows.push_back(
+      {"EndsInsideStoredData",
+       BitWriter().Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(10, 16).Bits(0xFFF5, 16).Bytes() + "abc",
+       false, "no more compressed data in stream [TArcInBitStream.ReadBuffer]"});
   return rows;
 }
 
@@ -230,11 +258,14 @@ TEST_P(InflateBroken, FailsWithItsCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inflater, InflateBroken, testing::ValuesIn(BrokenStreams()),
-                         [](const testing::TestParamInfo<Broken>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<Broken>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(Inflater, TruncatedRealStreamAlwaysEndsInAnInflateError) {
   const std::string compressed = zt::ZlibDeflate(Sample("text"), 9);
-  for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, compressed.size() / 3, compressed.size() - 1}) {
+  for (const std::size_t cut :
+       {std::size_t{1}, std::size_t{2}, compressed.size() / 3, compressed.size() - 1}) {
     EXPECT_THROW(Inflated(compressed.substr(0, cut)), EArcInflateError) << "cut at " << cut;
   }
 }

@@ -25,34 +25,45 @@ struct OracleRow {
   const char* why;
 };
 
-void PrintTo(const OracleRow& row, std::ostream* os) { *os << row.archive; }
+void PrintTo(const OracleRow& row, std::ostream* os) {
+  *os << row.archive;
+}
 
 class MatchesUnzip : public testing::TestWithParam<OracleRow> {};
 
 TEST_P(MatchesUnzip, WithFoldersRestored) {
   const OracleRow& row = GetParam();
   zt::ScratchDir base;
-  const zt::ExtractRun run =
-      zt::Extract(zt::MadePath(row.archive), base.Path(), eoRestorePath | eoCreateDirs, row.password);
+  const zt::ExtractRun run = zt::Extract(zt::MadePath(row.archive), base.Path(),
+                                         eoRestorePath | eoCreateDirs, row.password);
   EXPECT_TRUE(run.failures.empty()) << row.why;
-  EXPECT_EQ(zt::FilesBelow(base.Path()), zt::FilesBelow(zt::MadePath(std::string("expected/") + row.expected)))
+  EXPECT_EQ(zt::FilesBelow(base.Path()),
+            zt::FilesBelow(zt::MadePath(std::string("expected/") + row.expected)))
       << row.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Unzipper, MatchesUnzip,
-    testing::Values(OracleRow{"infozip_deflate.zip", "infozip_deflate", "", "deflate, folders, empty and no-dot members"},
-                    OracleRow{"infozip_stored.zip", "infozip_stored", "", "stored members"},
-                    OracleRow{"deflate64.zip", "deflate64", "", "7-Zip deflate64 with distances above 32 KiB"},
-                    OracleRow{"far_deflate.zip", "far_deflate", "", "7-Zip deflate"},
-                    OracleRow{"crypt_deflate.zip", "crypt_deflate", "secret123", "zip -P: bit 3, check byte from the time"},
-                    OracleRow{"crypt_stored.zip", "crypt_stored", "secret123", "zip -P stored, with an empty member"},
-                    OracleRow{"crypt_7z.zip", "crypt_7z", "secret123", "7-Zip ZipCrypto: check byte from the CRC"},
-                    OracleRow{"comment1000.zip", "comment1000", "", "1,000-byte comment found by the windowed search"},
-                    OracleRow{"mz_prefix.exe", "infozip_deflate", "", "an executable stub in front"}),
+    testing::Values(
+        OracleRow{"infozip_deflate.zip", "infozip_deflate", "",
+                  "deflate, folders, empty and no-dot members"},
+        OracleRow{"infozip_stored.zip", "infozip_stored", "", "stored members"},
+        OracleRow{"deflate64.zip", "deflate64", "", "7-Zip deflate64 with distances above 32 KiB"},
+        OracleRow{"far_deflate.zip", "far_deflate", "", "7-Zip deflate"},
+        OracleRow{"crypt_deflate.zip", "crypt_deflate", "secret123",
+                  "zip -P: bit 3, check byte from the time"},
+        OracleRow{"crypt_stored.zip", "crypt_stored", "secret123",
+                  "zip -P stored, with an empty member"},
+        OracleRow{"crypt_7z.zip", "crypt_7z", "secret123",
+                  "7-Zip ZipCrypto: check byte from the CRC"},
+        OracleRow{"comment1000.zip", "comment1000", "",
+                  "1,000-byte comment found by the windowed search"},
+        OracleRow{"mz_prefix.exe", "infozip_deflate", "", "an executable stub in front"}),
     [](const testing::TestParamInfo<OracleRow>& row) {
       std::string name = row.param.archive;
-      std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+      std::replace_if(
+          name.begin(), name.end(),
+          [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
       return name;
     });
 
@@ -63,8 +74,10 @@ TEST(Unzipper, InstallerStyleWritesBareNamesAndSkipsFolders) {
   for (const auto& [name, content] : zt::FilesBelow(base.Path())) {
     EXPECT_EQ(name.find('/'), std::string::npos) << name << ": no folder is created";
   }
-  EXPECT_EQ(zt::ReadFileBytes(base.File("README")), zt::ReadFileBytes(zt::ExpectedPath("infozip_deflate", "README")));
-  EXPECT_EQ(zt::ReadFileBytes(base.File("b.txt")), zt::ReadFileBytes(zt::ExpectedPath("infozip_deflate", "data/sub/b.txt")));
+  EXPECT_EQ(zt::ReadFileBytes(base.File("README")),
+            zt::ReadFileBytes(zt::ExpectedPath("infozip_deflate", "README")));
+  EXPECT_EQ(zt::ReadFileBytes(base.File("b.txt")),
+            zt::ReadFileBytes(zt::ExpectedPath("infozip_deflate", "data/sub/b.txt")));
   EXPECT_TRUE(fs::exists(base.File("empty.txt")));
   EXPECT_EQ(zt::FilesBelow(base.Path()).size(), 6u) << "text, random, README, empty, a.txt, b.txt";
 }
@@ -77,8 +90,10 @@ TEST(Unzipper, TheLaterOfTwoSameBareNamesWins) {
 
 TEST(Unzipper, WrongPasswordFailsEachEncryptedMemberAndGoesOn) {
   zt::ScratchDir base;
-  const zt::ExtractRun run = zt::Extract(zt::MadePath("crypt_deflate.zip"), base.Path(), 0, "wrong");
-  EXPECT_EQ(run.failures, (std::vector<Failure>{{"text.txt", ecArchive, 4}, {"README", ecArchive, 4}}));
+  const zt::ExtractRun run =
+      zt::Extract(zt::MadePath("crypt_deflate.zip"), base.Path(), 0, "wrong");
+  EXPECT_EQ(run.failures,
+            (std::vector<Failure>{{"text.txt", ecArchive, 4}, {"README", ecArchive, 4}}));
   EXPECT_TRUE(zt::FilesBelow(base.Path()).empty()) << "a failed member leaves no file";
   EXPECT_EQ(run.archive_progress, (std::vector<int>{50, 100, 100}));
 }
@@ -91,8 +106,10 @@ TEST(Unzipper, NewerVersionAndUnsupportedMethodAreMemberFailures) {
   zt::MemberSpec member = zt::StoredMember("old.txt", "x");
   member.method = member.local_method = 12;
   member.version_needed = 20;
-  zt::WriteFileBytes(base.File("m12.zip"), zt::BuildZip({member, zt::StoredMember("fine.txt", "f")}));
-  EXPECT_EQ(zt::Extract(base.File("m12.zip"), base.Path()).failures, (std::vector<Failure>{{"old.txt", ecArchive, 2}}));
+  zt::WriteFileBytes(base.File("m12.zip"),
+                     zt::BuildZip({member, zt::StoredMember("fine.txt", "f")}));
+  EXPECT_EQ(zt::Extract(base.File("m12.zip"), base.Path()).failures,
+            (std::vector<Failure>{{"old.txt", ecArchive, 2}}));
   EXPECT_EQ(zt::ReadFileBytes(base.File("fine.txt")), "f");
 }
 
@@ -104,7 +121,8 @@ TEST(Unzipper, RestoredPathsNeedCreateDirsForMissingFolders) {
   EXPECT_EQ(zt::Extract(scratch.File("abc.zip"), without.Path(), eoRestorePath).failures,
             (std::vector<Failure>{{"a/b/c.txt", ecArchive, 19}}));
   zt::ScratchDir with;
-  EXPECT_TRUE(zt::Extract(scratch.File("abc.zip"), with.Path(), eoRestorePath | eoCreateDirs).failures.empty());
+  EXPECT_TRUE(zt::Extract(scratch.File("abc.zip"), with.Path(), eoRestorePath | eoCreateDirs)
+                  .failures.empty());
   EXPECT_EQ(zt::ReadFileBytes(with.File("a/b/c.txt")), "abc");
 }
 
@@ -115,7 +133,9 @@ struct UnsafeRow {
   const char* lands_as;  // nullptr: refused
 };
 
-void PrintTo(const UnsafeRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const UnsafeRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class UnsafeNames : public testing::TestWithParam<UnsafeRow> {};
 
@@ -123,8 +143,10 @@ TEST_P(UnsafeNames, NeverLeaveTheBaseFolder) {
   const UnsafeRow& row = GetParam();
   zt::ScratchDir scratch;
   fs::create_directory(scratch.File("base"));
-  zt::WriteFileBytes(scratch.File("evil.zip"), zt::BuildZip({zt::StoredMember(row.member, "evil")}));
-  const zt::ExtractRun run = zt::Extract(scratch.File("evil.zip"), scratch.File("base"), row.options);
+  zt::WriteFileBytes(scratch.File("evil.zip"),
+                     zt::BuildZip({zt::StoredMember(row.member, "evil")}));
+  const zt::ExtractRun run =
+      zt::Extract(scratch.File("evil.zip"), scratch.File("base"), row.options);
   if (row.lands_as == nullptr) {
     EXPECT_EQ(run.failures, (std::vector<Failure>{{row.member, ecArchive, 0}}));
     EXPECT_TRUE(zt::FilesBelow(scratch.Path()).size() == 1) << "only the archive itself";
@@ -136,13 +158,15 @@ TEST_P(UnsafeNames, NeverLeaveTheBaseFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Unzipper, UnsafeNames,
-    testing::Values(UnsafeRow{"ParentWithPaths", "../evil.txt", eoRestorePath | eoCreateDirs, nullptr},
-                    UnsafeRow{"DeepParentWithPaths", "a/../../evil.txt", eoRestorePath | eoCreateDirs, nullptr},
-                    UnsafeRow{"BackslashParentWithPaths", "..\\evil.txt", eoRestorePath | eoCreateDirs, nullptr},
-                    UnsafeRow{"RootedWithPaths", "/evil.txt", eoRestorePath | eoCreateDirs, nullptr},
-                    UnsafeRow{"DriveWithPaths", "C:evil.txt", eoRestorePath | eoCreateDirs, nullptr},
-                    UnsafeRow{"ParentDroppedWithoutPaths", "../evil.txt", 0, "evil.txt"},
-                    UnsafeRow{"DriveDroppedWithoutPaths", "C:evil.txt", 0, "evil.txt"}),
+    testing::Values(
+        UnsafeRow{"ParentWithPaths", "../evil.txt", eoRestorePath | eoCreateDirs, nullptr},
+        UnsafeRow{"DeepParentWithPaths", "a/../../evil.txt", eoRestorePath | eoCreateDirs, nullptr},
+        UnsafeRow{"BackslashParentWithPaths", "..\\evil.txt", eoRestorePath | eoCreateDirs,
+                  nullptr},
+        UnsafeRow{"RootedWithPaths", "/evil.txt", eoRestorePath | eoCreateDirs, nullptr},
+        UnsafeRow{"DriveWithPaths", "C:evil.txt", eoRestorePath | eoCreateDirs, nullptr},
+        UnsafeRow{"ParentDroppedWithoutPaths", "../evil.txt", 0, "evil.txt"},
+        UnsafeRow{"DriveDroppedWithoutPaths", "C:evil.txt", 0, "evil.txt"}),
     [](const testing::TestParamInfo<UnsafeRow>& row) { return std::string(row.param.name); });
 
 TEST(Unzipper, OverlongNamesAreRefused) {
@@ -163,13 +187,14 @@ TEST(Unzipper, ReadOnlyMemberBecomesReadOnlyFile) {
 
 TEST(Unzipper, FileTimeIsTheMembersLocalDosTime) {
   zt::MemberSpec member = zt::StoredMember("dated.txt", "d");
-  member.dos_date = (40 << 9) | (3 << 5) | 14;  // 2020-03-14
+  member.dos_date = (40 << 9) | (3 << 5) | 14;   // 2020-03-14
   member.dos_time = (15 << 11) | (9 << 5) | 13;  // 15:09:26
   zt::ScratchDir scratch;
   zt::WriteFileBytes(scratch.File("dated.zip"), zt::BuildZip({member}));
   fs::create_directory(scratch.File("base"));
   zt::Extract(scratch.File("dated.zip"), scratch.File("base"));
-  const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(scratch.File("base/dated.txt")));
+  const auto written =
+      std::chrono::file_clock::to_sys(fs::last_write_time(scratch.File("base/dated.txt")));
   const std::time_t when = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(written));
   const std::tm local = *std::localtime(&when);
@@ -208,28 +233,37 @@ TEST(Unzipper, OverwriteQuestionAndItsAnswers) {
   unzipper.SetFileName(scratch.File("one.zip"));
   unzipper.SetBaseDirectory(scratch.File("base"));
   unzipper.ExtractByMask("*.*");
-  EXPECT_EQ(asked, (std::vector<std::string>{unzipper.BaseDirectory() + hv::PathDelimiter() + "one.txt"}));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{unzipper.BaseDirectory() + hv::PathDelimiter() + "one.txt"}));
   EXPECT_EQ(zt::ReadFileBytes(scratch.File("base/one.txt")), "old");
 
-  unzipper.OnConfirmOverwrite = [&scratch](std::string& name, bool&) { name = scratch.File("base/renamed.txt"); };
+  unzipper.OnConfirmOverwrite = [&scratch](std::string& name, bool&) {
+    name = scratch.File("base/renamed.txt");
+  };
   unzipper.ExtractByMask("*.*");
   EXPECT_EQ(zt::ReadFileBytes(scratch.File("base/renamed.txt")), "new");
 
   unzipper.OnConfirmOverwrite = nullptr;
   unzipper.ExtractByMask("*.*");
-  EXPECT_EQ(zt::ReadFileBytes(scratch.File("base/one.txt")), "new") << "replaced without a question by default";
+  EXPECT_EQ(zt::ReadFileBytes(scratch.File("base/one.txt")), "new")
+      << "replaced without a question by default";
 }
 
 TEST(Unzipper, MemberAbortInvalidatesTheArchiveAndEndsExtraction) {
   zt::ScratchDir scratch;
-  zt::WriteFileBytes(scratch.File("two.zip"), zt::BuildZip({zt::StoredMember("first.txt", std::string(4000, 'f')),
-                                                            zt::StoredMember("second.txt", "s")}));
+  zt::WriteFileBytes(scratch.File("two.zip"),
+                     zt::BuildZip({zt::StoredMember("first.txt", std::string(4000, 'f')),
+                                   zt::StoredMember("second.txt", "s")}));
   fs::create_directory(scratch.File("base"));
   TArcUnZipper unzipper;
   std::vector<Failure> failures;
-  unzipper.OnProcessItemFailure = [&failures](TArcUnZipper&, TArcZipItem& item, TArcProcessType, TArcErrorClass c,
-                                              int code) { failures.push_back({item.FileName(), c, code}); };
-  unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem&, std::uint8_t, bool& abort) { abort = true; };
+  unzipper.OnProcessItemFailure = [&failures](TArcUnZipper&, TArcZipItem& item, TArcProcessType,
+                                              TArcErrorClass c, int code) {
+    failures.push_back({item.FileName(), c, code});
+  };
+  unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem&, std::uint8_t, bool& abort) {
+    abort = true;
+  };
   unzipper.SetFileName(scratch.File("two.zip"));
   unzipper.SetBaseDirectory(scratch.File("base"));
   EXPECT_THROW(unzipper.ExtractByMask("*.*"), EArcNoArchive);
@@ -251,7 +285,8 @@ TEST(Unzipper, AbortAtAnArchiveProgressStepReachesTheCaller) {
 TEST(Unzipper, ConfirmProcessItemCanSkipAMember) {
   zt::ScratchDir base;
   TArcUnZipper unzipper;
-  unzipper.OnConfirmProcessItem = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType type, bool& confirm) {
+  unzipper.OnConfirmProcessItem = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType type,
+                                     bool& confirm) {
     EXPECT_EQ(type, ptExtract);
     confirm = item.FileName() == "README";
   };

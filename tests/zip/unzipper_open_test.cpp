@@ -33,7 +33,9 @@ struct OpenRow {
   bool archive_held;
 };
 
-void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const OpenRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class Opening : public testing::TestWithParam<OpenRow> {};
 
@@ -50,7 +52,8 @@ TEST_P(Opening, FailsAsTheCallerSeesIt) {
 }
 
 std::string DamagedDirectory() {
-  std::string bytes = zt::BuildZip({zt::StoredMember("one.txt", "1"), zt::StoredMember("two.txt", "2")});
+  std::string bytes =
+      zt::BuildZip({zt::StoredMember("one.txt", "1"), zt::StoredMember("two.txt", "2")});
   const std::size_t second = bytes.rfind(std::string("PK\x01\x02", 4));
   bytes[second + 3] = 3;  // the second entry's signature broken
   return bytes;
@@ -63,15 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
         OpenRow{"EmptyFile", "empty.zip", "", "EArcBadStream: Invalid Stream", false},
         OpenRow{"HtmlSavedAsZip", "page.zip", "<html><body>404 Not Found</body></html>\n",
                 "EArcUnhandledType: Unhandled Archive Type", false},
-        OpenRow{"ZipWithUnknownExtension", "archive.dat", zt::BuildZip({zt::StoredMember("a.txt", "a")}),
+        OpenRow{"ZipWithUnknownExtension", "archive.dat",
+                zt::BuildZip({zt::StoredMember("a.txt", "a")}),
                 "EArcUnhandledType: Unhandled Archive Type", false},
         OpenRow{"ExeWithoutMz", "setup.exe", zt::BuildZip({zt::StoredMember("a.txt", "a")}),
                 "EArcUnhandledType: Unhandled Archive Type", false},
-        OpenRow{"TruncatedEndRecord", "cut.zip", zt::BuildZip({zt::StoredMember("a.txt", "a")}).substr(0, 60),
+        OpenRow{"TruncatedEndRecord", "cut.zip",
+                zt::BuildZip({zt::StoredMember("a.txt", "a")}).substr(0, 60),
                 "EArcUnhandledType: Unhandled Archive Type", false},
         OpenRow{"DamagedDirectoryStaysOpen", "damaged.zip", DamagedDirectory(),
                 "EArcZipInvalid: Invalid file - not a PKZip file", true},
-        OpenRow{"JarIsAZip", "lib.jar", zt::BuildZip({zt::StoredMember("a.txt", "a")}), "opened", true},
+        OpenRow{"JarIsAZip", "lib.jar", zt::BuildZip({zt::StoredMember("a.txt", "a")}), "opened",
+                true},
         OpenRow{"EmptyArchive", "nothing.zip", zt::BuildZip({}), "opened", true}),
     [](const testing::TestParamInfo<OpenRow>& row) { return std::string(row.param.name); });
 
@@ -157,11 +163,14 @@ TEST(Unzipper, AbortWhileReadingTheDirectoryInvalidatesTheArchive) {
 TEST(Unzipper, ChangeAndLoadEvents) {
   TArcUnZipper unzipper;
   std::vector<std::string> events;
-  unzipper.OnChange = [&events](TArcUnZipper& sender) { events.push_back("change " + sender.FileName()); };
+  unzipper.OnChange = [&events](TArcUnZipper& sender) {
+    events.push_back("change " + sender.FileName());
+  };
   unzipper.OnLoad = [&events](TArcUnZipper&) { events.push_back("load"); };
   unzipper.SetFileName(zt::MadePath("readonly.zip"));
   unzipper.ReleaseArchive();
-  EXPECT_EQ(events, (std::vector<std::string>{"load", "change " + zt::MadePath("readonly.zip"), "change "}));
+  EXPECT_EQ(events, (std::vector<std::string>{"load", "change " + zt::MadePath("readonly.zip"),
+                                              "change "}));
   EXPECT_EQ(unzipper.Archive(), nullptr);
   EXPECT_EQ(unzipper.Version(), "3.05");
 }
@@ -252,7 +261,9 @@ struct MaskRow {
   bool selected;
 };
 
-void PrintTo(const MaskRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const MaskRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class Mask : public testing::TestWithParam<MaskRow> {};
 

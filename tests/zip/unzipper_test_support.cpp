@@ -7,8 +7,9 @@
 
 namespace zt {
 
-ExtractRun Extract(const std::string& archive, const std::string& base_directory, TArcExtractOptions options,
-                   const std::string& password, const std::string& mask) {
+ExtractRun Extract(const std::string& archive, const std::string& base_directory,
+                   TArcExtractOptions options, const std::string& password,
+                   const std::string& mask) {
   ExtractRun run;
   TArcUnZipper unzipper;
   unzipper.SetPassword(password);
@@ -32,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> FilesBelow(const std::string& f
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    files.emplace_back(fs::relative(entry.path(), folder).generic_string(), ReadFileBytes(entry.path().string()));
+    files.emplace_back(fs::relative(entry.path(), folder).generic_string(),
+                       ReadFileBytes(entry.path().string()));
   }
   std::sort(files.begin(), files.end());
   return files;

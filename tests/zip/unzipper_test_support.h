@@ -21,8 +21,9 @@ struct ExtractRun {
 };
 
 // Opens archive, extracts mask into base_directory and releases the archive.
-ExtractRun Extract(const std::string& archive, const std::string& base_directory, TArcExtractOptions options = 0,
-                   const std::string& password = "", const std::string& mask = "*.*");
+ExtractRun Extract(const std::string& archive, const std::string& base_directory,
+                   TArcExtractOptions options = 0, const std::string& password = "",
+                   const std::string& mask = "*.*");
 
 // Every file below folder, as relative paths with "/" and their contents.
 std::vector<std::pair<std::string, std::string>> FilesBelow(const std::string& folder);

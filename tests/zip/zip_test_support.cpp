@@ -15,15 +15,21 @@
 namespace zt {
 namespace fs = std::filesystem;
 
-std::string MadePath(const std::string& name) { return std::string(HV_ZIP_MADE) + "/" + name; }
+std::string MadePath(const std::string& name) {
+  return std::string(HV_ZIP_MADE) + "/" + name;
+}
 
 std::string ExpectedPath(const std::string& archive, const std::string& member) {
   return std::string(HV_ZIP_MADE) + "/expected/" + archive + "/" + member;
 }
 
-std::string TestdataPath(const std::string& name) { return std::string(HV_ZIP_TESTDATA) + "/" + name; }
+std::string TestdataPath(const std::string& name) {
+  return std::string(HV_ZIP_TESTDATA) + "/" + name;
+}
 
-bool HaveTestdata() { return fs::exists(fs::path(std::string(HV_ZIP_TESTDATA) + "/MANIFEST.tsv")); }
+bool HaveTestdata() {
+  return fs::exists(fs::path(std::string(HV_ZIP_TESTDATA) + "/MANIFEST.tsv"));
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,8 +66,9 @@ std::string ZlibDeflate(const std::string& data, int level, int strategy) {
 ScratchDir::ScratchDir() {
   // mingw's random_device gives every process the same numbers, and tests run
   // in parallel processes: the clock tells them apart.
-  static std::mt19937_64 random{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                                std::random_device{}()};
+  static std::mt19937_64 random{
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      std::random_device{}()};
   for (;;) {
     const fs::path candidate = fs::temp_directory_path() / ("hvzip" + std::to_string(random()));
     if (!fs::exists(candidate) && fs::create_directory(candidate)) {
@@ -78,7 +85,9 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ScratchDir::File(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string ScratchDir::File(const std::string& name) const {
+  return (fs::path(path_) / name).string();
+}
 
 MemberSpec StoredMember(const std::string& name, const std::string& content) {
   MemberSpec m;
@@ -127,9 +136,12 @@ BitWriter& BitWriter::Code(std::uint32_t code, unsigned length) {
   return *this;
 }
 
-std::string BitWriter::Bytes() const { return bytes_; }
+std::string BitWriter::Bytes() const {
+  return bytes_;
+}
 
-std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte, const std::string& data) {
+std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte,
+                       const std::string& data) {
   std::uint32_t keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
   auto update = [&keys](std::uint8_t plain) {
     keys[0] = hv::Crc32Step(keys[0], plain);

@@ -62,6 +62,7 @@ class BitWriter {
 
 // Encrypts as the traditional PKWARE method does: 12 header bytes whose last
 // is check_byte, then data.
-std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte, const std::string& data);
+std::string ZipEncrypt(const std::string& password, std::uint8_t check_byte,
+                       const std::string& data);
 
 }  // namespace zt

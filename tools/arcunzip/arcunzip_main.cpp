@@ -22,7 +22,8 @@ struct Arguments {
 
 int Usage() {
   std::fputs(
-      "usage: arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK] [--events] ARCHIVE BASEDIR\n",
+      "usage: arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK] [--events] "
+      "ARCHIVE BASEDIR\n",
       stderr);
   return 2;
 }
@@ -58,15 +59,17 @@ void Run(const Arguments& arguments) {
   TArcUnZipper unzipper;
   unzipper.SetExtractOptions(arguments.options);
   unzipper.SetPassword(arguments.password);
-  unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType, TArcErrorClass error_class,
-                                     int error_code) {
-    std::printf("fail %s %s %d\n", item.FileName().c_str(), ErrorClassName(error_class), error_code);
+  unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType,
+                                     TArcErrorClass error_class, int error_code) {
+    std::printf("fail %s %s %d\n", item.FileName().c_str(), ErrorClassName(error_class),
+                error_code);
   };
   if (arguments.events) {
     unzipper.OnArchiveProgress = [](TArcUnZipper&, std::uint8_t progress, bool&) {
       std::printf("archive %u\n", static_cast<unsigned>(progress));
     };
-    unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress, bool&) {
+    unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress,
+                                        bool&) {
       std::printf("item %s %u\n", item.FileName().c_str(), static_cast<unsigned>(progress));
     };
   }

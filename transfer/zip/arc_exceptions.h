@@ -31,16 +31,19 @@ class EArcZipException : public EArcException {
     const char* ClassName() const noexcept override { return #Name; } \
   }
 
-HV_DECLARE_ARC_EXCEPTION(EArcZipVersion, EArcZipException, 1, "Cannot extract file - newer version required");
+HV_DECLARE_ARC_EXCEPTION(EArcZipVersion, EArcZipException, 1,
+                         "Cannot extract file - newer version required");
 HV_DECLARE_ARC_EXCEPTION(EArcZipInvalidMethod, EArcZipException, 2,
                          "Cannot extract file - unsupported compression method");
-HV_DECLARE_ARC_EXCEPTION(EArcZipInvalidPassword, EArcZipException, 4, "Cannot extract file - invalid password");
+HV_DECLARE_ARC_EXCEPTION(EArcZipInvalidPassword, EArcZipException, 4,
+                         "Cannot extract file - invalid password");
 HV_DECLARE_ARC_EXCEPTION(EArcUserAbort, EArcException, 9, "Process aborted by user");
 HV_DECLARE_ARC_EXCEPTION(EArcNoSuchDirectory, EArcException, 19, "Directory does not exist");
 HV_DECLARE_ARC_EXCEPTION(EArcBadStream, EArcException, 21, "Invalid Stream");
 HV_DECLARE_ARC_EXCEPTION(EArcZipBadCRC, EArcZipException, 23, "Failed CRC Check");
 HV_DECLARE_ARC_EXCEPTION(EArcFileNotFound, EArcException, 25, "File not found");
-HV_DECLARE_ARC_EXCEPTION(EArcNoArchive, EArcException, 27, "Archive does not exist - Filename is blank");
+HV_DECLARE_ARC_EXCEPTION(EArcNoArchive, EArcException, 27,
+                         "Archive does not exist - Filename is blank");
 HV_DECLARE_ARC_EXCEPTION(EArcZipInvalid, EArcZipException, 28, "Invalid file - not a PKZip file");
 HV_DECLARE_ARC_EXCEPTION(EArcReadError, EArcZipException, 29, "Error reading archive");
 HV_DECLARE_ARC_EXCEPTION(EArcUnhandledType, EArcException, 35, "Unhandled Archive Type");
@@ -51,7 +54,8 @@ HV_DECLARE_ARC_EXCEPTION(EArcUnhandledType, EArcException, 35, "Unhandled Archiv
 // is longer than any file system path can hold.
 class EArcUnsafeName : public EArcException {
  public:
-  explicit EArcUnsafeName(const std::string& name) : EArcException("Unsafe member name " + name, 0) {}
+  explicit EArcUnsafeName(const std::string& name)
+      : EArcException("Unsafe member name " + name, 0) {}
   const char* ClassName() const noexcept override { return "EArcUnsafeName"; }
 };
 
@@ -60,6 +64,7 @@ class EArcUnsafeName : public EArcException {
 class EArcInflateError : public hv::Exception {
  public:
   explicit EArcInflateError(const std::string& cause)
-      : hv::Exception("Inflate error, possibly a corrupted compressed stream. (Internal cause: " + cause + ")") {}
+      : hv::Exception("Inflate error, possibly a corrupted compressed stream. (Internal cause: " +
+                      cause + ")") {}
   const char* ClassName() const noexcept override { return "EArcInflateError"; }
 };

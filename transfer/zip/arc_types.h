@@ -4,7 +4,15 @@
 
 enum TArcProcessType { ptAdd, ptDelete, ptExtract, ptFreshen, ptMove, ptReplace, ptFoundUnhandled };
 
-enum TArcErrorClass { ecArchive, ecInOutError, ecFilerError, ecFileOpenError, ecFileCreateError, ecCabError, ecOther };
+enum TArcErrorClass {
+  ecArchive,
+  ecInOutError,
+  ecFilerError,
+  ecFileOpenError,
+  ecFileCreateError,
+  ecCabError,
+  ecOther
+};
 
 enum TArcArchiveStatus { asInvalid, asIdle, asBusy };
 

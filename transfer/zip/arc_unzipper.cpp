@@ -3,7 +3,6 @@
 #include <array>
 
 #include "base/ansi_string.h"
-#include "base/stream_errors.h"
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -19,16 +18,20 @@ namespace {
 // own end record (a set that fitted on one disk); the other disks of a real
 // spanned set have none, and its last disk is refused when the directory is
 // read.
-bool LooksLikeZip(hv::FileStream& file) { return LocateZipFooter(file) >= 0; }
+bool LooksLikeZip(hv::FileStream& file) {
+  return LocateZipFooter(file) >= 0;
+}
 
 bool IsZipArchive(const std::string& path) {
   const std::size_t dot = path.find_last_of(".\\/");
-  const std::string extension = dot == std::string::npos || path[dot] != '.' ? "" : hv::UpperCase(path.substr(dot));
+  const std::string extension =
+      dot == std::string::npos || path[dot] != '.' ? "" : hv::UpperCase(path.substr(dot));
   if (extension != ".ZIP" && extension != ".JAR" && extension != ".EXE") return false;
   hv::FileStream file(path, hv::FileStream::Mode::kOpenRead, hv::FileStream::Share::kDenyNone);
   if (extension == ".EXE") {
     std::array<char, 2> start{};
-    if (file.Read(start.data(), start.size()) != start.size() || start[0] != 'M' || start[1] != 'Z') return false;
+    if (file.Read(start.data(), start.size()) != start.size() || start[0] != 'M' || start[1] != 'Z')
+      return false;
     file.SetPosition(0);
   }
   return LooksLikeZip(file);
@@ -49,9 +52,13 @@ void TArcUnZipper::HoldMeter(TArcMeterLink*& role, TArcMeterLink* link) {
   if (role != nullptr) role->DestroyNotice().Subscribe(&role, [&role] { role = nullptr; });
 }
 
-void TArcUnZipper::SetArchiveProgressMeter(TArcMeterLink* link) { HoldMeter(archive_progress_meter_, link); }
+void TArcUnZipper::SetArchiveProgressMeter(TArcMeterLink* link) {
+  HoldMeter(archive_progress_meter_, link);
+}
 
-void TArcUnZipper::SetItemProgressMeter(TArcMeterLink* link) { HoldMeter(item_progress_meter_, link); }
+void TArcUnZipper::SetItemProgressMeter(TArcMeterLink* link) {
+  HoldMeter(item_progress_meter_, link);
+}
 
 void TArcUnZipper::SetBaseDirectory(const std::string& folder) {
   if (!archive_) {
@@ -159,13 +166,15 @@ void TArcUnZipper::ConnectHooks(TArcZipArchive& archive) {
     if (item_progress_meter_ != nullptr) item_progress_meter_->DoProgress(progress);
     if (OnArchiveItemProgress) OnArchiveItemProgress(*this, item, progress, abort);
   };
-  hooks.confirm_process_item = [this](TArcZipItem& item, TArcProcessType process_type, bool& confirm) {
+  hooks.confirm_process_item = [this](TArcZipItem& item, TArcProcessType process_type,
+                                      bool& confirm) {
     if (item_progress_meter_ != nullptr) item_progress_meter_->Reset();
     if (OnConfirmProcessItem) OnConfirmProcessItem(*this, item, process_type, confirm);
   };
-  hooks.process_item_failure = [this](TArcZipItem& item, TArcProcessType process_type, TArcErrorClass error_class,
-                                      int error_code) {
-    if (OnProcessItemFailure) OnProcessItemFailure(*this, item, process_type, error_class, error_code);
+  hooks.process_item_failure = [this](TArcZipItem& item, TArcProcessType process_type,
+                                      TArcErrorClass error_class, int error_code) {
+    if (OnProcessItemFailure)
+      OnProcessItemFailure(*this, item, process_type, error_class, error_code);
   };
   hooks.confirm_overwrite = [this](std::string& name, bool& confirm) {
     if (OnConfirmOverwrite) OnConfirmOverwrite(name, confirm);

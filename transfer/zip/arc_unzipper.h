@@ -13,21 +13,23 @@
 
 class TArcUnZipper {
  public:
-  using TArcProgressEvent = std::function<void(TArcUnZipper& Sender, std::uint8_t Progress, bool& Abort)>;
-  using TArcArchiveItemProgressEvent =
-      std::function<void(TArcUnZipper& Sender, TArcZipItem& Item, std::uint8_t Progress, bool& Abort)>;
+  using TArcProgressEvent =
+      std::function<void(TArcUnZipper& Sender, std::uint8_t Progress, bool& Abort)>;
+  using TArcArchiveItemProgressEvent = std::function<void(TArcUnZipper& Sender, TArcZipItem& Item,
+                                                          std::uint8_t Progress, bool& Abort)>;
   using TNotifyEvent = std::function<void(TArcUnZipper& Sender)>;
   using TArcConfirmOverwriteEvent = std::function<void(std::string& Name, bool& Confirm)>;
-  using TArcArchiveItemConfirmEvent =
-      std::function<void(TArcUnZipper& Sender, TArcZipItem& Item, TArcProcessType ProcessType, bool& Confirm)>;
+  using TArcArchiveItemConfirmEvent = std::function<void(
+      TArcUnZipper& Sender, TArcZipItem& Item, TArcProcessType ProcessType, bool& Confirm)>;
   using TArcNeedPasswordEvent = std::function<void(TArcUnZipper& Sender, std::string& NewPassword)>;
-  using TArcRequestImageEvent =
-      std::function<void(TArcZipArchive& Sender, int ImageNumber, std::string& ImageName, bool& Abort)>;
-  using TArcArchiveItemFailureEvent = std::function<void(TArcUnZipper& Sender, TArcZipItem& Item,
-                                                         TArcProcessType ProcessType, TArcErrorClass ErrorClass,
-                                                         int ErrorCode)>;
+  using TArcRequestImageEvent = std::function<void(TArcZipArchive& Sender, int ImageNumber,
+                                                   std::string& ImageName, bool& Abort)>;
+  using TArcArchiveItemFailureEvent =
+      std::function<void(TArcUnZipper& Sender, TArcZipItem& Item, TArcProcessType ProcessType,
+                         TArcErrorClass ErrorClass, int ErrorCode)>;
   using TArcRequestDiskEvent = std::function<void(TArcZipArchive& Sender, bool& Abort)>;
-  using TArcRequestNthDiskEvent = std::function<void(TArcZipArchive& Sender, std::uint8_t DiskNumber, bool& Abort)>;
+  using TArcRequestNthDiskEvent =
+      std::function<void(TArcZipArchive& Sender, std::uint8_t DiskNumber, bool& Abort)>;
 
   TArcUnZipper() = default;
   ~TArcUnZipper();

@@ -50,7 +50,7 @@ HV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
 }
 
 HV_CLMUL_TARGET std::uint32_t FoldClmul(const unsigned char* p, std::size_t count,
-                                                                 std::uint32_t state) {
+                                        std::uint32_t state) {
   alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
   alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
   alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};

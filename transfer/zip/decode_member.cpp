@@ -35,8 +35,10 @@ LocalHeader ReadLocalHeader(hv::Stream& source, std::uint32_t offset) {
   std::array<std::uint8_t, kLocalHeaderSize> raw{};
   source.ReadBuffer(raw.data(), raw.size());
   if (hv::GetLe32(raw.data()) != kLocalSignature) throw EArcZipInvalid();
-  const LocalHeader header{hv::GetLe16(raw.data() + 6), hv::GetLe16(raw.data() + 8), hv::GetLe16(raw.data() + 10)};
-  source.Seek(hv::GetLe16(raw.data() + 26) + hv::GetLe16(raw.data() + 28), hv::Stream::Origin::kCurrent);
+  const LocalHeader header{hv::GetLe16(raw.data() + 6), hv::GetLe16(raw.data() + 8),
+                           hv::GetLe16(raw.data() + 10)};
+  source.Seek(hv::GetLe16(raw.data() + 26) + hv::GetLe16(raw.data() + 28),
+              hv::Stream::Origin::kCurrent);
   return header;
 }
 
@@ -51,8 +53,8 @@ void AskPassword(TArcZipArchive& archive) {
 // ready for the member's data. The retry counts differ by method: a stored
 // member gets PasswordRetries checks after the first, the others
 // PasswordRetries checks in all.
-std::unique_ptr<hv::ZipKeys> CheckPassword(TArcZipArchive& archive, hv::Stream& source, Decoder decoder,
-                                           std::uint8_t check_byte) {
+std::unique_ptr<hv::ZipKeys> CheckPassword(TArcZipArchive& archive, hv::Stream& source,
+                                           Decoder decoder, std::uint8_t check_byte) {
   const bool prompts = decoder != Decoder::kLegacy;
   unsigned failed = 0;
   if (prompts && archive.Password().empty()) {
@@ -80,7 +82,8 @@ std::uint32_t CopyStored(hv::Stream& source, hv::Stream& output, std::uint32_t s
   std::uint8_t last = 0;
   bool abort = false;
   while (copied < size && !abort) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kStoredBlock, size - copied));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kStoredBlock, size - copied));
     const std::size_t got = source.Read(block.data(), want);
     if (got == 0) break;
     crc.Update(block.data(), got);
@@ -116,9 +119,12 @@ void DecodeMember(TArcZipArchive& archive, TArcZipItem& item, hv::Stream* output
 
   const unsigned method = local.method & 0xFF;
   Decoder decoder = Decoder::kLegacy;
-  if (method == 0) decoder = Decoder::kStored;
-  else if (method == 8 || method == 9) decoder = Decoder::kInflate;
-  else if (method < 1 || method > 6) throw EArcZipInvalidMethod();
+  if (method == 0)
+    decoder = Decoder::kStored;
+  else if (method == 8 || method == 9)
+    decoder = Decoder::kInflate;
+  else if (method < 1 || method > 6)
+    throw EArcZipInvalidMethod();
 
   auto progress = [&archive, &item](std::uint8_t percent, bool& abort) {
     if (archive.hooks.item_progress) archive.hooks.item_progress(item, percent, abort);
@@ -135,7 +141,9 @@ void DecodeMember(TArcZipArchive& archive, TArcZipItem& item, hv::Stream* output
 
   std::uint32_t crc = 0;
   switch (decoder) {
-    case Decoder::kStored: crc = CopyStored(*source, *output, central.uncompressed_size, progress); break;
+    case Decoder::kStored:
+      crc = CopyStored(*source, *output, central.uncompressed_size, progress);
+      break;
     case Decoder::kInflate: {
       hv::InflateOptions options;
       options.deflate64 = (central.compression_method & 0xFF) == 9;
@@ -150,7 +158,9 @@ void DecodeMember(TArcZipArchive& archive, TArcZipItem& item, hv::Stream* output
       options.method = method;
       options.flags = central.general_purpose_bit_flag;
       options.input_budget = central.compressed_size;
-      if (keys) options.input_budget -= std::min<std::uint64_t>(options.input_budget, hv::kZipCryptHeaderSize);
+      if (keys)
+        options.input_budget -=
+            std::min<std::uint64_t>(options.input_budget, hv::kZipCryptHeaderSize);
       options.uncompressed_size = central.uncompressed_size;
       options.progress = progress;
       crc = hv::DecodeLegacy(*source, *output, options);

@@ -18,8 +18,8 @@ void Fill(std::uint32_t* first, std::size_t count, std::uint32_t value) {
 }  // namespace
 
 BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned table_bits,
-                       const std::uint8_t* lengths, unsigned count, const std::uint32_t* symbol_entries,
-                       std::uint32_t invalid_entry) {
+                       const std::uint8_t* lengths, unsigned count,
+                       const std::uint32_t* symbol_entries, std::uint32_t invalid_entry) {
   std::array<unsigned, kMaxCodeLength + 1> per_length{};
   for (unsigned s = 0; s < count; ++s) ++per_length[lengths[s]];
   per_length[0] = 0;
@@ -29,7 +29,8 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
     if (left < 0) return BuildResult::kOverSubscribed;
   }
   std::array<unsigned, kMaxCodeLength + 2> offsets{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) offsets[len + 1] = offsets[len] + per_length[len];
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len)
+    offsets[len + 1] = offsets[len] + per_length[len];
   std::array<std::uint16_t, 288> sorted{};
   if (count > sorted.size()) return BuildResult::kTooLarge;
   for (unsigned s = 0; s < count; ++s)
@@ -54,7 +55,8 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
       const std::uint32_t entry = symbol_entries[sorted[index++]];
       const std::uint32_t reversed = Reverse(code, len);
       if (len <= table_bits) {
-        for (std::size_t i = reversed; i < main_size; i += std::size_t{1} << len) table[i] = entry | len;
+        for (std::size_t i = reversed; i < main_size; i += std::size_t{1} << len)
+          table[i] = entry | len;
       } else {
         const std::uint32_t prefix = reversed & static_cast<std::uint32_t>(main_size - 1);
         if (prefix != current_prefix) {
@@ -75,7 +77,8 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
         }
         const unsigned sub_len = len - table_bits;
         if (sub_len > sub_bits) return BuildResult::kTooLarge;
-        for (std::size_t i = reversed >> table_bits; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << sub_len)
+        for (std::size_t i = reversed >> table_bits; i < (std::size_t{1} << sub_bits);
+             i += std::size_t{1} << sub_len)
           table[sub_start + i] = entry | sub_len;
       }
       --remaining[len];

@@ -29,9 +29,15 @@ constexpr unsigned kMaxCodeLength = 16;
 constexpr std::uint32_t Entry(std::uint32_t value, unsigned extra_bits, std::uint32_t flags) {
   return (value << kValueShift) | (extra_bits << kExtraShift) | flags;
 }
-constexpr unsigned EntryBits(std::uint32_t entry) { return entry & kBitsMask; }
-constexpr unsigned EntryExtra(std::uint32_t entry) { return (entry >> kExtraShift) & 0x1F; }
-constexpr std::uint32_t EntryValue(std::uint32_t entry) { return entry >> kValueShift; }
+constexpr unsigned EntryBits(std::uint32_t entry) {
+  return entry & kBitsMask;
+}
+constexpr unsigned EntryExtra(std::uint32_t entry) {
+  return (entry >> kExtraShift) & 0x1F;
+}
+constexpr std::uint32_t EntryValue(std::uint32_t entry) {
+  return entry >> kValueShift;
+}
 
 enum class BuildResult { kOk, kOverSubscribed, kTooLarge };
 
@@ -40,8 +46,8 @@ enum class BuildResult { kOk, kOverSubscribed, kTooLarge };
 // unused). symbol_entries[s] is symbol s's entry without its bits field.
 // Slots no code reaches hold invalid_entry, so incomplete codes decode to it.
 BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned table_bits,
-                       const std::uint8_t* lengths, unsigned count, const std::uint32_t* symbol_entries,
-                       std::uint32_t invalid_entry);
+                       const std::uint8_t* lengths, unsigned count,
+                       const std::uint32_t* symbol_entries, std::uint32_t invalid_entry);
 
 // Looks up the entry for the low bits of bitbuf, following a subtable
 // pointer; *consumed receives the number of code bits the entry stands for.

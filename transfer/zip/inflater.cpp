@@ -61,19 +61,30 @@ const char* CauseText(Cause cause) {
     case Cause::kBadBlockType: return "starting new block, but invalid block type [Inflate]";
     case Cause::kBadStoredLength:
       return "invalid stored block (length and NOT length do not match) [InflateStoredBlock]";
-    case Cause::kTooManyLiterals: return "count of literal codes in dynamic block is greater than 286 [InflateDynamicBlock]";
+    case Cause::kTooManyLiterals:
+      return "count of literal codes in dynamic block is greater than 286 [InflateDynamicBlock]";
     case Cause::kTooManyDistances:
       return "count of distance codes in dynamic block is greater than 30 [InflateDynamicBlock]";
-    case Cause::kBadPrecodeSymbol: return "decoded a symbol not between 0 and 18 {ReadLitDistCodeLengths}";
-    case Cause::kCodeLengthOutOfRange: return "decoded a code length out of range {ReadLitDistCodeLengths}";
-    case Cause::kBadLengthSymbol: return "decoded an invalid length symbol: greater than 285 [DecodeData]";
-    case Cause::kBadDistanceSymbol: return "decoded an invalid distance symbol: greater than 29 [DecodeData]";
-    case Cause::kDistanceTooFar: return "decoded a distance beyond the start of the output [DecodeData]";
-    case Cause::kTooMuchOutput: return "decoded more data than the member's uncompressed size [DecodeData]";
-    case Cause::kNoDataReadBit: return "no more compressed data in stream [TArcInBitStream.ReadBit]";
-    case Cause::kNoDataReadBits: return "no more compressed data in stream [TArcInBitStream.ReadBits]";
-    case Cause::kNoDataDiscardBits: return "no more compressed data in stream [TArcInBitStream.DiscardBits]";
-    case Cause::kNoDataReadBuffer: return "no more compressed data in stream [TArcInBitStream.ReadBuffer]";
+    case Cause::kBadPrecodeSymbol:
+      return "decoded a symbol not between 0 and 18 {ReadLitDistCodeLengths}";
+    case Cause::kCodeLengthOutOfRange:
+      return "decoded a code length out of range {ReadLitDistCodeLengths}";
+    case Cause::kBadLengthSymbol:
+      return "decoded an invalid length symbol: greater than 285 [DecodeData]";
+    case Cause::kBadDistanceSymbol:
+      return "decoded an invalid distance symbol: greater than 29 [DecodeData]";
+    case Cause::kDistanceTooFar:
+      return "decoded a distance beyond the start of the output [DecodeData]";
+    case Cause::kTooMuchOutput:
+      return "decoded more data than the member's uncompressed size [DecodeData]";
+    case Cause::kNoDataReadBit:
+      return "no more compressed data in stream [TArcInBitStream.ReadBit]";
+    case Cause::kNoDataReadBits:
+      return "no more compressed data in stream [TArcInBitStream.ReadBits]";
+    case Cause::kNoDataDiscardBits:
+      return "no more compressed data in stream [TArcInBitStream.DiscardBits]";
+    case Cause::kNoDataReadBuffer:
+      return "no more compressed data in stream [TArcInBitStream.ReadBuffer]";
     case Cause::kNone: break;
   }
   return "";
@@ -86,25 +97,28 @@ const char* CauseText(Cause cause) {
     if (!(condition)) [[unlikely]]        \
       return (cause);                     \
   } while (0)
-#define INFLATE_TRY(call)                         \
-  do {                                            \
-    const Cause inflate_cause_ = (call);          \
+#define INFLATE_TRY(call)                                      \
+  do {                                                         \
+    const Cause inflate_cause_ = (call);                       \
     if (inflate_cause_ != Cause::kNone) return inflate_cause_; \
   } while (0)
 
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 32> kDistBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                                     49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-                                                     2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<std::uint16_t, 32> kDistBase = {
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+    2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::array<std::uint8_t, 32> kDistExtra = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
+                                                     4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
+                                                     10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 static_assert(kDistBase[29] + (1u << kDistExtra[29]) - 1 == 32768);
 static_assert(kDistBase[31] + (1u << kDistExtra[31]) - 1 == 65536);
-constexpr std::array<std::uint8_t, kNumPrecodes> kPrecodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                                  11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint8_t, kNumPrecodes> kPrecodeOrder = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // The symbol entries of one mode (deflate or deflate64).
 struct SymbolEntries {
@@ -117,7 +131,8 @@ SymbolEntries MakeSymbolEntries(bool deflate64) {
   SymbolEntries e;
   for (std::uint32_t s = 0; s < 256; ++s) e.litlen[s] = hf::Entry(s, 0, hf::kLiteral);
   e.litlen[256] = hf::Entry(0, 0, hf::kEndOfBlock);
-  for (std::uint32_t s = 257; s < 286; ++s) e.litlen[s] = hf::Entry(kLengthBase[s - 257], kLengthExtra[s - 257], 0);
+  for (std::uint32_t s = 257; s < 286; ++s)
+    e.litlen[s] = hf::Entry(kLengthBase[s - 257], kLengthExtra[s - 257], 0);
   if (deflate64) e.litlen[285] = hf::Entry(3, 16, 0);
   e.litlen[286] = e.litlen[287] = hf::Entry(0, 0, hf::kInvalid);
   for (std::uint32_t s = 0; s < 32; ++s) e.dist[s] = hf::Entry(kDistBase[s], kDistExtra[s], 0);
@@ -283,8 +298,8 @@ Cause InflateEngine::FixedTables() {
   for (unsigned s = 288; s < 320; ++s) lengths[s] = 5;
   hf::BuildTable(tables_->litlen.data(), kLitLenCapacity, kLitLenBits, lengths.data(), 288,
                  entries_.litlen.data(), hf::Entry(0, 0, hf::kInvalid));
-  hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits, lengths.data() + 288, 32, entries_.dist.data(),
-                 hf::Entry(0, 0, hf::kInvalid));
+  hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits, lengths.data() + 288, 32,
+                 entries_.dist.data(), hf::Entry(0, 0, hf::kInvalid));
   return Cause::kNone;
 }
 
@@ -305,8 +320,9 @@ Cause InflateEngine::DynamicTables() {
     precode_lengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(value);
   }
   const std::uint32_t bad_precode = hf::Entry(0, 0, hf::kInvalid);
-  INFLATE_REQUIRE(hf::BuildTable(tables_->precode.data(), kPrecodeCapacity, kPrecodeBits, precode_lengths.data(),
-                                 kNumPrecodes, entries_.precode.data(), bad_precode) == hf::BuildResult::kOk,
+  INFLATE_REQUIRE(hf::BuildTable(tables_->precode.data(), kPrecodeCapacity, kPrecodeBits,
+                                 precode_lengths.data(), kNumPrecodes, entries_.precode.data(),
+                                 bad_precode) == hf::BuildResult::kOk,
                   Cause::kCodeLengthOutOfRange);
 
   std::array<std::uint8_t, kMaxLitLenCodes + kMaxDistCodes64> lengths{};
@@ -343,11 +359,13 @@ Cause InflateEngine::DynamicTables() {
     INFLATE_REQUIRE(i + count <= total, Cause::kCodeLengthOutOfRange);
     for (; count > 0; --count) lengths[i++] = repeated;
   }
-  INFLATE_REQUIRE(hf::BuildTable(tables_->litlen.data(), kLitLenCapacity, kLitLenBits, lengths.data(), num_litlen,
-                                 entries_.litlen.data(), hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
+  INFLATE_REQUIRE(hf::BuildTable(tables_->litlen.data(), kLitLenCapacity, kLitLenBits,
+                                 lengths.data(), num_litlen, entries_.litlen.data(),
+                                 hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
                   Cause::kCodeLengthOutOfRange);
-  INFLATE_REQUIRE(hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits, lengths.data() + num_litlen, num_dist,
-                                 entries_.dist.data(), hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
+  INFLATE_REQUIRE(hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits,
+                                 lengths.data() + num_litlen, num_dist, entries_.dist.data(),
+                                 hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
                   Cause::kCodeLengthOutOfRange);
   return Cause::kNone;
 }
@@ -368,23 +386,24 @@ Cause InflateEngine::HuffmanBlock() {
   const std::size_t threshold = threshold_;
 
 #define SAVE_STATE() (bitbuf_ = bitbuf, bitsleft_ = bitsleft, in_next_ = in_next, pos_ = pos)
-#define LOAD_STATE() (bitbuf = bitbuf_, bitsleft = bitsleft_, in_next = in_next_, in_end = in_end_, pos = pos_)
-#define REFILL()                                        \
-  do {                                                  \
-    if (in_end - in_next >= 8) {                        \
-      bitbuf |= LoadLe64(in_next) << bitsleft;          \
-      in_next += (63 - bitsleft) >> 3;                  \
-      bitsleft |= 56;                                   \
-    } else {                                            \
-      SAVE_STATE();                                     \
-      RefillSlow();                                     \
-      LOAD_STATE();                                     \
-    }                                                   \
+#define LOAD_STATE() \
+  (bitbuf = bitbuf_, bitsleft = bitsleft_, in_next = in_next_, in_end = in_end_, pos = pos_)
+#define REFILL()                               \
+  do {                                         \
+    if (in_end - in_next >= 8) {               \
+      bitbuf |= LoadLe64(in_next) << bitsleft; \
+      in_next += (63 - bitsleft) >> 3;         \
+      bitsleft |= 56;                          \
+    } else {                                   \
+      SAVE_STATE();                            \
+      RefillSlow();                            \
+      LOAD_STATE();                            \
+    }                                          \
   } while (0)
-#define FAIL(cause)  \
-  do {               \
-    SAVE_STATE();    \
-    return (cause);  \
+#define FAIL(cause) \
+  do {              \
+    SAVE_STATE();   \
+    return (cause); \
   } while (0)
 
   for (;;) {
@@ -412,7 +431,8 @@ Cause InflateEngine::HuffmanBlock() {
       }
       continue;
     }
-    if ((entry & hf::kInvalid) != 0) FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadLengthSymbol);
+    if ((entry & hf::kInvalid) != 0)
+      FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadLengthSymbol);
     if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
     bitbuf >>= bits;
     bitsleft -= bits;
@@ -423,19 +443,23 @@ Cause InflateEngine::HuffmanBlock() {
       REFILL();
       if (bitsleft < extra) FAIL(Cause::kNoDataReadBits);
     }
-    const std::size_t length = hf::EntryValue(entry) + static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
+    const std::size_t length = hf::EntryValue(entry) +
+                               static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
     bitbuf >>= extra;
     bitsleft -= extra;
 
     if (bitsleft < 32) REFILL();  // deflate64's 16 extra length bits may leave too few
     entry = hf::Decode(dist_table, kDistBits, bitbuf, &bits);
-    if ((entry & hf::kInvalid) != 0) FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadDistanceSymbol);
+    if ((entry & hf::kInvalid) != 0)
+      FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadDistanceSymbol);
     if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
     bitbuf >>= bits;
     bitsleft -= bits;
     extra = hf::EntryExtra(entry);
     if (bitsleft < extra) FAIL(Cause::kNoDataReadBits);
-    const std::size_t distance = hf::EntryValue(entry) + static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
+    const std::size_t distance =
+        hf::EntryValue(entry) +
+        static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
     bitbuf >>= extra;
     bitsleft -= extra;
     if (distance > pos) FAIL(Cause::kDistanceTooFar);
@@ -493,7 +517,8 @@ Cause InflateEngine::Run() {
 }
 
 InflateResult InflateEngine::Finish() {
-  if (written_ + pos_ > options_.max_output) throw EArcInflateError(CauseText(Cause::kTooMuchOutput));
+  if (written_ + pos_ > options_.max_output)
+    throw EArcInflateError(CauseText(Cause::kTooMuchOutput));
   crc_.Update(window_.get(), pos_);
   output_.WriteBuffer(window_.get(), pos_);
   written_ += pos_;

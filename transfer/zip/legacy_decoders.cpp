@@ -47,7 +47,8 @@ class LegacyBitReader {
  private:
   bool Fetch() {
     if (budget_ == 0) return false;
-    const std::size_t want = budget_ < kInputBlock ? static_cast<std::size_t>(budget_) : kInputBlock;
+    const std::size_t want =
+        budget_ < kInputBlock ? static_cast<std::size_t>(budget_) : kInputBlock;
     const std::size_t got = source_.Read(buffer_.data(), want);
     if (got == 0) throw EArcReadError();
     budget_ -= got;
@@ -176,7 +177,8 @@ void Unshrink(LegacyBitReader& in, LegacyOutput& out) {
       added_unfinished = true;
     }
     std::size_t top = kTableSize;
-    for (int entry = effective; entry >= 0; entry = entry < 256 ? -1 : prefix[static_cast<std::size_t>(entry)]) {
+    for (int entry = effective; entry >= 0;
+         entry = entry < 256 ? -1 : prefix[static_cast<std::size_t>(entry)]) {
       if (top == 0) throw EArcReadError();  // a prefix chain that loops
       stack[--top] = suffix[static_cast<std::size_t>(entry)];
     }
@@ -230,8 +232,10 @@ void Unreduce(LegacyBitReader& in, LegacyOutput& out, unsigned factor) {
     last = static_cast<std::uint8_t>(c);
     switch (state) {
       case 0:
-        if (c != kDle) out.Put(static_cast<std::uint8_t>(c));
-        else state = 1;
+        if (c != kDle)
+          out.Put(static_cast<std::uint8_t>(c));
+        else
+          state = 1;
         break;
       case 1:
         if (c == 0) {
@@ -260,7 +264,8 @@ void Unreduce(LegacyBitReader& in, LegacyOutput& out, unsigned factor) {
 // lookups here use the inverted bits.
 class ShannonFanoTree {
  public:
-  ShannonFanoTree(unsigned table_bits, std::size_t capacity) : table_bits_(table_bits), table_(capacity) {}
+  ShannonFanoTree(unsigned table_bits, std::size_t capacity)
+      : table_bits_(table_bits), table_(capacity) {}
 
   void Read(LegacyBitReader& in, unsigned symbols) {
     std::array<std::uint8_t, 256> lengths{};
@@ -272,12 +277,14 @@ class ShannonFanoTree {
       if (!in.Bits(8, &packed)) throw EArcReadError();
       const unsigned count = (packed >> 4) + 1;
       if (next + count > symbols) throw EArcReadError();
-      for (unsigned k = 0; k < count; ++k) lengths[next++] = static_cast<std::uint8_t>((packed & 15) + 1);
+      for (unsigned k = 0; k < count; ++k)
+        lengths[next++] = static_cast<std::uint8_t>((packed & 15) + 1);
     }
     if (next != symbols) throw EArcReadError();
     std::array<std::uint32_t, 256> entries{};
     for (std::uint32_t s = 0; s < symbols; ++s) entries[s] = huffman::Entry(s, 0, 0);
-    if (huffman::BuildTable(table_.data(), table_.size(), table_bits_, lengths.data(), symbols, entries.data(),
+    if (huffman::BuildTable(table_.data(), table_.size(), table_bits_, lengths.data(), symbols,
+                            entries.data(),
                             huffman::Entry(0, 0, huffman::kInvalid)) != huffman::BuildResult::kOk)
       throw EArcReadError();
   }
@@ -287,7 +294,8 @@ class ShannonFanoTree {
     in.FillUpTo(huffman::kMaxCodeLength);
     unsigned bits = 0;
     const std::uint32_t entry = huffman::Decode(table_.data(), table_bits_, ~in.Peek(), &bits);
-    if (bits > in.Available() || ((entry & huffman::kInvalid) != 0 && in.Available() < huffman::kMaxCodeLength))
+    if (bits > in.Available() ||
+        ((entry & huffman::kInvalid) != 0 && in.Available() < huffman::kMaxCodeLength))
       return false;
     if ((entry & huffman::kInvalid) != 0) throw EArcReadError();
     in.Drop(bits);
@@ -322,7 +330,9 @@ void Explode(LegacyBitReader& in, LegacyOutput& out, std::uint16_t flags) {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     std::uint32_t length = 0;
-    if (!in.Bits(low_distance_bits, &low) || !distances.Decode(in, &high) || !lengths.Decode(in, &length)) return;
+    if (!in.Bits(low_distance_bits, &low) || !distances.Decode(in, &high) ||
+        !lengths.Decode(in, &length))
+      return;
     if (length == 63) {
       if (!in.Bits(8, &value)) return;
       length += value;
@@ -337,9 +347,12 @@ std::uint32_t DecodeLegacy(Stream& source, Stream& output, const LegacyOptions& 
   if (options.method < 1 || options.method > 6) throw EArcZipInvalidMethod();
   auto in = std::make_unique<LegacyBitReader>(source, options.input_budget);
   auto out = std::make_unique<LegacyOutput>(output, options);
-  if (options.method == 1) Unshrink(*in, *out);
-  else if (options.method == 6) Explode(*in, *out, options.flags);
-  else Unreduce(*in, *out, options.method - 1);
+  if (options.method == 1)
+    Unshrink(*in, *out);
+  else if (options.method == 6)
+    Explode(*in, *out, options.flags);
+  else
+    Unreduce(*in, *out, options.method - 1);
   return out->Finish();
 }
 

@@ -47,7 +47,8 @@ std::string WithoutRoot(const std::string& piece) {
   if (piece.size() >= 3 && piece[1] == ':' && piece[2] == '\\') return piece.substr(3);
   if (piece.rfind("\\\\", 0) == 0) {
     const std::size_t server_end = piece.find('\\', 2);
-    const std::size_t share_end = server_end == std::string::npos ? server_end : piece.find('\\', server_end + 1);
+    const std::size_t share_end =
+        server_end == std::string::npos ? server_end : piece.find('\\', server_end + 1);
     return share_end == std::string::npos ? std::string() : piece.substr(share_end + 1);
   }
   return piece;
@@ -59,12 +60,15 @@ bool PieceMatches(const std::string& name, const std::string& raw_piece) {
   const std::size_t piece_cut = piece.rfind('\\');
   if (piece_cut != std::string::npos) {
     const std::size_t member_cut = member.rfind('\\');
-    const std::string member_folder = member_cut == std::string::npos ? std::string() : member.substr(0, member_cut + 1);
+    const std::string member_folder =
+        member_cut == std::string::npos ? std::string() : member.substr(0, member_cut + 1);
     if (!Wildcard(member_folder, piece.substr(0, piece_cut + 1))) return false;
   }
   const std::size_t name_cut = member.find_last_of("\\:");
-  const std::string member_name = name_cut == std::string::npos ? member : member.substr(name_cut + 1);
-  return NameMatches(member_name, piece_cut == std::string::npos ? piece : piece.substr(piece_cut + 1));
+  const std::string member_name =
+      name_cut == std::string::npos ? member : member.substr(name_cut + 1);
+  return NameMatches(member_name,
+                     piece_cut == std::string::npos ? piece : piece.substr(piece_cut + 1));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::size_t ReadBufferedStream::Read(void* buffer, std::size_t count) {
   while (done < count) {
     const std::int64_t offset = position_ - block_start_;
     if (offset >= 0 && offset < static_cast<std::int64_t>(block_length_)) {
-      const std::size_t n = std::min(count - done, block_length_ - static_cast<std::size_t>(offset));
+      const std::size_t n =
+          std::min(count - done, block_length_ - static_cast<std::size_t>(offset));
       std::memcpy(out + done, block_.data() + offset, n);
       done += n;
       position_ += static_cast<std::int64_t>(n);
@@ -51,8 +52,12 @@ std::int64_t ReadBufferedStream::Seek(std::int64_t offset, Origin origin) {
   return position_;
 }
 
-std::size_t ReadBufferedStream::Write(const void*, std::size_t) { throw EWriteError("Stream write error"); }
+std::size_t ReadBufferedStream::Write(const void*, std::size_t) {
+  throw EWriteError("Stream write error");
+}
 
-void ReadBufferedStream::SetSize(std::int64_t) { throw EWriteError("Stream write error"); }
+void ReadBufferedStream::SetSize(std::int64_t) {
+  throw EWriteError("Stream write error");
+}
 
 }  // namespace hv

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <vector>
 
 #include "base/date_time.h"
 #include "base/stream_errors.h"
@@ -14,7 +13,6 @@
 #include "platform/local_time.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "transfer/zip/byte_order.h"
 #include "transfer/zip/decode_member.h"
 #include "transfer/zip/read_buffered_stream.h"
 #include "transfer/zip/zip_footer.h"
@@ -38,7 +36,9 @@ class TempFile {
   std::string path_;
 };
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 // A name that, kept with its folders, would leave the base folder: rooted, with
 // a drive, or with a ".." step.
@@ -75,7 +75,8 @@ TArcZipArchive::TArcZipArchive(const std::string& path)
                      path) {}
 
 TArcZipArchive::TArcZipArchive(std::unique_ptr<hv::Stream> stream, std::string path)
-    : stream_(std::make_unique<hv::ReadBufferedStream>(std::move(stream))), archive_name_(std::move(path)) {}
+    : stream_(std::make_unique<hv::ReadBufferedStream>(std::move(stream))),
+      archive_name_(std::move(path)) {}
 
 TArcZipArchive::~TArcZipArchive() = default;
 
@@ -95,7 +96,8 @@ void TArcZipArchive::Load() {
     auto item = std::make_unique<TArcZipItem>(ReadDirectoryFileHeader(*stream_, footer_position));
     smallest_offset = std::min<std::int64_t>(smallest_offset, item->Header().relative_offset);
     items_.Add(std::move(item));
-    if (ReportArchiveProgress(hv::ArcPercent(static_cast<std::int64_t>(items_.Count()), footer_.total_entries))) {
+    if (ReportArchiveProgress(
+            hv::ArcPercent(static_cast<std::int64_t>(items_.Count()), footer_.total_entries))) {
       status_ = asInvalid;
       throw EArcUserAbort();
     }
@@ -113,7 +115,8 @@ bool TArcZipArchive::ReportArchiveProgress(std::uint8_t progress) {
 void TArcZipArchive::SetBaseDirectory(const std::string& folder) {
   std::string normalised = folder;
   const char delimiter = hv::PathDelimiter();
-  if (normalised.size() > 1 && normalised.back() == delimiter && normalised[normalised.size() - 2] != ':')
+  if (normalised.size() > 1 && normalised.back() == delimiter &&
+      normalised[normalised.size() - 2] != ':')
     normalised.pop_back();
   if (!normalised.empty() &&
       (normalised.find_first_of("*?") != std::string::npos || !hv::DirectoryExists(normalised)))
@@ -163,7 +166,8 @@ void TArcZipArchive::MakeDestinationFolder(const std::string& destination) const
   const std::string folder = destination.substr(0, cut);
   if (hv::DirectoryExists(folder)) return;
   if ((extract_options_ & eoCreateDirs) == 0) throw EArcNoSuchDirectory();
-  for (std::size_t level = folder.find(delimiter, FirstCreatableLevel(folder));; level = folder.find(delimiter, level + 1)) {
+  for (std::size_t level = folder.find(delimiter, FirstCreatableLevel(folder));;
+       level = folder.find(delimiter, level + 1)) {
     const std::string part = folder.substr(0, level);
     if (!part.empty() && !hv::DirectoryExists(part)) hv::CreateFolder(part);
     if (level == std::string::npos) break;
@@ -180,7 +184,8 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
   }
   TempFile temp;
   {
-    hv::FileStream output(temp.Path(), hv::FileStream::Mode::kOpenReadWrite, hv::FileStream::Share::kDenyWrite);
+    hv::FileStream output(temp.Path(), hv::FileStream::Mode::kOpenReadWrite,
+                          hv::FileStream::Share::kDenyWrite);
     DecodeMember(*this, item, &output);
     output.Flush();
   }

@@ -31,8 +31,10 @@ struct TArcZipDirectoryFileFooter {
 struct TArcArchiveHooks {
   std::function<void(std::uint8_t progress, bool& abort)> archive_progress;
   std::function<void(TArcZipItem& item, std::uint8_t progress, bool& abort)> item_progress;
-  std::function<void(TArcZipItem& item, TArcProcessType process_type, bool& confirm)> confirm_process_item;
-  std::function<void(TArcZipItem& item, TArcProcessType process_type, TArcErrorClass error_class, int error_code)>
+  std::function<void(TArcZipItem& item, TArcProcessType process_type, bool& confirm)>
+      confirm_process_item;
+  std::function<void(TArcZipItem& item, TArcProcessType process_type, TArcErrorClass error_class,
+                     int error_code)>
       process_item_failure;
   std::function<void(std::string& name, bool& confirm)> confirm_overwrite;
   std::function<void(std::string& new_password)> need_password;

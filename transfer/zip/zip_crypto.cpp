@@ -39,8 +39,12 @@ std::size_t ZipDecryptStream::Read(void* buffer, std::size_t count) {
   return got;
 }
 
-std::size_t ZipDecryptStream::Write(const void*, std::size_t) { throw EWriteError("Stream write error"); }
+std::size_t ZipDecryptStream::Write(const void*, std::size_t) {
+  throw EWriteError("Stream write error");
+}
 
-void ZipDecryptStream::SetSize(std::int64_t) { throw EWriteError("Stream write error"); }
+void ZipDecryptStream::SetSize(std::int64_t) {
+  throw EWriteError("Stream write error");
+}
 
 }  // namespace hv

@@ -33,7 +33,9 @@ class ZipDecryptStream final : public Stream {
   ZipDecryptStream(Stream& source, ZipKeys& keys) : source_(source), keys_(keys) {}
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::int64_t Seek(std::int64_t offset, Origin origin) override { return source_.Seek(offset, origin); }
+  std::int64_t Seek(std::int64_t offset, Origin origin) override {
+    return source_.Seek(offset, origin);
+  }
   std::int64_t Size() const override { return source_.Size(); }
   void SetSize(std::int64_t size) override;
 

@@ -20,7 +20,8 @@ std::int64_t LocateZipFooter(hv::Stream& source) {
   if (size >= kFooterSize) {
     source.SetPosition(size - kFooterSize);
     if (source.Read(tail.data(), tail.size()) == tail.size() &&
-        hv::GetLe32(tail.data()) == TArcZipDirectoryFileFooter::kSignature && hv::GetLe16(tail.data() + 20) == 0)
+        hv::GetLe32(tail.data()) == TArcZipDirectoryFileFooter::kSignature &&
+        hv::GetLe16(tail.data() + 20) == 0)
       return size - kFooterSize;
   }
   std::vector<std::uint8_t> window;
@@ -65,7 +66,8 @@ TArcZipDirectoryFileFooter ReadZipFooter(hv::Stream& source, std::int64_t positi
   footer.directory_offset = hv::GetLe32(raw.data() + 16);
   // The comment is kept as far as the file holds it.
   footer.zip_file_comment.resize(hv::GetLe16(raw.data() + 20));
-  const std::size_t got = source.Read(footer.zip_file_comment.data(), footer.zip_file_comment.size());
+  const std::size_t got =
+      source.Read(footer.zip_file_comment.data(), footer.zip_file_comment.size());
   footer.zip_file_comment.resize(got);
   return footer;
 }

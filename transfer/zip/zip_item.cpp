@@ -22,7 +22,7 @@ std::string ReadText(hv::Stream& source, std::size_t length) {
 
 TArcZipItem::TArcZipItem(TArcZipDirectoryFileHeader header) : header_(std::move(header)) {
   file_name_ = (header_.version_made_by >> 8) == kHostMsDos ? hv::FileNameFromOem(header_.file_name)
-                                                              : header_.file_name;
+                                                            : header_.file_name;
   disk_file_name_ = file_name_;
   std::replace(disk_file_name_.begin(), disk_file_name_.end(), '/', hv::PathDelimiter());
 }
@@ -53,7 +53,8 @@ TArcZipDirectoryFileHeader ReadDirectoryFileHeader(hv::Stream& source, std::int6
   h.relative_offset = hv::GetLe32(p + 42);
   // The lengths are 16-bit each, so at most 192 KiB is read for one entry,
   // and never past the end record.
-  if (start + static_cast<std::int64_t>(raw.size() + name_length + extra_length + comment_length) > limit)
+  if (start + static_cast<std::int64_t>(raw.size() + name_length + extra_length + comment_length) >
+      limit)
     throw EArcZipInvalid();
   h.file_name = ReadText(source, name_length);
   h.extra_field = ReadText(source, extra_length);
