@@ -297,4 +297,30 @@ TEST(Unzipper, ConfirmProcessItemCanSkipAMember) {
   EXPECT_EQ(zt::FilesBelow(base.Path())[0].first, "README");
 }
 
+TEST(Unzipper, NeedPasswordAnswerBecomesThePassword) {
+  zt::ScratchDir base;
+  TArcUnZipper unzipper;
+  int asked = 0;
+  unzipper.OnNeedPassword = [&asked](TArcUnZipper&, std::string& password) {
+    ++asked;
+    password = "secret123";
+  };
+  unzipper.SetFileName(zt::MadePath("crypt_deflate.zip"));
+  unzipper.SetBaseDirectory(base.Path());
+  unzipper.ExtractByMask("*.*");
+  EXPECT_EQ(asked, 1) << "asked once, for the first member; the second uses the answer";
+  EXPECT_EQ(unzipper.Password(), "secret123");
+  EXPECT_EQ(zt::ReadFileBytes(base.File("README")),
+            zt::ReadFileBytes(zt::ExpectedPath("crypt_deflate", "README")));
+}
+
+TEST(Unzipper, MembersAreFoundByNameIgnoringCase) {
+  TArcUnZipper unzipper;
+  unzipper.SetFileName(zt::MadePath("same_name.zip"));
+  TArcArchiveList& items = unzipper.Archive()->ItemList();
+  EXPECT_EQ(items.Find("BIN/Helvin26.EXE"), &items[0]);
+  EXPECT_EQ(items.Find("helvin26.exe"), &items[1]);
+  EXPECT_EQ(items.Find("absent.exe"), nullptr);
+}
+
 }  // namespace
