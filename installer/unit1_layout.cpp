@@ -88,9 +88,9 @@ void TForm1::CreateProceduresPage() {
                        "Installation d'une station de travail. Entrer le nom ou ip du serveur");
   sta->SetChecked(true);
   sta->SetEnabled(false);
-  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 50, 96, 21}, "SERVEUR");
+  svnom = Add<TEdit>(TabSheet4, "svnom", TBounds{column, 50, 84, 21}, "SERVEUR");
   svnom->SetEnabled(false);
-  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 100, 53, column_width - 100, 14}, kWorkstationName);
+  Label11 = Add<TLabel>(TabSheet4, "Label11", TBounds{column + 90, 53, column_width - 90, 14}, kWorkstationName);
   Label11->SetFont(Link(Font()));
   Label10 = Add<TLabel>(TabSheet4, "Label10", TBounds{column, 76, column_width, 14}, "Chemin de la BD sur le serveur");
   bd = Add<TEdit>(TabSheet4, "bd", TBounds{column, 92, column_width, 21}, "d:\\helvin\\ravel.ib");
