@@ -1,9 +1,237 @@
 #include "installer/installation_run.h"
 
-#include "installer/unit1.h"
+#include <cmath>
+#include <exception>
+#include <string>
 
-// The run's first step: from the settings page to the installation page.
-// The transfers follow it here once the download and extraction parts are in.
-void RunInstallation(TForm1& form) {
-  form.PageControl1->SetActivePageIndex(form.PageControl1->ActivePageIndex() + 1);
-}
+#include "base/ansi_string.h"
+#include "base/date_time.h"
+#include "base/memory_stream.h"
+#include "installer/client_config.h"
+#include "installer/download_file.h"
+#include "installer/fonction.h"
+#include "installer/lenient_number.h"
+#include "installer/shortcuts.h"
+#include "installer/unit1.h"
+#include "platform/file_ops.h"
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
+#include "platform/local_time.h"
+#include "platform/working_folder.h"
+
+// Program-wide: the installation folder of the run.
+std::string installDir;
+
+namespace {
+
+// The distribution servers are build settings (HV_PRIMARY_SERVER,
+// HV_FALLBACK_SERVER): the test builds point them at loopback.
+constexpr char kPrimaryServer[] = HV_PRIMARY_SERVER;
+constexpr char kFallbackServer[] = HV_FALLBACK_SERVER;
+
+constexpr char kEnginePath[] = "/ravel/install/GDS32.DLL";
+constexpr char kMainArchivePath[] = "/ravel/update/helvin26.zip";
+constexpr char kUpdateArchivePath[] = "/ravel/update/maj_ravel.zip";
+
+constexpr char kRetryText[] = "\r\nVous devez reprendre l'installation.";
+constexpr char kProgramTransferError[] = "Erreur dans le transfert du program.";
+
+std::string Url(const char* server, const char* path) { return std::string("http://") + server + path; }
+
+// How the run ends when it does not reach its success message.
+enum class Outcome { kGoOn, kStop, kCloseAndStop };
+
+class InstallationRun {
+ public:
+  explicit InstallationRun(TForm1& form) : form_(form) {}
+
+  void Execute() {
+    ShowInstallationPage();
+    SetUpProxy();
+    PrepareFolder();
+    WriteConfiguration();
+    if (FetchEngineLibrary() != Outcome::kGoOn) return;
+    form_.p2->SetProgress(1);
+    form_.p2->SetProgress(2);
+    if (FetchArchive(kMainArchivePath, "helvin26.zip", "Programme principal.", "Get helvin.zip ") != Outcome::kGoOn) return;
+    form_.p2->SetProgress(3);
+    if (!form_.sta->Checked() &&
+        FetchArchive(kUpdateArchivePath, "maj_ravel.zip", "Programme Mise à jour.", "Get maj_ravel.zip ") != Outcome::kGoOn)
+      return;
+    form_.p2->SetProgress(5);
+    form_.p2->SetProgress(7);
+    if (hv::FileExists("helvin26.zip")) {
+      if (ExtractMainArchive() != Outcome::kGoOn) return;
+      form_.p2->SetProgress(8);
+    }
+    if (hv::FileExists("maj_ravel.zip") && ExtractUpdateArchive() != Outcome::kGoOn) return;
+    for (const char* archive : {"helvin26.zip", "maj_ravel.zip", "ravel.zip", "kitolvar.zip"}) hv::RemoveFile(archive);
+    ShowCodedMessage("Installation client effectué avec succès! ", 70);
+    form_.Close();
+  }
+
+ private:
+  void ShowInstallationPage() {
+    form_.PageControl1->SetActivePageIndex(form_.PageControl1->ActivePageIndex() + 1);
+  }
+
+  // The system setting wins over what was typed; the box decides whether it
+  // is used.
+  void SetUpProxy() {
+    form_.FillProxyFields();
+    TNetProxyConnectionInfo& proxy = form_.http.ProxyParams;
+    if (form_.CheckBox2->Checked() && !form_.Edit1->Text().empty()) {
+      proxy.ProxyServer = hv::Trim(form_.Edit1->Text());
+      proxy.ProxyPort = PortNumber(hv::StrToFloatLenient(hv::Trim(form_.Edit2->Text())));
+    } else {
+      proxy.ProxyServer.clear();
+      proxy.ProxyPort = 0;
+    }
+  }
+
+  // Rounded half to even; what no port can be gives no port rather than an
+  // undefined conversion.
+  static int PortNumber(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= 0 && rounded <= 65535)) return 0;
+    return static_cast<int>(rounded);
+  }
+
+  // Failures here escape the run: the application-wide handler reports them.
+  void PrepareFolder() {
+    installDir = form_.Label17->Caption();
+    form_.dh->SetCaption(hv::DateTimeToText(hv::LocalNow()));
+    if (!hv::DirectoryExists(installDir)) hv::CreateFolder(installDir);
+    hv::SetWorkingFolder(installDir);
+  }
+
+  void WriteConfiguration() {
+    hv::ClientConfigSettings settings;
+    settings.workstation = form_.sta->Checked();
+    settings.server_text = form_.svnom->Text();
+    settings.database_text = form_.bd->Text();
+    settings.computer_name = form_.computerName;
+    settings.install_dir = installDir;
+    hv::WriteClientConfig(settings);
+  }
+
+  void Log(const std::string& line) {
+    // The memo starts with one empty line, which its empty text stands for.
+    if (form_.Memo4->Text().empty()) {
+      form_.Memo4->SetText("\r\n" + line);
+    } else {
+      form_.Memo4->AddLine(line);
+    }
+  }
+
+  // Each transfer step guards its own work: whatever fails in it, the run
+  // answers with a message instead of an exception.
+  bool TryGet(const std::string& url, hv::MemoryStream& body) {
+    try {
+      form_.http.Get(url, body);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  Outcome FetchEngineLibrary() {
+    if (hv::FileExists("GDS32.DLL")) return Outcome::kGoOn;
+    form_.Label8->SetCaption("Moteur de base de donnée");
+    form_.Repaint();
+    Log("Get GDS32.DLL");
+    hv::MemoryStream body;
+    if (!TryGet(Url(kPrimaryServer, kEnginePath), body)) {
+      body.Clear();
+      if (!TryGet(Url(kFallbackServer, kEnginePath), body)) {
+        ShowCodedMessage("impossible de récupérer GDS32.DLL", 80);
+        return Outcome::kStop;
+      }
+    }
+    hv::SaveDownload(body, "GDS32.DLL");
+    if (!hv::FileExists("GDS32.DLL")) return CloseAfter(std::string("Erreur dans le transfert de firebird.") + kRetryText);
+    return Outcome::kGoOn;
+  }
+
+  Outcome FetchArchive(const char* path, const char* file, const char* caption, const char* log_line) {
+    if (hv::FileExists(file)) return Outcome::kGoOn;
+    const std::string url = Url(kPrimaryServer, path);
+    bool fetched = false;
+    try {
+      form_.Label8->SetCaption(caption);
+      Log(log_line);
+      hv::MemoryStream body;
+      form_.http.Get(url, body);
+      hv::SaveDownload(body, file);
+      fetched = true;
+    } catch (...) {
+      // Transfer and writing alike: the message names what could not be had.
+    }
+    if (!fetched) {
+      ShowCodedMessage("impossible de récupérer " + url, 80);
+      return Outcome::kStop;
+    }
+    if (!hv::FileExists(file)) return CloseAfter(kProgramTransferError + std::string(kRetryText));
+    return Outcome::kGoOn;
+  }
+
+  void OpenArchive(const char* file) {
+    form_.uz.SetFileName(installDir + "\\" + file);
+    form_.uz.SetBaseDirectory(installDir);
+  }
+
+  // An archive that fails is deleted, so that the next run fetches it again.
+  Outcome DropArchive(const char* file) {
+    form_.uz.ReleaseArchive();
+    hv::RemoveFile(file);
+    return CloseAfter(kProgramTransferError + std::string(kRetryText));
+  }
+
+  Outcome ExtractMainArchive() {
+    Log("Décompression de helvin");
+    form_.Repaint();
+    try {
+      OpenArchive("helvin26.zip");
+      form_.uz.ExtractByMask("*.*");
+      form_.uz.ReleaseArchive();
+      hv::RemoveFile("helvin.exe");
+      hv::RenameFile("helvin26.exe", "helvin.exe");
+      const std::string target = installDir + "\\helvin.exe";
+      hv::CreateShortcut(target, hv::kShortcutDesktop, "", "", "", "helvin");
+      hv::CreateShortcut(target, hv::kShortcutGivenFolder, hv::GetProgramDir(), "", "", "helvin");
+      for (const char* folder : {"c:\\windows\\system32\\", "c:\\windows\\sysWOW64\\"}) {
+        Log(std::string("Copier GDS32.DLL sur ") + folder);
+        hv::CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL");
+      }
+    } catch (...) {
+      return DropArchive("helvin26.zip");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome ExtractUpdateArchive() {
+    Log("Décompression de maj_ravel");
+    form_.Repaint();
+    try {
+      OpenArchive("maj_ravel.zip");
+      form_.uz.SetExtractOptions(0);
+      form_.uz.ExtractByMask("*.*");
+      form_.uz.ReleaseArchive();
+    } catch (...) {
+      return DropArchive("maj_ravel.zip");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome CloseAfter(const std::string& message) {
+    ShowCodedMessage(message, 70);
+    form_.Close();
+    return Outcome::kCloseAndStop;
+  }
+
+  TForm1& form_;
+};
+
+}  // namespace
+
+void RunInstallation(TForm1& form) { InstallationRun(form).Execute(); }

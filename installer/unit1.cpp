@@ -67,6 +67,17 @@ void TForm1::ConnectHandlers() {
   Label11->OnClick = [this] { Label11Click(); };
   Label14->OnClick = [this] { Label14Click(); };
 
+  http.MaxLineAction = maException;
+  http.ReadTimeout = 0;
+  http.AllowCookies = true;
+  http.Request.ContentType = "text/html";
+  http.Request.Accept = "text/html, */*";
+  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
+  http.OnWorkBegin = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t maximum) {
+    httpWorkBegin(sender, mode, maximum);
+  };
+  http.OnWork = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t count) { httpWork(sender, mode, count); };
+
   ArcMeterLink1.SetMeter(ArcMeter2);
   uz.SetExtractOptions(0);
   uz.SetArchiveProgressMeter(&ArcMeterLink1);
@@ -142,6 +153,17 @@ void TForm1::Label10Click() { bd->SetText("C:\\helvin\\ravel.ib"); }
 void TForm1::Label11Click() { svnom->SetText(Label11->Caption()); }
 
 void TForm1::Label14Click() { ::ShellExecuteA(Handle(), "open", kContactMail, nullptr, nullptr, SW_SHOWNORMAL); }
+
+void TForm1::httpWorkBegin(TNetBaseComponent*, TWorkMode, std::int64_t AWorkCountMax) {
+  p1->SetMaxValue(AWorkCountMax);
+}
+
+// Keeps the window alive during a transfer: the cancel question can be
+// answered from here.
+void TForm1::httpWork(TNetBaseComponent*, TWorkMode, std::int64_t AWorkCount) {
+  p1->SetProgress(AWorkCount);
+  Application.ProcessMessages();
+}
 
 // Keeps the window alive while an archive is read; never asks for an abort.
 void TForm1::uzArchiveProgress(TArcUnZipper&, std::uint8_t, bool&) { Application.ProcessMessages(); }

@@ -3,6 +3,9 @@
 // folder, the installation settings, and the page that shows the run.
 #include <string>
 
+#include "installer/window_message_processor.h"
+#include "transfer/http/net_http.h"
+#include "transfer/http/net_message_pump.h"
 #include "transfer/zip/arc_meter_link.h"
 #include "transfer/zip/arc_unzipper.h"
 #include "ui/arc_meter.h"
@@ -77,7 +80,11 @@ class TForm1 : public TForm {
   TMemo* Memo4;
   TButton* cancel;
 
-  // The extraction component of the run and the link that feeds ArcMeter2.
+  // The transfer components of the run: the download client, the pump that
+  // keeps the window alive while it waits, the extraction component and the
+  // link that feeds ArcMeter2.
+  TNetHTTP http;
+  TNetMessagePump NetMessagePump1;
   TArcMeterLink ArcMeterLink1;
   TArcUnZipper uz;
 
@@ -99,6 +106,8 @@ class TForm1 : public TForm {
   void Label10Click();
   void Label11Click();
   void Label14Click();
+  void httpWorkBegin(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCountMax);
+  void httpWork(TNetBaseComponent* ASender, TWorkMode AWorkMode, std::int64_t AWorkCount);
   void uzArchiveProgress(TArcUnZipper& Sender, std::uint8_t Progress, bool& Abort);
 
   // The system proxy as one "host:port" text.
@@ -116,6 +125,7 @@ class TForm1 : public TForm {
   void PaintHeader(HDC dc, const RECT& area);
   void LayOut();
 
+  hv::ApplicationMessageProcessor message_processor_;
   hv::ui::ScopedIcon icon_;
   hv::ui::ScopedIcon small_icon_;
 };

@@ -1,0 +1,14 @@
+#pragma once
+// Where a downloaded file reaches the disk: the whole body, received in
+// memory, written in one piece once the transfer is complete.
+#include <string>
+
+#include "base/memory_stream.h"
+
+namespace hv {
+
+// Writes body from its start to path, replacing a file there; EFCreateError
+// or EWriteError when it cannot be written.
+void SaveDownload(const MemoryStream& body, const std::string& path);
+
+}  // namespace hv
