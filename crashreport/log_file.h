@@ -19,11 +19,7 @@ inline constexpr const char* kStoredReportEnd = "\r\n\r\n\r\n";
 }  // namespace hv
 
 // A log file that cannot be read as one.
-class ELogFileError : public hv::Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "ELogFileError"; }
-};
+HV_DECLARE_EXCEPTION(ELogFileError, hv::Exception);
 
 class TLogFile {
  public:

@@ -13,18 +13,10 @@
 #include "base/stream.h"
 #include "crashreport/crash_texts.h"
 
-class EConvertError : public hv::Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "EConvertError"; }
-};
+HV_DECLARE_EXCEPTION(EConvertError, hv::Exception);
 
 // A stored option set that cannot be read back.
-class ECrashOptionsFormat : public hv::Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "ECrashOptionsFormat"; }
-};
+HV_DECLARE_EXCEPTION(ECrashOptionsFormat, hv::Exception);
 
 namespace hv {
 

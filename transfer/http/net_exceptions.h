@@ -5,11 +5,7 @@
 
 #include "base/exception.h"
 
-class ENetException : public hv::Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "ENetException"; }
-};
+HV_DECLARE_EXCEPTION(ENetException, hv::Exception);
 
 // A socket call failed; carries the Windows Sockets error code.
 class ENetSocketError : public ENetException {

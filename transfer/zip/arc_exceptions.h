@@ -16,11 +16,7 @@ class EArcException : public hv::Exception {
   int error_code_;
 };
 
-class EArcZipException : public EArcException {
- public:
-  using EArcException::EArcException;
-  const char* ClassName() const noexcept override { return "EArcZipException"; }
-};
+HV_DECLARE_EXCEPTION(EArcZipException, EArcException);
 
 // A class with its fixed code and message, built without arguments.
 #define HV_DECLARE_ARC_EXCEPTION(Name, Base, code, text)              \
