@@ -1,0 +1,328 @@
+// The whole installation, end to end: the real install.exe under the window
+// system, driven through its windows as a user would, fetching from real
+// distribution servers (nginx on 127.0.0.1 and 127.0.0.2) that a switchboard
+// sets up for each case; the outcome is checked on disk and on screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/shell_link.h"
+#include "platform/win32/com_ptr.h"
+#include "tests/e2e/switchboard_client.h"
+#include "tests/installer/test_registry.h"
+#include "tests/wizard/window_driver.h"
+
+namespace hv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Quorvane - Installation";
+constexpr char kInformation[] = "Quorvane  Information!";
+constexpr char kAttention[] = "Quorvane  Attention!";
+constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// Wine's shell rewrites "Shell Folders" from "User Shell Folders" when a
+// program loads it: both must name the test's folders.
+constexpr char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL", "c:\\windows\\sysWOW64\\GDS32.DLL"};
+constexpr char kRetry[] = "\r\nVous devez reprendre l'installation.";
+constexpr char kSuccess[] = "Installation client effectué avec succès! ";
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// One case: an empty installation folder "Helvin" inside a folder of its own,
+// desktop and programs folders of its own, and the servers as asked.
+class Installation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Environment("HV_E2E_STATE").empty()) << "run through ctest: the switchboard is its fixture";
+    ASSERT_TRUE(servers_.Serve("both"));
+    servers_.Restore();
+    for (const char* copy : kSystemCopies) ::DeleteFileA(copy);
+    ::CreateDirectoryA(desktop_.c_str(), nullptr);
+    ::CreateDirectoryA(programs_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    if (program_ && !program_->WaitForExit(0ms)) program_.reset();
+    servers_.Restore();
+    for (const char* copy : kSystemCopies) ::DeleteFileA(copy);
+  }
+
+  std::string Dir() const { return root_.Path() + "\\Helvin"; }
+  std::string InDir(const std::string& name) const { return Dir() + "\\" + name; }
+  void PlaceInDir(const std::string& served_path, const std::string& name) {
+    ::CreateDirectoryA(Dir().c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(servers_.Original(served_path).c_str(), InDir(name).c_str(), FALSE)) << name;
+  }
+
+  // Starts the installer in the case's folder, takes the location from the
+  // folder list (a single click gives the working directory + "\Helvin") and
+  // goes on to "Procéder".
+  void StartAndProceed(const std::string& root = "") {
+    const std::string start = root.empty() ? root_.Path() : root;
+    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\install.exe", "", start);
+    window_ = WaitForTopWindow(program_->ProcessId(), kTitle);
+    ASSERT_NE(window_, nullptr) << "the wizard did not show";
+    Click(ShowingButton("Suivant"));
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (list = FindShownListBox()) != nullptr; }, 5s));
+    auto height = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    ClickAt(list, 40, height + height / 2);
+    ASSERT_TRUE(WaitUntil([&] { return Location() == start + "\\Helvin"; }, 5s)) << Location();
+    Click(ShowingButton("Suivant"));
+    HWND proceed = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (proceed = ShowingButton("Procéder")) != nullptr; }, 5s));
+    Click(proceed);
+  }
+  HWND FindShownListBox() {
+    for (HWND list : FindControls(window_, "ListBox"))
+      if (IsShown(list) && ::SendMessageA(list, LB_GETCOUNT, 0, 0) != 4) return list;
+    return nullptr;
+  }
+  std::string Location() { return WindowText(ControlAfter(FindControl(window_, "Static", "Installer dans :"))); }
+  HWND ShowingButton(const std::string& text) {
+    for (HWND button : FindControls(window_, "Button"))
+      if (IsShown(button) && WindowText(button) == text) return button;
+    return nullptr;
+  }
+
+  // The message window once it shows, and its text without the blank line
+  // the routine puts first.
+  HWND WaitForMessage(const std::string& title, std::chrono::milliseconds limit = 60s) {
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = FindTopWindow(program_->ProcessId(), title)) != nullptr; }, limit);
+    return window;
+  }
+  static std::string MessageText(HWND message) {
+    std::string text = WindowText(FindControls(message, "Edit").at(0));
+    return text.rfind("\r\n", 0) == 0 ? text.substr(2) : text;
+  }
+  void Dismiss(HWND message) { ::PostMessageA(message, WM_CLOSE, 0, 0); }
+  bool EndsWithZero() {
+    auto code = program_->WaitForExit(10s);
+    return code && *code == 0;
+  }
+  bool StillRunning() { return !program_->WaitForExit(1500ms).has_value(); }
+
+  std::string Memo4() {
+    for (HWND edit : FindControls(window_, "Edit"))
+      if (IsShown(edit) && (::GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE)) return WindowText(edit);
+    return "";
+  }
+  // p1 and p2 show their percentage as their text, in window order.
+  std::vector<std::string> Gauges() {
+    std::vector<std::string> texts;
+    for (HWND control : FindControls(window_, "HvWindow")) {
+      std::string text = WindowText(control);
+      if (!text.empty() && text.back() == '%') texts.push_back(text);
+    }
+    return texts;
+  }
+  // dh: the label after p2 in the group "Transfer".
+  std::string DateLabel() {
+    HWND label = ::GetWindow(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD), GW_HWNDLAST);
+    return WindowText(label);
+  }
+  std::string Label8() {
+    return WindowText(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD));
+  }
+
+  void ExpectInstalledFiles() {
+    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+    EXPECT_TRUE(Exists(InDir("helvin.exe")));
+    EXPECT_FALSE(Exists(InDir("helvin26.exe"))) << "renamed";
+    EXPECT_TRUE(Exists(InDir("LISEZMOI.txt")));
+    for (const char* archive : {"helvin26.zip", "maj_ravel.zip"}) EXPECT_FALSE(Exists(InDir(archive))) << archive;
+    EXPECT_EQ(ReadWholeFile(InDir("ravel.ini")),
+              "SERVEUR\r\n" + Dir() + "\\ravel.ib\r\nSERVEUR=SERVEUR\r\nDATABASE=d:\\helvin\\ravel.ib\r\n");
+  }
+  void ExpectShortcutsAndCopies() {
+    win32::ComApartment com;
+    for (const std::string& folder : {desktop_, programs_}) {
+      ASSERT_TRUE(Exists(folder + "\\helvin.lnk")) << folder;
+      ShellLinkFields link = LoadShellLink(folder + "\\helvin.lnk");
+      EXPECT_EQ(link.target, InDir("helvin.exe")) << folder;
+      EXPECT_EQ(link.description, "helvin");
+      EXPECT_EQ(link.arguments, "");
+    }
+    for (const char* copy : kSystemCopies)
+      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL"))) << copy;
+  }
+  // The success message closes the run; the program then ends.
+  void ExpectSuccessAndEnd() {
+    HWND message = WaitForMessage(kInformation);
+    ASSERT_NE(message, nullptr) << Memo4();
+    EXPECT_EQ(MessageText(message), kSuccess);
+    ASSERT_GE(Gauges().size(), 2u);
+    EXPECT_EQ(Gauges()[1], "100%") << "p2 at 8 of 8";
+    Dismiss(message);
+    EXPECT_TRUE(EndsWithZero());
+  }
+  void ExpectStopWith(const std::string& title, const std::string& text) {
+    HWND message = WaitForMessage(title);
+    ASSERT_NE(message, nullptr) << Memo4();
+    EXPECT_EQ(MessageText(message), text);
+    Dismiss(message);
+    EXPECT_TRUE(StillRunning()) << "the window stays open on page 3";
+    EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr);
+  }
+  void ExpectCloseWith(const std::string& text) {
+    HWND message = WaitForMessage(kInformation);
+    ASSERT_NE(message, nullptr) << Memo4();
+    EXPECT_EQ(MessageText(message), text);
+    Dismiss(message);
+    EXPECT_TRUE(EndsWithZero());
+  }
+
+  Switchboard servers_{Environment("HV_E2E_STATE"), Environment("HV_E2E_DISTRIBUTION")};
+  ScopedTempFolder root_{"hve2e"};
+  std::string desktop_ = root_.Path() + "\\Bureau";
+  std::string programs_ = root_.Path() + "\\Programmes";
+  ScopedRegistryValue desktop_entry_{HKEY_CURRENT_USER, kShellFolders, "Desktop", desktop_};
+  ScopedRegistryValue programs_entry_{HKEY_CURRENT_USER, kShellFolders, "Programs", programs_};
+  ScopedRegistryValue user_desktop_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Desktop", desktop_};
+  ScopedRegistryValue user_programs_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Programs", programs_};
+  ScopedRegistryValue no_proxy_{HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0}};
+  std::unique_ptr<ProgramUnderTest> program_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(Installation, FirstWorkstationInstallationIntoAnEmptyFolder) {
+  StartAndProceed();
+  HWND message = WaitForMessage(kInformation);
+  ASSERT_NE(message, nullptr) << Memo4();
+  EXPECT_EQ(Memo4(),
+            "\r\nGet GDS32.DLL\r\nGet helvin.zip \r\nDécompression de helvin\r\n"
+            "Copier GDS32.DLL sur c:\\windows\\system32\\\r\nCopier GDS32.DLL sur c:\\windows\\sysWOW64\\");
+  EXPECT_TRUE(std::regex_match(DateLabel(), std::regex(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d)"))) << DateLabel();
+  ASSERT_GE(Gauges().size(), 2u);
+  EXPECT_EQ(Gauges()[0], "100%") << "p1 after the last download";
+  EXPECT_EQ(Gauges()[1], "100%") << "p2 at 8 of 8";
+  EXPECT_EQ(Label8(), "Programme principal.");
+  EXPECT_EQ(MessageText(message), kSuccess);
+  Dismiss(message);
+  EXPECT_TRUE(EndsWithZero());
+  ExpectInstalledFiles();
+  ExpectShortcutsAndCopies();
+}
+
+TEST_F(Installation, FilesAlreadyPresentAreNotFetched) {
+  PlaceInDir("ravel\\install\\GDS32.DLL", "GDS32.DLL");
+  PlaceInDir("ravel\\update\\helvin26.zip", "helvin26.zip");
+  ASSERT_TRUE(servers_.Serve("none"));
+  StartAndProceed();
+  HWND message = WaitForMessage(kInformation);
+  ASSERT_NE(message, nullptr) << Memo4();
+  EXPECT_EQ(Label8(), "fichier en cours") << "nothing fetched";
+  EXPECT_EQ(Memo4().find("Get "), std::string::npos) << Memo4();
+  Dismiss(message);
+  EXPECT_TRUE(EndsWithZero());
+  ExpectInstalledFiles();
+}
+
+TEST_F(Installation, StrayUpdateArchiveIsExtractedAndDeleted) {
+  PlaceInDir("ravel\\update\\maj_ravel.zip", "maj_ravel.zip");
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  EXPECT_TRUE(Exists(InDir("maj_ravel.txt")));
+  EXPECT_FALSE(Exists(InDir("maj_ravel.zip")));
+  EXPECT_NE(Memo4().find("Décompression de maj_ravel"), std::string::npos);
+}
+
+TEST_F(Installation, EngineLibraryComesFromTheFallbackWhenThePrimaryIsDown) {
+  ASSERT_TRUE(servers_.Serve("fallback"));
+  StartAndProceed();
+  ExpectStopWith(kAttention, "impossible de récupérer http://127.0.0.1/ravel/update/helvin26.zip");
+  EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+  EXPECT_FALSE(Exists(InDir("helvin26.zip")));
+}
+
+TEST_F(Installation, BothServersDownStopsOnTheInstallationPage) {
+  ASSERT_TRUE(servers_.Serve("none"));
+  StartAndProceed();
+  ExpectStopWith(kAttention, "impossible de récupérer GDS32.DLL");
+  EXPECT_FALSE(Exists(InDir("GDS32.DLL")));
+  EXPECT_TRUE(Exists(InDir("ravel.ini")));
+}
+
+TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
+  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\not_a_zip\\helvin26.zip").c_str(),
+                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  StartAndProceed();
+  ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
+  EXPECT_FALSE(Exists(InDir("helvin26.zip")));
+
+  servers_.Restore();
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  ExpectInstalledFiles();
+}
+
+TEST_F(Installation, WrongArchivePasswordExtractsNothingYetSucceeds) {
+  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\wrong_password\\helvin26.zip").c_str(),
+                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  PlaceInDir("ravel\\install\\GDS32.DLL", "helvin.exe");  // a former program
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  EXPECT_FALSE(Exists(InDir("helvin.exe"))) << "the former program is deleted, nothing takes its place";
+  EXPECT_FALSE(Exists(InDir("LISEZMOI.txt")));
+  EXPECT_FALSE(Exists(InDir("helvin26.zip")));
+}
+
+TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
+  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\without_exe\\helvin26.zip").c_str(),
+                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  EXPECT_FALSE(Exists(InDir("helvin.exe")));
+  EXPECT_TRUE(Exists(InDir("LISEZMOI.txt")));
+  ExpectShortcutsAndCopies();
+}
+
+TEST_F(Installation, MissingMainArchiveNamesItsPrimaryUrl) {
+  ASSERT_TRUE(::DeleteFileA(servers_.Served("ravel\\update\\helvin26.zip").c_str()));
+  StartAndProceed();
+  ExpectStopWith(kAttention, "impossible de récupérer http://127.0.0.1/ravel/update/helvin26.zip");
+  EXPECT_FALSE(Exists(InDir("helvin26.zip"))) << "an error reply leaves no file";
+}
+
+TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
+  ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1});
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", "127.0.0.1:" + servers_.ProxyPort());
+  const std::size_t logged_before = servers_.ProxyLog().size();
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  ExpectInstalledFiles();
+  const std::string log = servers_.ProxyLog().substr(logged_before);
+  EXPECT_NE(log.find("GET http://127.0.0.1/ravel/install/GDS32.DLL"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET http://127.0.0.1/ravel/update/helvin26.zip"), std::string::npos) << log;
+}
+
+TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
+  ASSERT_TRUE(servers_.Serve("slow 20000"));
+  StartAndProceed();
+  ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }, 10s));
+  std::this_thread::sleep_for(1s);
+  Click(ShowingButton("Abandonner l'installation"));
+  HWND question = WaitForMessage(kInformation, 10s);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MessageText(question), "Abandonner l'installation");
+  Click(FindControl(question, "Button", "&Oui"));
+  EXPECT_TRUE(EndsWithZero());
+  EXPECT_FALSE(Exists(InDir("GDS32.DLL")));
+  EXPECT_TRUE(Exists(InDir("ravel.ini")));
+}
+
+}  // namespace
+}  // namespace hv::testing
