@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the installer for Windows
-# (x86_64, runnable here under Wine, and i686, the release artifact) and
-# starts it under Wine: on $DISPLAY when there is one, otherwise on a private
-# X display, where a screenshot is taken and the program is then closed.
+# (x86_64, runnable here under Wine, and i686, the release artifact), starts
+# the two demo distribution servers (nginx on 127.0.0.1:80 and 127.0.0.2:80)
+# with the sample payload and runs install.exe under Wine in a private prefix:
+# on $DISPLAY when there is one (you drive it), otherwise on a private X
+# display, where the wizard is driven to the end of the installation and a
+# screenshot is saved at each page. Everything started is stopped at the end.
 set -euo pipefail
 
 root=$(dirname "$(realpath "$0")")
@@ -22,25 +25,27 @@ echo "  release (i686 Windows):   $root/build/win32/bin/"
 echo "  x86_64 Windows (Wine):    $root/build/win64/bin/"
 echo "  Linux tools and tests:    $root/build/native/bin/"
 
-installer="$root/build/win64/bin/install.exe"
-if [ ! -f "$installer" ]; then
-  echo "no installer program yet: nothing to start"
-  exit 0
+bin="$root/build/win64/bin"
+session="$root/build/run"
+servers="$session/servers"
+mkdir -p "$session"
+testservers/distribution/distribution.sh start "$servers" "$root/build/win64/distribution"
+trap 'testservers/distribution/distribution.sh stop "$servers"' EXIT
+echo "distribution servers: http://127.0.0.1/ravel/ (primary), http://127.0.0.2/ravel/ (fallback)"
+
+prefix_c="$session/wine/prefix/drive_c"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "starting the installer on $DISPLAY (it ends with the installation or when you close it)"
+  scripts/with-wine.sh "$session" --use-display "$root/scripts/wine-exec.sh" "$session" "$bin/install.exe" || true
+else
+  echo "no display: the installation runs on a private X display"
+  scripts/with-wine.sh "$session" "$root/scripts/demo-installation.sh" "$bin" "$session/screenshots"
 fi
 
-session="$root/build/run"
-mkdir -p "$session"
-if [ -n "${DISPLAY:-}" ]; then
-  echo "starting the installer on $DISPLAY (close it to end)"
-  scripts/with-wine.sh "$session" --use-display "$root/scripts/wine-exec.sh" "$session" "$installer"
-else
-  shots="$root/build/run/screenshots"
-  mkdir -p "$shots"
-  echo "no display: starting the installer on a private X display"
-  scripts/with-wine.sh "$session" bash -c '
-    "$0" "$1" "$2" & program=$!
-    sleep 6
-    import -window root "$3/wizard.png" && echo "screenshot: $3/wizard.png"
-    kill $program 2>/dev/null || true
-    wait $program 2>/dev/null || true' "$root/scripts/wine-exec.sh" "$session" "$installer" "$shots"
-fi
+echo
+echo "installed into $prefix_c/Helvin:"
+ls -l "$prefix_c/Helvin" 2>/dev/null || echo "  (nothing: the installation did not run)"
+echo "shortcuts:"
+find "$prefix_c/users" -name helvin.lnk 2>/dev/null | sed 's/^/  /'
+echo "engine library copies:"
+ls "$prefix_c/windows/system32/GDS32.DLL" "$prefix_c/windows/syswow64/GDS32.DLL" 2>/dev/null | sed 's/^/  /' || true

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The demo installation without a user: drives install.exe (in BIN_DIR) inside
+# the current Wine session through its pages to the end of the run, saving a
+# screenshot of each page and of the closing message into OUT_DIR.
+#
+#   scripts/demo-installation.sh BIN_DIR OUT_DIR     (inside scripts/with-wine.sh)
+set -euo pipefail
+bin=$(realpath "$1")
+out=$(realpath -m "$2")
+mkdir -p "$out"
+: "${WINELOADER:?run inside scripts/with-wine.sh}"
+
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+# A window manager, so frames and titles show on the screenshots.
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+shot() {
+  sleep "${2:-1.5}"
+  import -window root "$out/$1.png"
+  echo "screenshot: $out/$1.png"
+}
+click() { (cd "$bin" && "$WINELOADER" click_button.exe "$1" "$2"); }
+
+start=$(date +%s%N)
+(cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
+installer=$!
+shot 1-avertissement 3
+click "Quorvane - Installation" "Suivant" && shot 2-emplacement
+click "Quorvane - Installation" "Suivant" && shot 3-procedures
+click "Quorvane - Installation" "Procéder"
+shot 4-installation 0.5
+# The run ends with its message: success (information) or a failure.
+title=""
+for _ in $(seq 600); do
+  for candidate in "Quorvane  Information!" "Quorvane  Attention!"; do
+    if xdotool search --name "^$candidate\$" >/dev/null 2>&1; then title=$candidate; break 2; fi
+  done
+  sleep 0.1
+done
+end=$(date +%s%N)
+echo "installation run, start of the program to its closing message: $(((end - start) / 1000000)) ms"
+if [ -n "$title" ]; then
+  shot 5-message 1
+  click "$title" "Enter-OK" || true
+fi
+wait "$installer" || true
