@@ -20,12 +20,38 @@ struct Arguments {
   std::string base_directory;
 };
 
+constexpr char kUsage[] =
+    "usage: arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK] [--events] "
+    "ARCHIVE BASEDIR\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Extracts the members of ARCHIVE that match MASK into BASEDIR with the\n"
+    "installer's ZIP extractor, exactly as the installer does (by default: bare\n"
+    "names, straight into BASEDIR, no folders created).\n"
+    "\n"
+    "  -P PASSWORD      password of encrypted members\n"
+    "  --restore-path   keep the members' stored folders (names that would leave\n"
+    "                   BASEDIR are refused)\n"
+    "  --create-dirs    create missing folders below BASEDIR\n"
+    "  --mask MASK      which members, by name (default *.*)\n"
+    "  --events         print every archive and member progress step\n"
+    "\n"
+    "A member that cannot be extracted prints: fail NAME CLASS CODE. An archive\n"
+    "that cannot be opened prints its error on standard error and exits 1 (2 for\n"
+    "a usage error).\n";
+
 int Usage() {
-  std::fputs(
-      "usage: arcunzip [-P PASSWORD] [--restore-path] [--create-dirs] [--mask MASK] [--events] "
-      "ARCHIVE BASEDIR\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+bool WantsHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
 }
 
 bool Parse(int argc, char** argv, Arguments& arguments) {
@@ -82,6 +108,10 @@ void Run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (WantsHelp(argc, argv)) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
   Arguments arguments;
   if (!Parse(argc, argv, arguments)) return Usage();
   try {

@@ -41,6 +41,22 @@ const char* const kUsage =
     "       clogtool xml LOG OUT\n"
     "       clogtool add LOG REPORTFILE CAPACITY\n";
 
+const char* const kHelp =
+    "\n"
+    "Reads and maintains crash-report log files (.clf) as the program writes them.\n"
+    "\n"
+    "  count LOG               number of reports stored in LOG\n"
+    "  item LOG INDEX KEY      value of item KEY (for example 2.5) of report INDEX\n"
+    "                          (0 = oldest); an empty line when it is absent\n"
+    "  find LOG KEY=VALUE...   exit 0 when one report has every KEY with that VALUE,\n"
+    "                          1 otherwise\n"
+    "  xml LOG OUT             write the XML export of LOG to OUT\n"
+    "  add LOG REPORTFILE CAPACITY\n"
+    "                          store the report text of REPORTFILE in LOG, keeping\n"
+    "                          at most CAPACITY reports, and save LOG\n"
+    "\n"
+    "Errors go to standard error with exit code 2; nothing is written then.\n";
+
 int Number(const std::string& text, const char* what) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -167,6 +183,10 @@ int main(int argc, char** argv) {
   try {
     if (all.empty()) throw UsageError("no command");
     const std::string& command = all[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
     const std::vector<std::string> args(all.begin() + 1, all.end());
     if (command == "count") return Count(args);
     if (command == "item") return Item(args);

@@ -92,12 +92,38 @@ int Run(const Options& options) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Fetches each URL with the installer's HTTP client, one after the other on the\n"
+    "same client (kept-alive connections and cookies carry over), and writes each\n"
+    "body to its OUTFILE once it has arrived whole.\n"
+    "\n"
+    "  --proxy HOST:PORT   go through this web proxy\n"
+    "  --read-timeout MS   give up a wait for data after MS milliseconds (default: none)\n"
+    "\n"
+    "Prints begin N / work N / end for the progress events and done URL BYTES per\n"
+    "file. On a failure nothing is written for that URL, the error's class and\n"
+    "message go to standard error, and the exit code is 1 (2 for a usage error).\n";
+
+bool WantsHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
+  if (WantsHelp(argc, argv)) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(
-        stderr,
-        "usage: netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {
