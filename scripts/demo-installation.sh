@@ -25,14 +25,14 @@ shot() {
 }
 click() { (cd "$bin" && "$WINELOADER" click_button.exe "$1" "$2"); }
 
-start=$(date +%s%N)
 (cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
 installer=$!
 shot 1-avertissement 3
 click "Quorvane - Installation" "Suivant" && shot 2-emplacement
 click "Quorvane - Installation" "Suivant" && shot 3-procedures
 click "Quorvane - Installation" "Procéder"
-shot 4-installation 0.5
+start=$(date +%s%N)
+shot 4-installation 0.3
 # The run ends with its message: success (information) or a failure.
 title=""
 for _ in $(seq 600); do
@@ -42,7 +42,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 end=$(date +%s%N)
-echo "installation run, start of the program to its closing message: $(((end - start) / 1000000)) ms"
+echo "installation run, from \"Procéder\" to its closing message: $(((end - start) / 1000000)) ms"
 if [ -n "$title" ]; then
   shot 5-message 1
   click "$title" "Enter-OK" || true
