@@ -66,24 +66,35 @@ class Installation : public ::testing::Test {
     ASSERT_TRUE(::CopyFileA(servers_.Original(served_path).c_str(), InDir(name).c_str(), FALSE)) << name;
   }
 
-  // Starts the installer in the case's folder, takes the location from the
-  // folder list (a single click gives the working directory + "\Helvin") and
-  // goes on to "Procéder".
-  void StartAndProceed(const std::string& root = "") {
-    const std::string start = root.empty() ? root_.Path() : root;
-    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\install.exe", "", start);
+  // Starts the installer in the case's folder and takes the location from
+  // the folder list: a single click gives the working directory + "\Helvin",
+  // a double click on a sub-folder opens it. Stops on page 2.
+  void ReachProcedures(const std::string& open_folder = "") {
+    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\install.exe", "", root_.Path());
     window_ = WaitForTopWindow(program_->ProcessId(), kTitle);
     ASSERT_NE(window_, nullptr) << "the wizard did not show";
     Click(ShowingButton("Suivant"));
     HWND list = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (list = FindShownListBox()) != nullptr; }, 5s));
     auto height = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
-    ClickAt(list, 40, height + height / 2);
-    ASSERT_TRUE(WaitUntil([&] { return Location() == start + "\\Helvin"; }, 5s)) << Location();
+    std::string expected = root_.Path() + "\\Helvin";
+    if (open_folder.empty()) {
+      ClickAt(list, 40, height + height / 2);
+    } else {
+      auto item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(open_folder.c_str()));
+      ASSERT_NE(item, LB_ERR) << open_folder;
+      auto top = ::SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+      ClickAt(list, 40, static_cast<int>(item - top) * height + height / 2, true);
+      expected = root_.Path() + "\\" + open_folder + "\\Helvin";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Location() == expected; }, 5s)) << Location();
     Click(ShowingButton("Suivant"));
-    HWND proceed = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (proceed = ShowingButton("Procéder")) != nullptr; }, 5s));
-    Click(proceed);
+    ASSERT_TRUE(WaitUntil([&] { return ShowingButton("Procéder") != nullptr; }, 5s));
+  }
+  void StartAndProceed() {
+    ReachProcedures();
+    Click(ShowingButton("Procéder"));
   }
   HWND FindShownListBox() {
     for (HWND list : FindControls(window_, "ListBox"))
@@ -159,15 +170,18 @@ class Installation : public ::testing::Test {
     for (const char* copy : kSystemCopies)
       EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL"))) << copy;
   }
-  // The success message closes the run; the program then ends.
-  void ExpectSuccessAndEnd() {
+  // The success message closes the run; the program then ends. Returns the
+  // log as it was under the message.
+  std::string ExpectSuccessAndEnd() {
     HWND message = WaitForMessage(kInformation);
-    ASSERT_NE(message, nullptr) << Memo4();
+    const std::string log = Memo4();
+    EXPECT_NE(message, nullptr) << log;
+    if (!message) return log;
     EXPECT_EQ(MessageText(message), kSuccess);
-    ASSERT_GE(Gauges().size(), 2u);
-    EXPECT_EQ(Gauges()[1], "100%") << "p2 at 8 of 8";
+    EXPECT_EQ(Gauges().at(1), "100%") << "p2 at 8 of 8";
     Dismiss(message);
     EXPECT_TRUE(EndsWithZero());
+    return log;
   }
   void ExpectStopWith(const std::string& title, const std::string& text) {
     HWND message = WaitForMessage(title);
@@ -234,10 +248,11 @@ TEST_F(Installation, FilesAlreadyPresentAreNotFetched) {
 TEST_F(Installation, StrayUpdateArchiveIsExtractedAndDeleted) {
   PlaceInDir("ravel\\update\\maj_ravel.zip", "maj_ravel.zip");
   StartAndProceed();
-  ExpectSuccessAndEnd();
+  const std::string log = ExpectSuccessAndEnd();
   EXPECT_TRUE(Exists(InDir("maj_ravel.txt")));
   EXPECT_FALSE(Exists(InDir("maj_ravel.zip")));
-  EXPECT_NE(Memo4().find("Décompression de maj_ravel"), std::string::npos);
+  EXPECT_EQ(log.find("Get maj_ravel.zip"), std::string::npos) << "a workstation fetches no update";
+  EXPECT_NE(log.find("Décompression de maj_ravel"), std::string::npos) << log;
 }
 
 TEST_F(Installation, EngineLibraryComesFromTheFallbackWhenThePrimaryIsDown) {
@@ -305,8 +320,9 @@ TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
   ExpectSuccessAndEnd();
   ExpectInstalledFiles();
   const std::string log = servers_.ProxyLog().substr(logged_before);
-  EXPECT_NE(log.find("GET http://127.0.0.1/ravel/install/GDS32.DLL"), std::string::npos) << log;
-  EXPECT_NE(log.find("GET http://127.0.0.1/ravel/update/helvin26.zip"), std::string::npos) << log;
+  // The client names the port in the absolute target it gives a proxy.
+  EXPECT_NE(log.find("GET http://127.0.0.1:80/ravel/install/GDS32.DLL"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET http://127.0.0.1:80/ravel/update/helvin26.zip"), std::string::npos) << log;
 }
 
 TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
@@ -322,6 +338,33 @@ TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
   EXPECT_TRUE(EndsWithZero());
   EXPECT_FALSE(Exists(InDir("GDS32.DLL")));
   EXPECT_TRUE(Exists(InDir("ravel.ini")));
+}
+
+TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
+  ASSERT_TRUE(servers_.Serve("slow 100000"));
+  StartAndProceed();
+  ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }, 10s));
+  ::PostMessageA(window_, WM_CLOSE, 0, 0);
+  auto code = program_->WaitForExit(60s);
+  ASSERT_TRUE(code.has_value()) << "the success message closes at once once the program is asked to end";
+  EXPECT_EQ(*code, 0u);
+  ExpectInstalledFiles();
+}
+
+TEST_F(Installation, FolderWhoseParentIsGoneReachesTheApplicationHandler) {
+  const std::string parent = root_.Path() + "\\parti";
+  ASSERT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
+  ReachProcedures("parti");
+  ASSERT_TRUE(::RemoveDirectoryA(parent.c_str()));
+  Click(ShowingButton("Procéder"));
+  // The application's standard error box, titled with the application title.
+  HWND error = WaitForMessage("Installation Helvin", 20s);
+  ASSERT_NE(error, nullptr) << Memo4();
+  EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "on page 3";
+  EXPECT_EQ(Memo4(), "") << "nothing was fetched";
+  ::PostMessageA(error, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
+  EXPECT_FALSE(Exists(parent));
 }
 
 }  // namespace
