@@ -1,6 +1,5 @@
 #include "installer/installation_run.h"
 
-#include <cmath>
 #include <exception>
 #include <string>
 
@@ -10,7 +9,7 @@
 #include "installer/client_config.h"
 #include "installer/download_file.h"
 #include "installer/fonction.h"
-#include "installer/lenient_number.h"
+#include "installer/proxy_port.h"
 #include "installer/shortcuts.h"
 #include "installer/unit1.h"
 #include "platform/file_ops.h"
@@ -82,19 +81,11 @@ class InstallationRun {
     TNetProxyConnectionInfo& proxy = form_.http.ProxyParams;
     if (form_.CheckBox2->Checked() && !form_.Edit1->Text().empty()) {
       proxy.ProxyServer = hv::Trim(form_.Edit1->Text());
-      proxy.ProxyPort = PortNumber(hv::StrToFloatLenient(hv::Trim(form_.Edit2->Text())));
+      proxy.ProxyPort = hv::ProxyPortFromText(form_.Edit2->Text());
     } else {
       proxy.ProxyServer.clear();
       proxy.ProxyPort = 0;
     }
-  }
-
-  // Rounded half to even; what no port can be gives no port rather than an
-  // undefined conversion.
-  static int PortNumber(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= 0 && rounded <= 65535)) return 0;
-    return static_cast<int>(rounded);
   }
 
   // Failures here escape the run: the application-wide handler reports them.

@@ -1,6 +1,6 @@
 #pragma once
 // The process's working folder and the renaming of files, with paths in the
-// ANSI code page.
+// ANSI code page (Windows only: the installation run is their one user).
 #include <string>
 
 namespace hv {
