@@ -34,7 +34,7 @@ constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL", "c:\\w
 constexpr char kRetry[] = "\r\nVous devez reprendre l'installation.";
 constexpr char kSuccess[] = "Installation client effectué avec succès! ";
 
-std::string Environment(const char* name) {
+std::string Setting(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
@@ -46,7 +46,7 @@ bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str())
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Environment("HV_E2E_STATE").empty()) << "run through ctest: the switchboard is its fixture";
+    ASSERT_FALSE(Setting("HV_E2E_STATE").empty()) << "run through ctest: the switchboard is its fixture";
     ASSERT_TRUE(servers_.Serve("both"));
     servers_.Restore();
     for (const char* copy : kSystemCopies) ::DeleteFileA(copy);
@@ -199,7 +199,7 @@ class Installation : public ::testing::Test {
     EXPECT_TRUE(EndsWithZero());
   }
 
-  Switchboard servers_{Environment("HV_E2E_STATE"), Environment("HV_E2E_DISTRIBUTION")};
+  Switchboard servers_{Setting("HV_E2E_STATE"), Setting("HV_E2E_DISTRIBUTION")};
   ScopedTempFolder root_{"hve2e"};
   std::string desktop_ = root_.Path() + "\\Bureau";
   std::string programs_ = root_.Path() + "\\Programmes";
@@ -272,7 +272,7 @@ TEST_F(Installation, BothServersDownStopsOnTheInstallationPage) {
 }
 
 TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
-  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\not_a_zip\\helvin26.zip").c_str(),
+  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\not_a_zip\\helvin26.zip").c_str(),
                           servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
   StartAndProceed();
   ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
@@ -285,7 +285,7 @@ TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
 }
 
 TEST_F(Installation, WrongArchivePasswordExtractsNothingYetSucceeds) {
-  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\wrong_password\\helvin26.zip").c_str(),
+  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\wrong_password\\helvin26.zip").c_str(),
                           servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
   PlaceInDir("ravel\\install\\GDS32.DLL", "helvin.exe");  // a former program
   StartAndProceed();
@@ -296,7 +296,7 @@ TEST_F(Installation, WrongArchivePasswordExtractsNothingYetSucceeds) {
 }
 
 TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
-  ASSERT_TRUE(::CopyFileA((Environment("HV_E2E_VARIANTS") + "\\without_exe\\helvin26.zip").c_str(),
+  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\without_exe\\helvin26.zip").c_str(),
                           servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
   StartAndProceed();
   ExpectSuccessAndEnd();
@@ -366,6 +366,16 @@ TEST_F(Installation, FolderWhoseParentIsGoneReachesTheApplicationHandler) {
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
   EXPECT_FALSE(Exists(parent));
 }
+
+// The servers run only while these cases do: other programs' tests expect
+// nobody on port 80.
+class ServersDownAfterwards : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    Switchboard(Setting("HV_E2E_STATE"), Setting("HV_E2E_DISTRIBUTION")).Serve("none");
+  }
+};
+const auto* const servers_down = ::testing::AddGlobalTestEnvironment(new ServersDownAfterwards);
 
 }  // namespace
 }  // namespace hv::testing

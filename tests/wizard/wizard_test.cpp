@@ -53,6 +53,15 @@ class Wizard : public ::testing::Test {
       Click(button);
       ASSERT_TRUE(PageBecomes(from + 1)) << "from page " << from;
     }
+    // "Procéder" starts the run; no distribution server answers these tests,
+    // so it stops with its warning, which is dismissed to leave page 3 as
+    // the user then finds it.
+    if (page == 3) {
+      HWND stop = MessageWindow("Quorvane  Attention!");
+      ASSERT_NE(stop, nullptr) << "the run stops when no server answers";
+      ::PostMessageA(stop, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitUntil([&] { return !IsShown(stop); }, 5s));
+    }
   }
   bool Ends() {
     auto code = program_->WaitForExit(5s);
@@ -106,8 +115,7 @@ TEST_F(Wizard, NavigatesForwardAndBackAndShowsTheInstallationPage) {
   ASSERT_TRUE(PageBecomes(0));
   GoToPage(3);
   EXPECT_TRUE(IsShown(Static("Installation en cours veuillez patienter!")));
-  EXPECT_TRUE(IsShown(Static("fichier en cours")));
-  EXPECT_TRUE(IsShown(Static("Date heure")));
+  EXPECT_TRUE(IsShown(Static("Moteur de base de donnée"))) << "what the stopped run was fetching";
   EXPECT_TRUE(IsShown(FindControl(window_, "Button", "Transfer")));
   EXPECT_TRUE(IsShown(FindControl(window_, "Button", "Décompression des fichiers")));
   EXPECT_EQ(FindControls(window_, "HvWindow").empty(), false);

@@ -4,7 +4,8 @@
 # (re)starts nginx accordingly and answers with the same text in
 # STATE_DIR/answer. The files served are a private copy in STATE_DIR/served
 # that the test may change; a tinyproxy on a free loopback port is started
-# beside them, its port in STATE_DIR/proxy.port.
+# beside them, its port in STATE_DIR/proxy.port. No server runs until the
+# first request: other tests of the same ctest run must find port 80 closed.
 #
 #   switchboard.sh start STATE_DIR DISTRIBUTION_DIR
 #   switchboard.sh stop STATE_DIR
@@ -93,7 +94,6 @@ start() {
   rm -rf "$state/served"
   cp -r "$distribution" "$state/served"
   rm -f "$state/request" "$state/answer" "$state/tinyproxy.log"
-  serve both
   start_proxy
   answer_requests </dev/null >/dev/null 2>&1 &
   echo $! >"$state/switchboard.pid"
