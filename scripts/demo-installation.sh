@@ -44,6 +44,8 @@ done
 end=$(date +%s%N)
 echo "installation run, from \"Procéder\" to its closing message: $(((end - start) / 1000000)) ms"
 if [ -n "$title" ]; then
+  # Moved aside so the screenshot shows page 3 with its log and gauges too.
+  xdotool search --name "^$title\$" windowmove 0 0 >/dev/null 2>&1 || true
   shot 5-message 1
   click "$title" "Enter-OK" || true
 fi
