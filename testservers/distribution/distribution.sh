@@ -22,7 +22,8 @@ stop() {
   local pid
   pid=$(cat "$pid_file")
   if kill -0 "$pid" 2>/dev/null; then
-    kill -QUIT "$pid" 2>/dev/null || true
+    # Fast shutdown: a graceful one waits for idle keep-alive connections.
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   fi
