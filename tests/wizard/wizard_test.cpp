@@ -3,6 +3,7 @@
 // clicks and keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,6 +47,12 @@ class Wizard : public ::testing::Test {
     return WaitUntil([&] { return ActivePage() == page; }, 5s);
   }
   void GoToPage(int page) {
+    // "Procéder" installs into the default folder of the test prefix: a
+    // folder left by an earlier run would change what the run fetches.
+    if (page == 3) {
+      std::error_code ignored;
+      std::filesystem::remove_all("C:\\Helvin", ignored);
+    }
     for (int from = 0; from < page; ++from) {
       const char* next = from == 2 ? "Procéder" : "Suivant";
       HWND button = ShowingButton(next);
