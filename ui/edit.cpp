@@ -21,8 +21,11 @@ void TMemo::AddLine(const std::string& line) {
   std::string text = Text();
   if (!text.empty()) text += "\r\n";
   SetText(text + line);
-  int end = ::GetWindowTextLengthA(Handle());
-  ::SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
+  // The caret goes to the start of the new last line: the log then shows its
+  // newest line and the beginning of every line, not their ends.
+  const auto lines = ::SendMessageA(Handle(), EM_GETLINECOUNT, 0, 0);
+  const auto start = ::SendMessageA(Handle(), EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
+  ::SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start);
   ::SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
