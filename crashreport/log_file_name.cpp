@@ -3,9 +3,10 @@
 #include "base/ansi_string.h"
 #include "base/stream_errors.h"
 #include "crashreport/report_text.h"
+#include "platform/environment.h"
 #include "platform/file_operations.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/file_stream.h"
 
 namespace hv {
 namespace {

@@ -1,7 +1,6 @@
 #include "crashreport/log_store.h"
 
 #include "platform/file_operations.h"
-#include "platform/file_system.h"
 
 namespace hv {
 

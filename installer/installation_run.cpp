@@ -12,11 +12,9 @@
 #include "installer/proxy_port.h"
 #include "installer/shortcuts.h"
 #include "installer/unit1.h"
-#include "platform/file_ops.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
-#include "platform/working_folder.h"
 
 // Program-wide: the installation folder of the run.
 std::string installDir;

@@ -1,19 +1,38 @@
 #pragma once
-// Changes to the file system and the process environment, with paths in the
-// ANSI code page.
-#include <optional>
+// Changes to files and folders, and the process's working folder, with paths
+// in the ANSI code page.
+#include <cstdint>
 #include <string>
 
 namespace hv {
 
 // Deletes a file; false when it could not be deleted (or did not exist).
 bool RemoveFile(const std::string& path);
+// Gives the file from the name to; false when it could not be renamed (also
+// when a file named to already exists).
+bool RenameFile(const std::string& from, const std::string& to);
+// Copies from onto to, replacing a file there; false when the copy failed.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+// Creates one folder level. Failure: EInOutError with the system's code.
+void CreateFolder(const std::string& path);
 // Creates a folder and every missing parent; true when the folder exists
 // afterwards.
 bool ForceDirectories(const std::string& path);
-// The value of an environment variable; nothing when it is not set.
-std::optional<std::string> EnvironmentText(const std::string& name);
-// The separator between folder names of a path on this system.
-char PathDelimiter();
+
+// Creates a new, empty file with a unique name made from prefix in the
+// system's temporary folder and returns its path. Failure: EInOutError.
+std::string CreateTempFile(const std::string& prefix);
+
+// Sets the last-modified time from a DOS date and time read as local time;
+// false on failure.
+bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time);
+// Applies a ZIP member's external attributes: on Windows the attribute word
+// as it is; elsewhere the read-only bit clears the write permissions.
+bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes);
+
+// Makes path the working folder of the process. Failure: EInOutError with the
+// system's code.
+void SetWorkingFolder(const std::string& path);
 
 }  // namespace hv

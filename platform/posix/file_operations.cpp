@@ -1,17 +1,48 @@
 #include "platform/file_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
+#include "base/stream_errors.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace hv {
 
 bool RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  // As on Windows, an existing file of the new name is never replaced.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  try {
+    FileStream source(from, FileStream::Mode::kOpenRead);
+    FileStream target(to, FileStream::Mode::kCreate);
+    target.CopyFrom(source, 0);
+    return true;
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+void CreateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0)
+    throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
 }
 
 bool ForceDirectories(const std::string& path) {
@@ -24,14 +55,45 @@ bool ForceDirectories(const std::string& path) {
   return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-std::optional<std::string> EnvironmentText(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+std::string CreateTempFile(const std::string& prefix) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + prefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
+  ::close(fd);
+  return name.data();
 }
 
-char PathDelimiter() {
-  return '/';
+bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time) {
+  std::tm local{};
+  local.tm_year = ((dos_date >> 9) & 0x7F) + 80;
+  local.tm_mon = ((dos_date >> 5) & 0x0F) - 1;
+  local.tm_mday = dos_date & 0x1F;
+  local.tm_hour = (dos_time >> 11) & 0x1F;
+  local.tm_min = (dos_time >> 5) & 0x3F;
+  local.tm_sec = (dos_time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) return false;
+  const timeval times[2] = {{when, 0}, {when, 0}};
+  return ::utimes(path.c_str(), times) == 0;
+}
+
+bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes) {
+  constexpr std::uint32_t kReadOnly = 0x01;
+  if ((attributes & kReadOnly) == 0) return true;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return ::chmod(path.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) ==
+         0;
+}
+
+void SetWorkingFolder(const std::string& path) {
+  if (::chdir(path.c_str()) != 0)
+    throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
 }
 
 }  // namespace hv

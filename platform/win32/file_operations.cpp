@@ -2,14 +2,30 @@
 
 #include <windows.h>
 
-#include <vector>
-
+#include "base/stream_errors.h"
 #include "platform/file_system.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_error.h"
 
 namespace hv {
 
 bool RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) != 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+void CreateFolder(const std::string& path) {
+  if (!CreateDirectoryA(path.c_str(), nullptr)) {
+    const DWORD code = GetLastError();
+    throw EInOutError(win32::SystemErrorMessage(code), code);
+  }
 }
 
 bool ForceDirectories(const std::string& path) {
@@ -22,17 +38,40 @@ bool ForceDirectories(const std::string& path) {
   return CreateDirectoryA(folder.c_str(), nullptr) != 0 || DirectoryExists(folder);
 }
 
-std::optional<std::string> EnvironmentText(const std::string& name) {
-  const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::vector<char> value(size);
-  const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), size);
-  if (length == 0 || length >= size) return std::nullopt;
-  return std::string(value.data(), length);
+std::string CreateTempFile(const std::string& prefix) {
+  char folder[MAX_PATH + 1] = {};
+  if (GetTempPathA(sizeof folder, folder) == 0) {
+    const DWORD code = GetLastError();
+    throw EInOutError(win32::SystemErrorMessage(code), code);
+  }
+  char name[MAX_PATH + 1] = {};
+  if (GetTempFileNameA(folder, prefix.c_str(), 0, name) == 0) {
+    const DWORD code = GetLastError();
+    throw EInOutError(win32::SystemErrorMessage(code), code);
+  }
+  return name;
 }
 
-char PathDelimiter() {
-  return '\\';
+bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time) {
+  FILETIME local;
+  FILETIME utc;
+  if (!DosDateTimeToFileTime(dos_date, dos_time, &local) || !LocalFileTimeToFileTime(&local, &utc))
+    return false;
+  const win32::ScopedFileHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && SetFileTime(file.get(), nullptr, nullptr, &utc) != 0;
+}
+
+bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes) {
+  return SetFileAttributesA(path.c_str(), attributes) != 0;
+}
+
+void SetWorkingFolder(const std::string& path) {
+  if (!::SetCurrentDirectoryA(path.c_str())) {
+    const DWORD code = ::GetLastError();
+    throw EInOutError(win32::SystemErrorMessage(code), code);
+  }
 }
 
 }  // namespace hv

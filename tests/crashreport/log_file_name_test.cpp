@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/file_operations.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/temp_folder.h"
 

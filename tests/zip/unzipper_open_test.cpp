@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "tests/zip/unzipper_test_support.h"
 #include "tests/zip/zip_test_support.h"
 #include "transfer/zip/arc_exceptions.h"

@@ -20,8 +20,8 @@
 #include "crashreport/log_file.h"
 #include "crashreport/log_xml.h"
 #include "platform/file_operations.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/file_stream.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <array>
 
 #include "base/ansi_string.h"
-#include "platform/file_ops.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/file_stream.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/mask_match.h"

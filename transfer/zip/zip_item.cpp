@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/file_operations.h"
-#include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/byte_order.h"
 
