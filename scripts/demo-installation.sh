@@ -6,24 +6,14 @@
 #   scripts/demo-installation.sh BIN_DIR OUT_DIR     (inside scripts/with-wine.sh)
 set -euo pipefail
 bin=$(realpath "$1")
-out=$(realpath -m "$2")
-mkdir -p "$out"
+shots=$(realpath -m "$2")
+mkdir -p "$shots"
 : "${WINELOADER:?run inside scripts/with-wine.sh}"
+# shellcheck source=scripts/wizard-driving.sh
+source "$(dirname "$(realpath "$0")")/wizard-driving.sh"
 
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
-trap cleanup EXIT
-# A window manager, so frames and titles show on the screenshots.
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-shot() {
-  sleep "${2:-1.5}"
-  import -window root "$out/$1.png"
-  echo "screenshot: $out/$1.png"
-}
-click() { (cd "$bin" && "$WINELOADER" click_button.exe "$1" "$2"); }
+trap stop_driver_programs EXIT
+start_window_manager
 
 (cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
 installer=$!

@@ -12,30 +12,23 @@ here=$(dirname "$(realpath "$0")")
 build_dir=$(realpath "${1:-build/win64}")
 out_dir=$(realpath -m "${2:-$build_dir/screenshots}")
 bin="$build_dir/bin"
-mkdir -p "$out_dir"
+shots="$out_dir"
+mkdir -p "$shots"
+# shellcheck source=scripts/wizard-driving.sh
+source "$here/wizard-driving.sh"
 
 "$here/wine-session.sh" start "$build_dir"
-pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_driver_programs
   "$here/wine-session.sh" stop "$build_dir"
 }
 trap cleanup EXIT
 # shellcheck source=/dev/null
 source "$build_dir/wine/session.env"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-shot() {
-  sleep "${2:-1.5}"
-  import -window root "$out_dir/$1.png"
-  echo "$out_dir/$1.png"
-}
-click() { (cd "$bin" && "$WINELOADER" click_button.exe "$1" "$2"); }
+start_window_manager
 
 (cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
-pids+=($!)
+driver_pids+=($!)
 shot page0-avertissement 3
 click "Quorvane - Installation" "Suivant" && shot page1-emplacement
 click "Quorvane - Installation" "Suivant" && shot page2-procedures
