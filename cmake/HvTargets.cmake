@@ -3,6 +3,16 @@
 # Windows resources and test registration are the same everywhere.
 
 set(HV_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)
+include(${CMAKE_CURRENT_LIST_DIR}/HvLayers.cmake)
+
+# Marks a target with the layer of the folder that declares it, for the check
+# of what it links (hv_layer_check_targets).
+function(hv_record_layer target)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  hv_layer_of(layer "${relative}/")
+  set_target_properties(${target} PROPERTIES HV_LAYER "${layer}")
+  set_property(GLOBAL APPEND PROPERTY HV_LAYERED_TARGETS ${target})
+endfunction()
 
 function(hv_apply_common_options target)
   target_compile_options(${target} PRIVATE
@@ -39,13 +49,21 @@ macro(hv_parse_target_args)
   endif()
 endmacro()
 
-# hv_library(name SOURCES ... [WIN32_SOURCES ...] [POSIX_SOURCES ...] [DEPS ...] [WIN32_DEPS ...])
+# hv_library(name [TEST_SUPPORT] SOURCES ... [WIN32_SOURCES ...] [POSIX_SOURCES ...]
+#            [DEPS ...] [WIN32_DEPS ...])
+# TEST_SUPPORT libraries serve tests and fuzzers only: built when one of them
+# needs it, never by a plain build of the products.
 function(hv_library name)
-  set(hv_flags "")
+  set(hv_flags "TEST_SUPPORT")
   set(hv_values "")
   hv_parse_target_args(${ARGN})
-  add_library(${name} STATIC ${hv_sources})
+  if(ARG_TEST_SUPPORT)
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${hv_sources})
+  else()
+    add_library(${name} STATIC ${hv_sources})
+  endif()
   hv_apply_common_options(${name})
+  hv_record_layer(${name})
   target_link_libraries(${name} PUBLIC ${hv_deps})
 endfunction()
 
@@ -78,6 +96,7 @@ function(hv_executable name)
   hv_parse_target_args(${ARGN})
   add_executable(${name} ${hv_sources})
   hv_apply_common_options(${name})
+  hv_record_layer(${name})
   target_link_libraries(${name} PRIVATE ${hv_deps})
   if(NOT ARG_DESCRIPTION)
     set(ARG_DESCRIPTION "${name}")

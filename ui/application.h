@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/com_ptr.h"
+#include "platform/windows/com_ptr.h"
 
 class TForm;
 

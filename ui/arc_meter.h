@@ -1,15 +1,15 @@
 #pragma once
 // The extraction meter: blocks of ten percent in UsedColor on UnusedColor.
-// The kept percentage and its progress rule come from TArcCustomMeter; this
+// The kept percentage and its progress rule come from hv::ProgressMeter; this
 // control draws it and repaints at once on every change.
-#include "transfer/zip/arc_meter.h"
+#include "base/progress_meter.h"
 #include "ui/arc_meter_blocks.h"
 #include "ui/control.h"
 
 enum class TMeterOrientation { moHorizontal, moVertical };
 enum class TBorderStyle { bsNone, bsSingle };
 
-class TArcMeter : public TControl, public TArcCustomMeter {
+class TArcMeter : public TControl, public hv::ProgressMeter {
  public:
   // Defaults: horizontal, 150 x 16, single 3-D border, navy on button face.
   TArcMeter(TControl* parent, std::string name, int left, int top);

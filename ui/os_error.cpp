@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/system_error.h"
+#include "platform/windows/system_error.h"
 
 namespace hv::ui {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/windows/scoped_handle.h"
 
 namespace hv {
 namespace {

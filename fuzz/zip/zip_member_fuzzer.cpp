@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint16_t method = kMethods[data[0] % kMethods.size()];
   const auto flags = static_cast<std::uint16_t>(data[1] & 0x0F);
   const std::uint32_t declared = data[2] | (data[3] << 8);
-  zt::MemberSpec member;
+  zt::MemberRecipe member;
   member.name = "m";
   member.flags = member.local_flags = flags;
   member.method = member.local_method = method;

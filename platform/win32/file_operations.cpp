@@ -4,8 +4,8 @@
 
 #include "base/stream_errors.h"
 #include "platform/file_system.h"
-#include "platform/win32/scoped_handle.h"
-#include "platform/win32/system_error.h"
+#include "platform/windows/scoped_handle.h"
+#include "platform/windows/system_error.h"
 
 namespace hv {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "base/stream_errors.h"
-#include "platform/win32/scoped_handle.h"
-#include "platform/win32/system_error.h"
+#include "platform/windows/scoped_handle.h"
+#include "platform/windows/system_error.h"
 
 namespace hv {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/scoped_handle.h"
+#include "platform/windows/scoped_handle.h"
 
 namespace hv {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/win32/com_ptr.h"
-#include "platform/win32/system_error.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/system_error.h"
 
 namespace hv {
 namespace {

@@ -6,22 +6,16 @@
 #include <filesystem>
 
 #include "base/stream_errors.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("hv_file_stream_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+  std::string PathOf(const char* name) const { return folder_.File(name); }
 
-  std::filesystem::path folder_;
+  testing::ScratchFolder folder_{"hv_file_stream"};
 };
 
 TEST_F(FileStreamTest, CreateWriteReopenRead) {

@@ -6,7 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "tests/crashreport/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
@@ -70,7 +70,7 @@ class ScopedEnvironment {
 };
 
 TEST(LogFileNameTest, UsableNameIsKeptAndTheProbeLeavesNoFile) {
-  testing::TempFolder folder;
+  hv::testing::ScratchFolder folder("crashreport");
   TCrashModuleOptions options(folder.File("setup.exe"), false);
   const std::string planned = folder.File("setup.clf");
   EXPECT_EQ(LogFileName(options, "PC", false), planned);
@@ -78,7 +78,7 @@ TEST(LogFileNameTest, UsableNameIsKeptAndTheProbeLeavesNoFile) {
 }
 
 TEST(LogFileNameTest, UnusablePlaceFallsBackToTheProfile) {
-  testing::TempFolder folder;
+  hv::testing::ScratchFolder folder("crashreport");
   ScopedEnvironment profile("UserProfile", folder.Path());
   TCrashModuleOptions options(folder.File("setup.exe"), false);
   options.SetLogLocation(folder.File("no") + PathDelimiter() + "such" + PathDelimiter() + "folder");

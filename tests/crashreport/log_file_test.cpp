@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
-#include "tests/crashreport/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using testing::FileText;
 using testing::FixtureText;
 using testing::ReportFixture;
-using testing::TempFolder;
+using testing::ScratchFolder;
 using testing::WriteFileText;
 
 std::string ReportWith(const std::string& message, const std::string& version = "26.0.0.0",
@@ -36,7 +36,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 TEST(LogFileTest, SavedLogHasTheStoredLayoutAndReadsBack) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("setup.clf");
   const std::string first = ReportWith("Premier");
   const std::string second = ReportWith("Second");
@@ -58,7 +58,7 @@ TEST(LogFileTest, SavedLogHasTheStoredLayoutAndReadsBack) {
 }
 
 TEST(LogFileTest, CapacityDropsTheOldestReports) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("setup.clf");
   for (int i = 1; i <= 33; ++i) {
     TLogFile log;
@@ -85,7 +85,7 @@ TEST(LogFileTest, SaveReplacesWhatTheFileHeld) {
       {"text that is no report is read as empty and replaced", std::string(4000, 'x'), 32},
   };
   for (const auto& c : cases) {
-    TempFolder folder;
+    ScratchFolder folder("crashreport");
     const std::string name = folder.File("setup.clf");
     WriteFileText(name, c.before);
     TLogFile log;
@@ -132,7 +132,7 @@ TEST(LogFileTest, ReportEndingWithAnEmptyLineKeepsIt) {
 }
 
 TEST(LogFileTest, ReadOnlyLogIsNeverWritten) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("setup.clf");
   const std::string text = FixtureText("handwritten.clf");
   WriteFileText(name, text);
@@ -145,7 +145,7 @@ TEST(LogFileTest, ReadOnlyLogIsNeverWritten) {
 }
 
 TEST(LogFileTest, ItemLookupOnAHandWrittenLog) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("old.clf");
   WriteFileText(name, FixtureText("handwritten.clf"));
   TLogFile log;
@@ -170,7 +170,7 @@ TEST(LogFileTest, ItemLookupOnAHandWrittenLog) {
 }
 
 TEST(LogFileTest, FindComparesInTheStoredLayout) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("old.clf");
   WriteFileText(name, FixtureText("handwritten.clf"));
   TLogFile log;
@@ -206,7 +206,7 @@ TEST(LogFileTest, MultiLineValueAgainstAnEmptyStoredValue) {
 }
 
 TEST(LogFileTest, TooLargeLogIsRefused) {
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   const std::string name = folder.File("huge.clf");
   {
     std::ofstream file(name, std::ios::binary);
@@ -219,7 +219,7 @@ TEST(LogFileTest, TooLargeLogIsRefused) {
 
 class LogStoreTest : public ::testing::Test {
  protected:
-  TempFolder folder;
+  ScratchFolder folder{"crashreport"};
   std::string name = folder.File("setup.clf");
   TCrashModuleOptions options{"setup.exe", false};
   std::vector<std::string> warnings;

@@ -6,7 +6,7 @@
 #include "crashreport/report_text.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
-#include "tests/crashreport/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
@@ -58,7 +58,7 @@ TEST(LogXmlTest, RoundTripOfABuiltReport) {
   fixture.options.SetCallStackFlags(0x1F);
   fixture.input.OtherText = "Poste: 4";
   const std::string report = BuildReportText(fixture.input).Whole;
-  testing::TempFolder folder;
+  hv::testing::ScratchFolder folder("crashreport");
   TLogFile log;
   log.Open(folder.File("setup.clf"), false);
   log.Add(report, 32);

@@ -11,7 +11,7 @@
 #include "crashreport/report_text.h"
 #include "crashreport/win32/thread_context.h"
 #include "platform/local_time.h"
-#include "tests/crashreport/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
@@ -147,7 +147,7 @@ TEST(SystemReportTest, CompleteReportFromTheRealSystem) {
   std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
 
-  testing::TempFolder folder;
+  hv::testing::ScratchFolder folder("crashreport");
   TLogFile log;
   log.Open(folder.File("crashreport_system_tests.clf"), false);
   log.Add(report, options.LogCapacity());

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "platform/shell_link.h"
-#include "platform/win32/com_ptr.h"
+#include "platform/windows/com_ptr.h"
 #include "tests/e2e/switchboard_client.h"
 #include "tests/installer/test_registry.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 
 namespace hv::testing {
@@ -200,7 +201,7 @@ class Installation : public ::testing::Test {
   }
 
   Switchboard servers_{Setting("HV_E2E_STATE"), Setting("HV_E2E_DISTRIBUTION")};
-  ScopedTempFolder root_{"hve2e"};
+  ScratchFolder root_{"hve2e"};
   std::string desktop_ = root_.Path() + "\\Bureau";
   std::string programs_ = root_.Path() + "\\Programmes";
   ScopedRegistryValue desktop_entry_{HKEY_CURRENT_USER, kShellFolders, "Desktop", desktop_};

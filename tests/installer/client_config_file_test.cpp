@@ -5,7 +5,8 @@
 
 #include "base/stream_errors.h"
 #include "installer/client_config.h"
-#include "test_registry.h"
+#include "tests/installer/test_registry.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
@@ -16,7 +17,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(ClientConfigFileTest, WrittenByteForByteAndReplacedWhole) {
-  testing::ScopedTempFolder folder("hv ravel é");
+  testing::ScratchFolder folder("hv ravel é");
   ClientConfigSettings settings{true, "  SRV01  ", "d:\\helvin\\ravel.ib", "POSTE", folder.Path()};
   WriteClientConfig(settings);
   settings.server_text = "S";

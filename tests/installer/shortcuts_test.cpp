@@ -6,22 +6,23 @@
 
 #include "platform/registry.h"
 #include "platform/shell_link.h"
-#include "platform/win32/com_ptr.h"
-#include "test_registry.h"
+#include "platform/windows/com_ptr.h"
+#include "tests/installer/test_registry.h"
+#include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
 
 using testing::ScopedRegistryValue;
-using testing::ScopedTempFolder;
+using testing::ScratchFolder;
 
 constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 class ShortcutsTest : public ::testing::Test {
  protected:
   win32::ComApartment com_;
-  ScopedTempFolder desktop_{"hv desktop é"};
-  ScopedTempFolder programs_{"hv programs"};
+  ScratchFolder desktop_{"hv desktop é"};
+  ScratchFolder programs_{"hv programs"};
   ScopedRegistryValue desktop_entry_{HKEY_CURRENT_USER, kShellFolders, "Desktop", desktop_.Path()};
   ScopedRegistryValue programs_entry_{HKEY_CURRENT_USER, kShellFolders, "Programs", programs_.Path()};
   const std::string target_ = "C:\\Helvin\\helvin.exe";

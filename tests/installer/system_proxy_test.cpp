@@ -2,7 +2,7 @@
 
 #include "installer/proxy_setting.h"
 #include "platform/internet_proxy.h"
-#include "test_registry.h"
+#include "tests/installer/test_registry.h"
 
 namespace hv {
 namespace {

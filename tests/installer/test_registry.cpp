@@ -1,6 +1,5 @@
-#include "test_registry.h"
+#include "tests/installer/test_registry.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace hv::testing {
@@ -50,19 +49,6 @@ void ScopedRegistryValue::Put(HKEY root, const std::string& key, const std::stri
   }
   RegCloseKey(handle);
   if (status != ERROR_SUCCESS) throw std::runtime_error("cannot set registry value " + value);
-}
-
-ScopedTempFolder::ScopedTempFolder(const std::string& name) {
-  char base[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof base, base);
-  path_ = std::string(base) + name + "-" + std::to_string(GetCurrentProcessId());
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScopedTempFolder::~ScopedTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace hv::testing

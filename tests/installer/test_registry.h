@@ -26,17 +26,4 @@ class ScopedRegistryValue {
   std::optional<std::pair<DWORD, std::string>> former_;  // type and raw bytes
 };
 
-// A fresh empty folder under the system's temporary folder, removed at the end.
-class ScopedTempFolder {
- public:
-  explicit ScopedTempFolder(const std::string& name);
-  ScopedTempFolder(const ScopedTempFolder&) = delete;
-  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
-  ~ScopedTempFolder();
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace hv::testing

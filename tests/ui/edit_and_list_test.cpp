@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "tests/support/scratch_folder.h"
 #include "ui/application.h"
 #include "ui/directory_list_box.h"
 #include "ui/edit.h"
@@ -38,7 +39,8 @@ TEST_F(Controls, MemoCountsWrappedLinesAndNotAnEmptyLastLine) {
 }
 
 TEST_F(Controls, FolderListShowsThePathThenTheSubFolders) {
-  std::filesystem::path base = std::filesystem::temp_directory_path() / ("hvlist-" + std::to_string(::GetCurrentProcessId()));
+  hv::testing::ScratchFolder scratch("hvlist");
+  const std::filesystem::path base = scratch.Path();
   std::filesystem::create_directories(base / "beta");
   std::filesystem::create_directories(base / "Alpha");
   auto* list = form_->Add<TDirectoryListBox>(form_.get(), "DirectoryListBox1", TBounds{8, 8, 184, 200});
@@ -55,7 +57,6 @@ TEST_F(Controls, FolderListShowsThePathThenTheSubFolders) {
   EXPECT_EQ(changes, 2);
   list->OpenItem(0);
   EXPECT_EQ(list->Directory().size(), 3u) << "the first entry is the drive's root";
-  std::filesystem::remove_all(base);
 }
 
 }  // namespace

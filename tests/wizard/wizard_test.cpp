@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/installer/test_registry.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 
 namespace hv::testing {
@@ -231,7 +232,7 @@ TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
 }
 
 TEST_F(Wizard, ContactLinkOpensANewMailToTheMaker) {
-  ScopedTempFolder folder("hvmailto");
+  ScratchFolder folder("hvmailto");
   std::string caught = folder.Path() + "\\address.txt";
   ScopedRegistryValue handler(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", "",
                               "\"" + ProgramFolder() + "\\mailto_catcher.exe\" \"" + caught + "\" \"%1\"");
@@ -272,7 +273,7 @@ constexpr char kLongName[] = "Dossier des installations de la clinique Saint-Exu
 class Location : public Wizard {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<ScopedTempFolder>("hvwizard");
+    folder_ = std::make_unique<ScratchFolder>("hvwizard");
     ::CreateDirectoryA((folder_->Path() + "\\Apps").c_str(), nullptr);
     ::CreateDirectoryA((folder_->Path() + "\\" + kLongName).c_str(), nullptr);
     Start(folder_->Path());
@@ -296,7 +297,7 @@ class Location : public Wizard {
     return WaitUntil([&] { return Location17() == expected; }, 5s);
   }
 
-  std::unique_ptr<ScopedTempFolder> folder_;
+  std::unique_ptr<ScratchFolder> folder_;
   HWND list_ = nullptr;
 };
 

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kContent = "Quorvane: contenu du membre, répété. " + std::string(3000, 'r');
 
-zt::MemberSpec Encrypted(zt::MemberSpec member, const std::string& password,
+zt::MemberRecipe Encrypted(zt::MemberRecipe member, const std::string& password,
                          std::uint8_t check_byte) {
   member.flags |= 1;
   member.local_flags |= 1;
@@ -24,12 +24,12 @@ zt::MemberSpec Encrypted(zt::MemberSpec member, const std::string& password,
   return member;
 }
 
-std::uint8_t CrcHighByte(const zt::MemberSpec& member) {
+std::uint8_t CrcHighByte(const zt::MemberRecipe& member) {
   return static_cast<std::uint8_t>(member.crc >> 24);
 }
 
-zt::MemberSpec EncryptedMember(int method, const std::string& password) {
-  zt::MemberSpec member =
+zt::MemberRecipe EncryptedMember(int method, const std::string& password) {
+  zt::MemberRecipe member =
       method == 8 ? zt::DeflatedMember("m.txt", kContent) : zt::StoredMember("m.txt", kContent);
   if (method == 1) {  // an empty shrunk member: the password check is all there is
     member = zt::StoredMember("m.txt", "");
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PasswordRow>& row) { return std::string(row.param.name); });
 
 TEST(DecodeMember, BitThreeTakesTheCheckByteFromTheLocalTime) {
-  zt::MemberSpec member = zt::DeflatedMember("m.txt", kContent);
+  zt::MemberRecipe member = zt::DeflatedMember("m.txt", kContent);
   member.local_flags = 8;
   member.dos_time = 0xAB12;
   const auto from_time = zt::ArchiveFromBytes(zt::BuildZip({Encrypted(member, "pw", 0xAB)}));
@@ -132,7 +132,7 @@ class VersionAndMethod : public testing::TestWithParam<VersionRow> {};
 
 TEST_P(VersionAndMethod, DecidesBeforeDecoding) {
   const VersionRow& row = GetParam();
-  zt::MemberSpec member = zt::DeflatedMember("m.txt", kContent);
+  zt::MemberRecipe member = zt::DeflatedMember("m.txt", kContent);
   member.version_needed = row.version;
   member.method = member.local_method = row.method;
   auto archive = zt::ArchiveFromBytes(zt::BuildZip({member}));
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<VersionRow>& row) { return std::string(row.param.name); });
 
 TEST(DecodeMember, CrcMismatchGoesToTheHookWithTheContentKept) {
-  zt::MemberSpec member = zt::StoredMember("m.txt", kContent);
+  zt::MemberRecipe member = zt::StoredMember("m.txt", kContent);
   member.crc ^= 1;
   auto archive = zt::ArchiveFromBytes(zt::BuildZip({member}));
   EXPECT_THROW(zt::DecodeToString(*archive, archive->ItemList()[0]), EArcZipBadCRC);
@@ -237,7 +237,7 @@ TEST(DecodeMember, LocalHeaderAndOutputChecks) {
 }
 
 TEST(DecodeMember, TruncatedDeflateDataNamesTheMissingData) {
-  zt::MemberSpec member = zt::DeflatedMember("m.txt", kContent);
+  zt::MemberRecipe member = zt::DeflatedMember("m.txt", kContent);
   member.data.resize(member.data.size() / 2);
   auto archive = zt::ArchiveFromBytes(zt::BuildZip({member}));
   // The inflater reads on into the directory that follows; cut the archive's

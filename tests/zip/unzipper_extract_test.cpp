@@ -33,7 +33,7 @@ class MatchesUnzip : public testing::TestWithParam<OracleRow> {};
 
 TEST_P(MatchesUnzip, WithFoldersRestored) {
   const OracleRow& row = GetParam();
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   const zt::ExtractRun run = zt::Extract(zt::MadePath(row.archive), base.Path(),
                                          eoRestorePath | eoCreateDirs, row.password);
   EXPECT_TRUE(run.failures.empty()) << row.why;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Unzipper, InstallerStyleWritesBareNamesAndSkipsFolders) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   const zt::ExtractRun run = zt::Extract(zt::MadePath("infozip_deflate.zip"), base.Path());
   EXPECT_TRUE(run.failures.empty());
   for (const auto& [name, content] : zt::FilesBelow(base.Path())) {
@@ -83,13 +83,13 @@ TEST(Unzipper, InstallerStyleWritesBareNamesAndSkipsFolders) {
 }
 
 TEST(Unzipper, TheLaterOfTwoSameBareNamesWins) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   zt::Extract(zt::MadePath("same_name.zip"), base.Path());
   EXPECT_EQ(zt::ReadFileBytes(base.File("helvin26.exe")), "second copy\n");
 }
 
 TEST(Unzipper, WrongPasswordFailsEachEncryptedMemberAndGoesOn) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   const zt::ExtractRun run =
       zt::Extract(zt::MadePath("crypt_deflate.zip"), base.Path(), 0, "wrong");
   EXPECT_EQ(run.failures,
@@ -99,11 +99,11 @@ TEST(Unzipper, WrongPasswordFailsEachEncryptedMemberAndGoesOn) {
 }
 
 TEST(Unzipper, NewerVersionAndUnsupportedMethodAreMemberFailures) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   // 7-Zip marks bzip2 members as needing version 4.6: the version test wins.
   EXPECT_EQ(zt::Extract(zt::MadePath("bzip2.zip"), base.Path()).failures,
             (std::vector<Failure>{{"text.txt", ecArchive, 1}}));
-  zt::MemberSpec member = zt::StoredMember("old.txt", "x");
+  zt::MemberRecipe member = zt::StoredMember("old.txt", "x");
   member.method = member.local_method = 12;
   member.version_needed = 20;
   zt::WriteFileBytes(base.File("m12.zip"),
@@ -115,12 +115,12 @@ TEST(Unzipper, NewerVersionAndUnsupportedMethodAreMemberFailures) {
 
 TEST(Unzipper, RestoredPathsNeedCreateDirsForMissingFolders) {
   const std::string bytes = zt::BuildZip({zt::StoredMember("a/b/c.txt", "abc")});
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("abc.zip"), bytes);
-  zt::ScratchDir without;
+  hv::testing::ScratchFolder without;
   EXPECT_EQ(zt::Extract(scratch.File("abc.zip"), without.Path(), eoRestorePath).failures,
             (std::vector<Failure>{{"a/b/c.txt", ecArchive, 19}}));
-  zt::ScratchDir with;
+  hv::testing::ScratchFolder with;
   EXPECT_TRUE(zt::Extract(scratch.File("abc.zip"), with.Path(), eoRestorePath | eoCreateDirs)
                   .failures.empty());
   EXPECT_EQ(zt::ReadFileBytes(with.File("a/b/c.txt")), "abc");
@@ -141,7 +141,7 @@ class UnsafeNames : public testing::TestWithParam<UnsafeRow> {};
 
 TEST_P(UnsafeNames, NeverLeaveTheBaseFolder) {
   const UnsafeRow& row = GetParam();
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   fs::create_directory(scratch.File("base"));
   zt::WriteFileBytes(scratch.File("evil.zip"),
                      zt::BuildZip({zt::StoredMember(row.member, "evil")}));
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UnsafeRow>& row) { return std::string(row.param.name); });
 
 TEST(Unzipper, OverlongNamesAreRefused) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   const std::string name(300, 'n');
   zt::WriteFileBytes(scratch.File("long.zip"), zt::BuildZip({zt::StoredMember(name, "x")}));
   fs::create_directory(scratch.File("base"));
@@ -179,17 +179,17 @@ TEST(Unzipper, OverlongNamesAreRefused) {
 }
 
 TEST(Unzipper, ReadOnlyMemberBecomesReadOnlyFile) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   zt::Extract(zt::MadePath("readonly.zip"), base.Path());
   const fs::perms perms = fs::status(base.File("readonly.txt")).permissions();
   EXPECT_EQ(perms & fs::perms::owner_write, fs::perms::none);
 }
 
 TEST(Unzipper, FileTimeIsTheMembersLocalDosTime) {
-  zt::MemberSpec member = zt::StoredMember("dated.txt", "d");
+  zt::MemberRecipe member = zt::StoredMember("dated.txt", "d");
   member.dos_date = (40 << 9) | (3 << 5) | 14;   // 2020-03-14
   member.dos_time = (15 << 11) | (9 << 5) | 13;  // 15:09:26
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("dated.zip"), zt::BuildZip({member}));
   fs::create_directory(scratch.File("base"));
   zt::Extract(scratch.File("dated.zip"), scratch.File("base"));
@@ -207,9 +207,9 @@ TEST(Unzipper, FileTimeIsTheMembersLocalDosTime) {
 }
 
 TEST(Unzipper, CrcMismatchIsReportedAndTheMemberStillPlaced) {
-  zt::MemberSpec member = zt::DeflatedMember("bad.txt", "contenu");
+  zt::MemberRecipe member = zt::DeflatedMember("bad.txt", "contenu");
   member.crc ^= 0x100;
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("crc.zip"), zt::BuildZip({member}));
   fs::create_directory(scratch.File("base"));
   EXPECT_EQ(zt::Extract(scratch.File("crc.zip"), scratch.File("base")).failures,
@@ -218,7 +218,7 @@ TEST(Unzipper, CrcMismatchIsReportedAndTheMemberStillPlaced) {
 }
 
 TEST(Unzipper, OverwriteQuestionAndItsAnswers) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("one.zip"), zt::BuildZip({zt::StoredMember("one.txt", "new")}));
   fs::create_directory(scratch.File("base"));
   zt::WriteFileBytes(scratch.File("base/one.txt"), "old");
@@ -250,7 +250,7 @@ TEST(Unzipper, OverwriteQuestionAndItsAnswers) {
 }
 
 TEST(Unzipper, MemberAbortInvalidatesTheArchiveAndEndsExtraction) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("two.zip"),
                      zt::BuildZip({zt::StoredMember("first.txt", std::string(4000, 'f')),
                                    zt::StoredMember("second.txt", "s")}));
@@ -273,7 +273,7 @@ TEST(Unzipper, MemberAbortInvalidatesTheArchiveAndEndsExtraction) {
 }
 
 TEST(Unzipper, AbortAtAnArchiveProgressStepReachesTheCaller) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   TArcUnZipper unzipper;
   unzipper.SetFileName(zt::MadePath("infozip_deflate.zip"));
   unzipper.SetBaseDirectory(base.Path());
@@ -283,7 +283,7 @@ TEST(Unzipper, AbortAtAnArchiveProgressStepReachesTheCaller) {
 }
 
 TEST(Unzipper, ConfirmProcessItemCanSkipAMember) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   TArcUnZipper unzipper;
   unzipper.OnConfirmProcessItem = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType type,
                                      bool& confirm) {
@@ -298,7 +298,7 @@ TEST(Unzipper, ConfirmProcessItemCanSkipAMember) {
 }
 
 TEST(Unzipper, NeedPasswordAnswerBecomesThePassword) {
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   TArcUnZipper unzipper;
   int asked = 0;
   unzipper.OnNeedPassword = [&asked](TArcUnZipper&, std::string& password) {

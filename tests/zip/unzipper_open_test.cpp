@@ -41,7 +41,7 @@ class Opening : public testing::TestWithParam<OpenRow> {};
 
 TEST_P(Opening, FailsAsTheCallerSeesIt) {
   const OpenRow& row = GetParam();
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   if (row.content != "-") zt::WriteFileBytes(scratch.File(row.file_name), row.content);
   TArcUnZipper unzipper;
   int loads = 0;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OpenRow>& row) { return std::string(row.param.name); });
 
 TEST(Unzipper, DamagedDirectoryKeepsTheMembersReadBefore) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("damaged.zip"), DamagedDirectory());
   TArcUnZipper unzipper;
   EXPECT_THROW(unzipper.SetFileName(scratch.File("damaged.zip")), EArcZipInvalid);
@@ -93,7 +93,7 @@ TEST(Unzipper, DamagedDirectoryKeepsTheMembersReadBefore) {
 }
 
 TEST(Unzipper, BareFileNameNeedsAFullPath) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("helvin26.zip"), zt::BuildZip({zt::StoredMember("a.txt", "a")}));
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.Path());
@@ -105,7 +105,7 @@ TEST(Unzipper, BareFileNameNeedsAFullPath) {
 }
 
 TEST(Unzipper, EmptyArchiveReportsNoProgressWhenExtracted) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   zt::WriteFileBytes(scratch.File("nothing.zip"), zt::BuildZip({}));
   const zt::ExtractRun run = zt::Extract(scratch.File("nothing.zip"), scratch.Path());
   EXPECT_TRUE(run.archive_progress.empty());
@@ -125,7 +125,7 @@ TEST(Unzipper, ArchiveCommentOf1000BytesIsKept) {
 }
 
 TEST(Unzipper, BaseDirectoryIsNormalisedAndChecked) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   TArcUnZipper unzipper;
   unzipper.SetFileName(zt::MadePath("readonly.zip"));
   const char delimiter = hv::PathDelimiter();
@@ -176,7 +176,7 @@ TEST(Unzipper, ChangeAndLoadEvents) {
 }
 
 TEST(Unzipper, OperationLogNamesTheArchiveAndEachMember) {
-  zt::ScratchDir scratch;
+  hv::testing::ScratchFolder scratch;
   TArcUnZipper unzipper;
   unzipper.SetLogFile(scratch.File("unzip.log"));
   EXPECT_TRUE(unzipper.Logging());
@@ -239,7 +239,7 @@ TEST(ArcMeter, FollowsDirectoryMembersAndEndsEmpty) {
   CountingMeter meter;
   TArcMeterLink link;
   link.SetMeter(&meter);
-  zt::ScratchDir base;
+  hv::testing::ScratchFolder base;
   TArcUnZipper unzipper;
   unzipper.SetArchiveProgressMeter(&link);
   unzipper.SetItemProgressMeter(&link);

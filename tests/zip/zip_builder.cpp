@@ -14,10 +14,10 @@ void Put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-std::string BuildZip(const std::vector<MemberSpec>& members, const std::string& comment) {
+std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string& comment) {
   std::string file;
   std::string directory;
-  for (const MemberSpec& m : members) {
+  for (const MemberRecipe& m : members) {
     const auto offset = static_cast<std::uint32_t>(file.size());
     Put32(file, 0x04034b50);
     Put16(file, m.version_needed);

@@ -9,7 +9,7 @@ namespace zt {
 
 // One member of an archive built in memory. data is the member's stored
 // bytes as they go into the file (already compressed or encrypted).
-struct MemberSpec {
+struct MemberRecipe {
   std::string name = "member.txt";
   std::uint16_t version_made_by = 20;
   std::uint16_t version_needed = 20;
@@ -24,6 +24,6 @@ struct MemberSpec {
   std::uint32_t external_attributes = 0;
   std::string data;
 };
-std::string BuildZip(const std::vector<MemberSpec>& members, const std::string& comment = "");
+std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string& comment = "");
 
 }  // namespace zt

@@ -2,10 +2,8 @@
 
 #include <zlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "base/memory_stream.h"
@@ -63,34 +61,8 @@ std::string ZlibDeflate(const std::string& data, int level, int strategy) {
   return out;
 }
 
-ScratchDir::ScratchDir() {
-  // mingw's random_device gives every process the same numbers, and tests run
-  // in parallel processes: the clock tells them apart.
-  static std::mt19937_64 random{
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      std::random_device{}()};
-  for (;;) {
-    const fs::path candidate = fs::temp_directory_path() / ("hvzip" + std::to_string(random()));
-    if (!fs::exists(candidate) && fs::create_directory(candidate)) {
-      path_ = candidate.string();
-      return;
-    }
-  }
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::File(const std::string& name) const {
-  return (fs::path(path_) / name).string();
-}
-
-MemberSpec StoredMember(const std::string& name, const std::string& content) {
-  MemberSpec m;
+MemberRecipe StoredMember(const std::string& name, const std::string& content) {
+  MemberRecipe m;
   m.name = name;
   m.version_needed = 10;
   m.crc = Crc(content);
@@ -99,8 +71,8 @@ MemberSpec StoredMember(const std::string& name, const std::string& content) {
   return m;
 }
 
-MemberSpec DeflatedMember(const std::string& name, const std::string& content) {
-  MemberSpec m = StoredMember(name, content);
+MemberRecipe DeflatedMember(const std::string& name, const std::string& content) {
+  MemberRecipe m = StoredMember(name, content);
   m.version_needed = 20;
   m.method = m.local_method = 8;
   m.data = ZlibDeflate(content);

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers of the ZIP tests: where the fixtures are, archives built in memory
-// field by field, deflate bit streams written by hand, and scratch folders.
+// field by field and deflate bit streams written by hand.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "tests/zip/zip_builder.h"
 #include "transfer/zip/zip_archive.h"
 
@@ -24,23 +25,9 @@ std::uint32_t Crc(const std::string& bytes);
 // Raw deflate (no zlib header) by zlib.
 std::string ZlibDeflate(const std::string& data, int level = 6, int strategy = 0);
 
-// A folder of its own for one test, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 // A member holding content stored or deflated, with matching headers.
-MemberSpec StoredMember(const std::string& name, const std::string& content);
-MemberSpec DeflatedMember(const std::string& name, const std::string& content);
+MemberRecipe StoredMember(const std::string& name, const std::string& content);
+MemberRecipe DeflatedMember(const std::string& name, const std::string& content);
 
 // Opens an in-memory archive and reads its directory.
 std::unique_ptr<TArcZipArchive> ArchiveFromBytes(const std::string& bytes);

@@ -3,8 +3,8 @@
 // destroyed, and tells its own holders when it is destroyed itself.
 #include <cstdint>
 
+#include "base/destroy_notifier.h"
 #include "transfer/zip/arc_meter.h"
-#include "transfer/zip/destroy_notifier.h"
 
 class TArcMeterLink {
  public:

@@ -1,4 +1,4 @@
-#include "platform/win32/system_error.h"
+#include "platform/windows/system_error.h"
 
 #include "base/ansi_string.h"
 
