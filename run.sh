@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the installer for Windows
 # (x86_64, runnable here under Wine, and i686, the release artifact), starts
-# the two demo distribution servers (nginx on 127.0.0.1:80 and 127.0.0.2:80)
-# with the sample payload and runs install.exe under Wine in a private prefix:
-# on $DISPLAY when there is one (you drive it), otherwise on a private X
-# display, where the wizard is driven to the end of the installation and a
-# screenshot is saved at each page. Everything started is stopped at the end.
+# the two demo distribution servers (nginx on 127.0.0.1 and 127.0.0.2, on the
+# port the win64 build names, HV_SERVER_PORT) with the sample payload and runs
+# install.exe under Wine in a private prefix: on $DISPLAY when there is one
+# (you drive it), otherwise on a private X display, where the wizard is driven
+# to the end of the installation and a screenshot is saved at each page.
+# Everything started is stopped at the end.
 set -euo pipefail
 
 root=$(dirname "$(realpath "$0")")
@@ -13,10 +14,18 @@ cd "$root"
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
+logs="$root/build/logs"
+mkdir -p "$logs"
 for preset in win64 win32 native; do
   echo "== building $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  log="$logs/run-build-$preset.log"
+  if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)"; } >"$log" 2>&1; then
+    # The errors first, then the end of the build's output.
+    grep -E -B2 -A12 'error|FAILED' "$log" | head -80 || true
+    tail -20 "$log"
+    echo "run.sh: building $preset failed (whole output: $log)" >&2
+    exit 1
+  fi
 done
 
 echo
@@ -29,9 +38,12 @@ bin="$root/build/win64/bin"
 session="$root/build/run"
 servers="$session/servers"
 mkdir -p "$session"
-testservers/distribution/distribution.sh start "$servers" "$root/build/win64/distribution"
+# shellcheck source=/dev/null
+source "$root/build/win64/distribution-servers.env"
+testservers/distribution/distribution.sh start "$servers" "$root/build/win64/distribution" --port "$HV_SERVER_PORT"
 trap 'testservers/distribution/distribution.sh stop "$servers"' EXIT
-echo "distribution servers: http://127.0.0.1/ravel/ (primary), http://127.0.0.2/ravel/ (fallback)"
+echo "distribution servers: http://$HV_PRIMARY_SERVER:$HV_SERVER_PORT/ravel/ (primary)," \
+  "http://$HV_FALLBACK_SERVER:$HV_SERVER_PORT/ravel/ (fallback)"
 
 prefix_c="$session/wine/prefix/drive_c"
 if [ -n "${DISPLAY:-}" ]; then

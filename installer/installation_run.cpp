@@ -22,9 +22,13 @@ std::string installDir;
 namespace {
 
 // The distribution servers are build settings (HV_PRIMARY_SERVER,
-// HV_FALLBACK_SERVER): the test builds point them at loopback.
+// HV_FALLBACK_SERVER, HV_SERVER_PORT): the test builds point them at loopback
+// on a port of their own, so they need neither port 80 nor administrator
+// rights; on the standard port the URLs name no port at all.
 constexpr char kPrimaryServer[] = HV_PRIMARY_SERVER;
 constexpr char kFallbackServer[] = HV_FALLBACK_SERVER;
+constexpr int kServerPort = HV_SERVER_PORT;
+static_assert(kServerPort > 0 && kServerPort <= 65535);
 
 constexpr char kEnginePath[] = "/ravel/install/GDS32.DLL";
 constexpr char kMainArchivePath[] = "/ravel/update/helvin26.zip";
@@ -33,7 +37,11 @@ constexpr char kUpdateArchivePath[] = "/ravel/update/maj_ravel.zip";
 constexpr char kRetryText[] = "\r\nVous devez reprendre l'installation.";
 constexpr char kProgramTransferError[] = "Erreur dans le transfert du program.";
 
-std::string Url(const char* server, const char* path) { return std::string("http://") + server + path; }
+std::string Url(const char* server, const char* path) {
+  std::string url = std::string("http://") + server;
+  if (kServerPort != 80) url += ":" + std::to_string(kServerPort);
+  return url + path;
+}
 
 // How the run ends when it does not reach its success message.
 enum class Outcome { kGoOn, kStop, kCloseAndStop };

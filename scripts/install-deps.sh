@@ -28,13 +28,5 @@ sudo_cmd=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-# Debian enables nginx and tinyproxy as system services on install; the tests
-# run their own private instances on loopback instead.
-for service in nginx tinyproxy; do
-  if command -v systemctl >/dev/null && systemctl is-active --quiet "$service" 2>/dev/null; then
-    "${sudo_cmd[@]}" systemctl stop "$service" || true
-  fi
-  if command -v service >/dev/null && service "$service" status >/dev/null 2>&1; then
-    "${sudo_cmd[@]}" service "$service" stop >/dev/null 2>&1 || true
-  fi
-done
+# The services some packages bring (nginx, tinyproxy) are left as Debian sets
+# them up: the tests and the demo run private instances on ports of their own.

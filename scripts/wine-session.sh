@@ -9,6 +9,7 @@
 #
 # Programs then run through scripts/wine-exec.sh BUILD_DIR PROGRAM ARGS...
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/process_control.sh"
 
 usage() { echo "usage: $0 start|stop BUILD_DIR [--use-display]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
@@ -85,19 +86,6 @@ start() {
     done
     echo 'unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY'
   } >"$env_file"
-}
-
-stop_pid_file() {
-  local file=$1
-  [ -f "$file" ] || return 0
-  local pid
-  pid=$(cat "$file")
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -f "$file"
 }
 
 stop() {

@@ -1,7 +1,8 @@
 // The whole installation, end to end: the real install.exe under the window
 // system, driven through its windows as a user would, fetching from real
-// distribution servers (nginx on 127.0.0.1 and 127.0.0.2) that a switchboard
-// sets up for each case; the outcome is checked on disk and on screen.
+// distribution servers (nginx on 127.0.0.1 and 127.0.0.2, on the port the
+// build names) that a switchboard sets up for each case; the outcome is
+// checked on disk and on screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,12 @@ constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersi
 constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL", "c:\\windows\\sysWOW64\\GDS32.DLL"};
 constexpr char kRetry[] = "\r\nVous devez reprendre l'installation.";
 constexpr char kSuccess[] = "Installation client effectué avec succès! ";
+const std::string kServerPort = std::to_string(HV_SERVER_PORT);
+
+// The primary server's URL of a path, as the installer names it.
+std::string PrimaryUrl(const std::string& path) {
+  return "http://127.0.0.1" + (kServerPort == "80" ? "" : ":" + kServerPort) + path;
+}
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -259,7 +266,7 @@ TEST_F(Installation, StrayUpdateArchiveIsExtractedAndDeleted) {
 TEST_F(Installation, EngineLibraryComesFromTheFallbackWhenThePrimaryIsDown) {
   ASSERT_TRUE(servers_.Serve("fallback"));
   StartAndProceed();
-  ExpectStopWith(kAttention, "impossible de récupérer http://127.0.0.1/ravel/update/helvin26.zip");
+  ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
   EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
   EXPECT_FALSE(Exists(InDir("helvin26.zip")));
 }
@@ -309,7 +316,7 @@ TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
 TEST_F(Installation, MissingMainArchiveNamesItsPrimaryUrl) {
   ASSERT_TRUE(::DeleteFileA(servers_.Served("ravel\\update\\helvin26.zip").c_str()));
   StartAndProceed();
-  ExpectStopWith(kAttention, "impossible de récupérer http://127.0.0.1/ravel/update/helvin26.zip");
+  ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
   EXPECT_FALSE(Exists(InDir("helvin26.zip"))) << "an error reply leaves no file";
 }
 
@@ -322,8 +329,8 @@ TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
   ExpectInstalledFiles();
   const std::string log = servers_.ProxyLog().substr(logged_before);
   // The client names the port in the absolute target it gives a proxy.
-  EXPECT_NE(log.find("GET http://127.0.0.1:80/ravel/install/GDS32.DLL"), std::string::npos) << log;
-  EXPECT_NE(log.find("GET http://127.0.0.1:80/ravel/update/helvin26.zip"), std::string::npos) << log;
+  for (const char* path : {"/ravel/install/GDS32.DLL", "/ravel/update/helvin26.zip"})
+    EXPECT_NE(log.find("GET http://127.0.0.1:" + kServerPort + path), std::string::npos) << log;
 }
 
 TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
@@ -369,7 +376,7 @@ TEST_F(Installation, FolderWhoseParentIsGoneReachesTheApplicationHandler) {
 }
 
 // The servers run only while these cases do: other programs' tests expect
-// nobody on port 80.
+// nobody on the servers' port.
 class ServersDownAfterwards : public ::testing::Environment {
  public:
   void TearDown() override {

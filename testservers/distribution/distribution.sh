@@ -1,38 +1,28 @@
 #!/usr/bin/env bash
 # The two distribution servers of the demo and the end-to-end tests: nginx on
 # loopback, the primary on 127.0.0.1 and the fallback on 127.0.0.2, both on
-# the standard HTTP port, serving the files under a distribution folder
-# (ravel/install/GDS32.DLL, ravel/update/helvin26.zip, ...).
+# the port the build names (HV_SERVER_PORT), serving the files under a
+# distribution folder (ravel/install/GDS32.DLL, ravel/update/helvin26.zip, ...).
 #
-#   distribution.sh start STATE_DIR DISTRIBUTION_DIR [OPTIONS]
+#   distribution.sh start STATE_DIR DISTRIBUTION_DIR --port N [OPTIONS]
 #       --only primary|fallback   start one server only (the other is down)
 #       --rate BYTES_PER_SECOND    slow every response down (nginx limit_rate)
-#       --port N                   another port than 80 (for a non-root user)
 #   distribution.sh stop STATE_DIR
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../../scripts/process_control.sh"
 
-usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR [--only primary|fallback] [--rate N] [--port N] | stop STATE_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR --port N [--only primary|fallback] [--rate N] | stop STATE_DIR" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 state=$(realpath -m "$2")
 
-stop() {
-  local pid_file="$state/nginx.pid"
-  [ -f "$pid_file" ] || return 0
-  local pid
-  pid=$(cat "$pid_file")
-  if kill -0 "$pid" 2>/dev/null; then
-    # Fast shutdown: a graceful one waits for idle keep-alive connections.
-    kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -f "$pid_file"
-}
+# TERM is nginx's fast shutdown: a graceful one would wait for idle
+# keep-alive connections.
+stop() { stop_pid_file "$state/nginx.pid"; }
 
 start() {
   [ $# -ge 1 ] || usage
-  local root only="" rate=0 port=80
+  local root only="" rate=0 port=""
   root=$(realpath "$1")
   shift
   while [ $# -gt 0 ]; do
@@ -43,6 +33,7 @@ start() {
       *) usage ;;
     esac
   done
+  [ -n "$port" ] || usage
   stop
   mkdir -p "$state/logs" "$state/temp"
   local servers=""

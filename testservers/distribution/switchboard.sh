@@ -5,39 +5,30 @@
 # STATE_DIR/answer. The files served are a private copy in STATE_DIR/served
 # that the test may change; a tinyproxy on a free loopback port is started
 # beside them, its port in STATE_DIR/proxy.port. No server runs until the
-# first request: other tests of the same ctest run must find port 80 closed.
+# first request: other tests of the same ctest run must find the servers'
+# port closed.
 #
-#   switchboard.sh start STATE_DIR DISTRIBUTION_DIR
+#   switchboard.sh start STATE_DIR DISTRIBUTION_DIR --port N
 #   switchboard.sh stop STATE_DIR
 # Requests: "both", "primary", "fallback", "none", "slow BYTES_PER_SECOND".
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
-usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR | stop STATE_DIR" >&2; exit 2; }
+source "$here/../../scripts/process_control.sh"
+usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR --port N | stop STATE_DIR" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 state=$(realpath -m "$2")
 
-stop_pid_file() {
-  local pid_file=$1
-  [ -f "$pid_file" ] || return 0
-  local pid
-  pid=$(cat "$pid_file")
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -f "$pid_file"
-}
 
 serve() {
   local request=$1
-  local served="$state/served" nginx_state="$state/nginx"
+  local nginx_state="$state/nginx"
+  local servers=("$here/distribution.sh" start "$nginx_state" "$state/served" --port "$(cat "$state/servers.port")")
   case "$request" in
-    both) "$here/distribution.sh" start "$nginx_state" "$served" ;;
-    primary | fallback) "$here/distribution.sh" start "$nginx_state" "$served" --only "$request" ;;
+    both) "${servers[@]}" ;;
+    primary | fallback) "${servers[@]}" --only "$request" ;;
     none) "$here/distribution.sh" stop "$nginx_state" ;;
-    slow\ *) "$here/distribution.sh" start "$nginx_state" "$served" --rate "${request#slow }" ;;
+    slow\ *) "${servers[@]}" --rate "${request#slow }" ;;
     *) echo "unknown request: $request" >&2; return 1 ;;
   esac
 }
@@ -86,11 +77,12 @@ CONF
 }
 
 start() {
-  [ $# -ge 1 ] || usage
+  [ $# -eq 3 ] && [ "$2" = --port ] || usage
   local distribution
   distribution=$(realpath "$1")
   stop
   mkdir -p "$state"
+  printf '%s' "$3" >"$state/servers.port"
   rm -rf "$state/served"
   cp -r "$distribution" "$state/served"
   rm -f "$state/request" "$state/answer" "$state/tinyproxy.log"
