@@ -18,6 +18,7 @@ logs="$root/build/logs"
 mkdir -p "$logs"
 started=$(date +%s)
 failures=()
+retried=()
 total_passed=0
 total_failed=0
 
@@ -54,6 +55,16 @@ run_tests() {
     failures+=("tests $preset")
   fi
   sed -n '/tests passed, /,$p' "$log"
+  # A test that failed and then passed when repeated (the win64 preset
+  # repeats a failed test once) is named, so that a flaky test is seen.
+  local name
+  while IFS= read -r name; do
+    [ -n "$name" ] && retried+=("$preset: $name")
+  done < <(awk '/Test +#[0-9]+: / {
+      name = $0; sub(/^.*Test +#[0-9]+: /, "", name); sub(/ \.+.*$/, "", name)
+      if ($0 ~ /\*\*\*/) failed[name] = 1
+      else if ($0 ~ / Passed / && failed[name]) print name
+    }' "$log")
   local line
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
   if [ -n "$line" ]; then
@@ -74,6 +85,9 @@ build win64 && run_tests win64 scripts/with-wine.sh build/win64
 build win32
 
 step "done"
+for name in "${retried[@]}"; do
+  echo "passed only when repeated: $name"
+done
 if [ ${#failures[@]} -gt 0 ]; then
   echo "FAILED: ${failures[*]}"
 fi

@@ -112,16 +112,6 @@ FormatSettings& ProcessFormats() {
   return formats;
 }
 
-void SetInstallerFormats(FormatSettings& formats) {
-  formats.short_date_format = "yyyy.mm.dd";
-  formats.long_date_format = "dddd dd mmmm yyyy";
-  formats.date_separator = '.';
-  formats.short_time_format = "hh:mm:ss";
-  formats.long_time_format = "hh:mm:ss";
-  formats.time_separator = ':';
-  formats.decimal_separator = '.';
-}
-
 std::string FormatDateTime(std::string_view picture, const DateTime& value,
                            const FormatSettings& formats) {
   Formatter formatter(value, formats);

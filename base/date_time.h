@@ -1,7 +1,8 @@
 #pragma once
-// Dates and times as the installer writes them, governed by one set of
-// process-wide formats (the wizard sets them when it starts), whatever the
-// machine's regional settings are.
+// Dates and times written through one set of process-wide formats, which the
+// program sets once at its start (the installer's are in
+// installer/installer_formats.h), whatever the machine's regional settings
+// are.
 #include <array>
 #include <string>
 #include <string_view>
@@ -21,31 +22,28 @@ struct DateTime {
   int DayOfWeek() const;  // 1 = Sunday .. 7 = Saturday
 };
 
+// Until a program sets its own, the formats are neutral: ISO 8601 dates and
+// times, English names, a decimal point.
 struct FormatSettings {
-  std::string short_date_format = "dd/mm/yyyy";
+  std::string short_date_format = "yyyy/mm/dd";
   std::string long_date_format = "dddd d mmmm yyyy";
   std::string short_time_format = "hh:nn";
   std::string long_time_format = "hh:nn:ss";
-  char date_separator = '/';
+  char date_separator = '-';
   char time_separator = ':';
-  char decimal_separator = ',';
-  std::array<std::string, 12> short_month_names{"janv.", "févr.", "mars", "avr.", "mai", "juin",
-                                                "juil.", "août", "sept.", "oct.", "nov.", "déc."};
-  std::array<std::string, 12> long_month_names{"janvier", "février", "mars",      "avril",
-                                               "mai",     "juin",    "juillet",   "août",
-                                               "septembre", "octobre", "novembre", "décembre"};
-  std::array<std::string, 7> short_day_names{"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
-  std::array<std::string, 7> long_day_names{"dimanche", "lundi",    "mardi", "mercredi",
-                                            "jeudi",    "vendredi", "samedi"};
+  char decimal_separator = '.';
+  std::array<std::string, 12> short_month_names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<std::string, 12> long_month_names{"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+  std::array<std::string, 7> short_day_names{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::array<std::string, 7> long_day_names{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
 };
 
 // The formats in force for the whole process.
 FormatSettings& ProcessFormats();
-
-// Sets the installer's formats: short date "yyyy.mm.dd", long date
-// "dddd dd mmmm yyyy", both times "hh:mm:ss", separators "." and ":", decimal
-// separator ".".
-void SetInstallerFormats(FormatSettings& formats = ProcessFormats());
 
 // Formats a value with a picture in the classic notation: d dd ddd dddd ddddd
 // dddddd, m mm mmm mmmm (minutes right after an hour), yy yyyy, h hh, n nn,

@@ -39,4 +39,11 @@ class Stream {
   std::int64_t CopyFrom(Stream& source, std::int64_t count);
 };
 
+// A stream that can only be read: writing or resizing it raises EWriteError.
+class ReadOnlyStream : public Stream {
+ public:
+  std::size_t Write(const void* buffer, std::size_t count) final;
+  void SetSize(std::int64_t size) final;
+};
+
 }  // namespace hv

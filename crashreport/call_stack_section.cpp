@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "crashreport/report_table.h"
 #include "crashreport/report_text.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/ansi_string.h"
 #include "base/date_time.h"
+#include "base/path_text.h"
 #include "crashreport/report_layout.h"
 #include "crashreport/report_text.h"
 

@@ -1,6 +1,7 @@
 #include "crashreport/log_file_name.h"
 
 #include "base/ansi_string.h"
+#include "base/path_text.h"
 #include "base/stream_errors.h"
 #include "crashreport/report_text.h"
 #include "platform/environment.h"

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/path_text.h"
 #include "crashreport/report_table.h"
 #include "crashreport/report_text.h"
 

@@ -2,11 +2,6 @@
 
 namespace hv {
 
-std::string FileNamePart(const std::string& path) {
-  const auto slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ConsoleReportText(const TCrashModuleOptions& options, const std::string& report) {
   return options.Text(crash_text::kConsoleIntro) + "\r\n\r\n" + report;
 }

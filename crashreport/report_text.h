@@ -25,7 +25,4 @@ std::string CpuSectionText(const ReportInput& input);
 // What a console program writes to its standard output.
 std::string ConsoleReportText(const TCrashModuleOptions& options, const std::string& report);
 
-// File name part of a path (after the last "\", "/" or ":").
-std::string FileNamePart(const std::string& path);
-
 }  // namespace hv

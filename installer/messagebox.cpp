@@ -11,7 +11,7 @@ constexpr TColor kAlarmColor = 0xD9D9FF;  // RGB(255, 217, 217)
 constexpr TFormStyle kMessageFormStyle{WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
                                        WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME};
 
-TFont ButtonFont() { return {"Arial", 11, true, false, clWindowText}; }
+TFont ButtonFont() { return Arial(11, clWindowText, true); }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ Tmessageform::Tmessageform() : TForm("messageform", "", {0, 0, 526, 200}, kMessa
   Panel3->SetEnabled(false);
   Memo1 = Add<TMemo>(Panel3, "Memo1", TBounds{0, 0, 518, 115}, "",
                      TMemoStyle{.border = false, .word_wrap = true, .read_only = true, .centered = true, .tab_stop = false});
-  Memo1->SetFont({"Arial", 16, true, false, clWindowText});
+  Memo1->SetFont(Arial(16, clWindowText, true));
   Memo1->SetAlign(TAlign::alClient);
 
   icon_ = hv::ui::CreateProgramIcon(32);

@@ -3,9 +3,10 @@
 #include <shellapi.h>
 
 #include "base/ansi_string.h"
-#include "base/date_time.h"
+#include "installer/download_client.h"
 #include "installer/fonction.h"
 #include "installer/install_location.h"
+#include "installer/installer_formats.h"
 #include "installer/installation_run.h"
 #include "installer/proxy_setting.h"
 #include "platform/registry.h"
@@ -22,9 +23,7 @@ constexpr int kHeaderHeight = 76;
 constexpr int kTitleHeight = 26;
 constexpr COLORREF kHeaderBlue = RGB(58, 110, 165);
 constexpr char kComputerNameKey[] = "System\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-constexpr char kContactMail[] = "mailto:support@quorvane.fr?subject=Helvin installation.&body=";
-
-TFont Arial(int height, bool bold = false) { return {"Arial", height, bold, false, clWindowText}; }
+const std::string kContactMail = std::string("mailto:") + kContactAddress + "?subject=Helvin installation.&body=";
 
 }  // namespace
 
@@ -67,12 +66,7 @@ void TForm1::ConnectHandlers() {
   Label11->OnClick = [this] { Label11Click(); };
   Label14->OnClick = [this] { Label14Click(); };
 
-  http.MaxLineAction = maException;
-  http.ReadTimeout = 0;
-  http.AllowCookies = true;
-  http.Request.ContentType = "text/html";
-  http.Request.Accept = "text/html, */*";
-  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
+  hv::ApplyInstallerClientSettings(http);
   http.OnWorkBegin = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t maximum) {
     httpWorkBegin(sender, mode, maximum);
   };
@@ -152,7 +146,7 @@ void TForm1::staClick() {
 void TForm1::Label10Click() { bd->SetText("C:\\helvin\\ravel.ib"); }
 void TForm1::Label11Click() { svnom->SetText(Label11->Caption()); }
 
-void TForm1::Label14Click() { ::ShellExecuteA(Handle(), "open", kContactMail, nullptr, nullptr, SW_SHOWNORMAL); }
+void TForm1::Label14Click() { ::ShellExecuteA(Handle(), "open", kContactMail.c_str(), nullptr, nullptr, SW_SHOWNORMAL); }
 
 void TForm1::httpWorkBegin(TNetBaseComponent*, TWorkMode, std::int64_t AWorkCountMax) {
   p1->SetMaxValue(AWorkCountMax);

@@ -21,6 +21,10 @@
 #include "ui/page_control.h"
 #include "ui/panel.h"
 
+// The maker's contact address: shown on the first page, and the "mailto:"
+// link behind it.
+inline constexpr char kContactAddress[] = "support@quorvane.fr";
+
 class TForm1 : public TForm {
  protected:
   void Resized() override { LayOut(); }

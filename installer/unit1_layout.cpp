@@ -7,10 +7,8 @@ namespace {
 constexpr int kButtonHeight = 28;
 constexpr int kButtonWidth = 100;
 constexpr int kMargin = 8;
-constexpr char kContactAddress[] = "support@quorvane.fr";
 constexpr char kWorkstationName[] = "SRV-HELVIN";
 
-TFont Arial(int height, TColor color = clWindowText) { return {"Arial", height, false, false, color}; }
 TFont Link(const TFont& base) { return {base.name, base.height, false, true, clBlue}; }
 
 // The row of buttons at the bottom right of a page: previous, next (or

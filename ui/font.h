@@ -16,6 +16,11 @@ struct TFont {
   TColor color = clWindowText;
 };
 
+// Arial, the face of the installer's titles, messages and buttons.
+inline TFont Arial(int height, TColor color = clWindowText, bool bold = false) {
+  return {"Arial", height, bold, false, color};
+}
+
 namespace hv::ui {
 ScopedFont CreateFontHandle(const TFont& font);
 }

@@ -65,10 +65,15 @@ SOCKET Native(SocketHandle handle) {
   return static_cast<SOCKET>(handle);
 }
 
+// Ports travel in network order (big-endian) on a little-endian machine;
+// WS2_32's htons is not linked, the library being loaded at first use. The
+// swap is its own inverse.
+u_short SwappedPort(unsigned port) { return static_cast<u_short>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF)); }
+
 sockaddr_in ToSockaddr(const Ipv4Address& address, int port) {
   sockaddr_in result{};
   result.sin_family = AF_INET;
-  result.sin_port = static_cast<u_short>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF));
+  result.sin_port = SwappedPort(static_cast<unsigned>(port));
   std::memcpy(&result.sin_addr, address.bytes, 4);
   return result;
 }
@@ -90,8 +95,7 @@ SocketStatus Endpoint(LazyFunction<Function>& function, SocketHandle handle, Ipv
   int length = sizeof name;
   if (call(Native(handle), reinterpret_cast<sockaddr*>(&name), &length) != 0) return LastError();
   std::memcpy(address.bytes, &name.sin_addr, 4);
-  const auto network_port = static_cast<unsigned>(name.sin_port);
-  port = static_cast<int>(((network_port & 0xFF) << 8) | ((network_port >> 8) & 0xFF));
+  port = SwappedPort(name.sin_port);
   return {};
 }
 

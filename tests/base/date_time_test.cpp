@@ -5,48 +5,50 @@
 namespace hv {
 namespace {
 
-FormatSettings InstallerFormats() {
+// Formats unlike the neutral ones in every field, so each test shows that the
+// text follows the formats it is given.
+FormatSettings DottedFormats() {
   FormatSettings formats;
-  SetInstallerFormats(formats);
+  formats.short_date_format = "yyyy.mm.dd";
+  formats.long_time_format = "hh:mm:ss";
+  formats.date_separator = '.';
   return formats;
 }
 
 TEST(DateTimeTextTest, ShortDateBlankLongTime) {
-  const auto formats = InstallerFormats();
+  const auto formats = DottedFormats();
   EXPECT_EQ(DateTimeToText({2017, 3, 4, 9, 5, 7, 0}, formats), "2017.03.04 09:05:07");
   EXPECT_EQ(DateTimeToText({2026, 12, 31, 23, 59, 59, 999}, formats), "2026.12.31 23:59:59");
 }
 
 TEST(DateTimeTextTest, TimeLeftOutAtExactlyMidnight) {
-  const auto formats = InstallerFormats();
+  const auto formats = DottedFormats();
   EXPECT_EQ(DateTimeToText({2017, 3, 4, 0, 0, 0, 0}, formats), "2017.03.04");
   // A millisecond past midnight is no longer midnight.
   EXPECT_EQ(DateTimeToText({2017, 3, 4, 0, 0, 0, 1}, formats), "2017.03.04 00:00:00");
 }
 
-TEST(DateTimeTextTest, InstallerFormatsOverrideRegionalOnes) {
-  FormatSettings regional;  // French regional defaults: dd/mm/yyyy, hh:nn:ss
-  EXPECT_EQ(DateTimeToText({2017, 3, 4, 9, 5, 7, 0}, regional), "04/03/2017 09:05:07");
-  SetInstallerFormats(regional);
-  EXPECT_EQ(DateTimeToText({2017, 3, 4, 9, 5, 7, 0}, regional), "2017.03.04 09:05:07");
+TEST(DateTimeTextTest, NeutralFormatsUntilTheProgramSetsItsOwn) {
+  EXPECT_EQ(DateTimeToText({2017, 3, 4, 9, 5, 7, 0}, FormatSettings{}), "2017-03-04 09:05:07");
 }
 
 TEST(FormatDateTimeTest, Pictures) {
-  const auto formats = InstallerFormats();
+  auto formats = DottedFormats();
+  formats.long_date_format = "dddd dd mmmm yyyy";
   const DateTime value{2017, 3, 4, 9, 5, 7, 42};
   struct Case {
     const char* picture;
     const char* expected;
   } cases[] = {
-      {"dddd dd mmmm yyyy", "samedi 04 mars 2017"},  // the long date
-      {"ddddd", "2017.03.04"},
-      {"dddddd", "samedi 04 mars 2017"},
+      {"dddd dd mmmm yyyy", "Saturday 04 March 2017"},
+      {"ddddd", "2017.03.04"},                        // the short date
+      {"dddddd", "Saturday 04 March 2017"},           // the long date
       {"d/m/yy", "4.3.17"},                           // "/" is the date separator
       {"hh:mm:ss", "09:05:07"},                       // "mm" after an hour: minutes
       {"h:n:s.zzz", "9:5:7.042"},
-      {"mmm ddd", "mars sam."},
+      {"mmm ddd", "Mar Sat"},
       {"tt", "09:05:07"},
-      {"'le' dd \"à\" hh", "le 04 à 09"},
+      {"'le' dd \"à\" hh", "le 04 à 09"},             // quoted literals
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatDateTime(c.picture, value, formats), c.expected) << c.picture;

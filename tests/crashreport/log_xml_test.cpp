@@ -53,7 +53,7 @@ TEST(LogXmlTest, HandWrittenLogExport) {
 // A report built here, stored, read back by its item numbers and exported:
 // every section arrives in the XML with its values.
 TEST(LogXmlTest, RoundTripOfABuiltReport) {
-  SetInstallerFormats();
+  ProcessFormats().decimal_separator = '.';  // as the installer sets it
   testing::ReportFixture fixture;
   fixture.options.SetCallStackFlags(0x1F);
   fixture.input.OtherText = "Poste: 4";

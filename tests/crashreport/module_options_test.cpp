@@ -24,7 +24,7 @@ class CountingOptions : public TCrashModuleOptions {
   void Publish() override { ++published; }
 };
 
-TEST(ModuleOptionsTest, DefaultsAreTheDocumentedOnes) {
+TEST(ModuleOptionsTest, EveryOptionStartsAtItsDefault) {
   TCrashModuleOptionsEx options("C:\\setup.exe", false);
   EXPECT_EQ(options.MailServerPort(), 25);
   EXPECT_EQ(options.AfterErrorAction(), 1);

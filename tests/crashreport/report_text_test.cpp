@@ -24,7 +24,8 @@ std::string Section(const std::string& report, const std::string& header) {
 
 class ReportTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetInstallerFormats(); }
+  // The fixtures' disk sizes have the decimal point the installer sets.
+  void SetUp() override { ProcessFormats().decimal_separator = '.'; }
 };
 
 // Whole reports, both widths, compared byte for byte with texts checked by

@@ -1,3 +1,4 @@
+#include "base/path_text.h"
 #include "crashreport/system_facts.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ std::unique_ptr<TCrashModuleInfo> MainModule(const ApplicationFacts& application
 // register context and memory; stored, read back and exported. The text is
 // printed for people to read.
 TEST(SystemReportTest, CompleteReportFromTheRealSystem) {
-  SetInstallerFormats();
+  ProcessFormats().decimal_separator = '.';  // as the installer sets it
   TCrashModuleOptionsEx options(ReadApplicationFacts().FileName, false);
   ReportInput input;
   input.Options = &options;

@@ -9,7 +9,6 @@
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/shell_link.h"
@@ -132,6 +131,8 @@ class Installation : public ::testing::Test {
     auto code = program_->WaitForExit(10s);
     return code && *code == 0;
   }
+  // That a program does not end can only be seen within a bound: a program
+  // that is going to end does so at once once its message is closed.
   bool StillRunning() { return !program_->WaitForExit(1500ms).has_value(); }
 
   std::string Memo4() {
@@ -336,8 +337,11 @@ TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
 TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
   ASSERT_TRUE(servers_.Serve("slow 20000"));
   StartAndProceed();
-  ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }, 10s));
-  std::this_thread::sleep_for(1s);
+  // Part of the library has arrived, the rest is still on its way.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto gauges = Gauges();
+    return !gauges.empty() && gauges[0] != "0%" && gauges[0] != "100%";
+  }, 20s)) << Memo4();
   Click(ShowingButton("Abandonner l'installation"));
   HWND question = WaitForMessage(kInformation, 10s);
   ASSERT_NE(question, nullptr);

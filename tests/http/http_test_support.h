@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the download client's tests: the installer's client
-// settings and a record of the progress events.
+// Shared pieces of the download client's tests: a record of the progress
+// events, the installer's request as it must go out, a stand-in for the
+// window layer.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,14 +10,6 @@
 #include "transfer/http/net_message_pump.h"
 
 namespace hv::test {
-
-// The client as the wizard configures it.
-inline void ConfigureLikeInstaller(TNetHTTP& http) {
-  http.Request.Accept = "text/html, */*";
-  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
-  http.Request.ContentType = "text/html";
-  http.AllowCookies = true;
-}
 
 // "begin N", "work N", "end" for each event, in order.
 struct WorkEvents {

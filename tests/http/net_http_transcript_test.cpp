@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/memory_stream.h"
+#include "installer/download_client.h"
 #include "tests/http/http_test_support.h"
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_http.h"
@@ -28,7 +29,7 @@ struct Outcome {
 Outcome Fetch(std::vector<std::string> pieces, const std::string& url = "http://h/f") {
   TNetMemoryChannel channel(std::move(pieces));
   TNetHTTP http;
-  hv::test::ConfigureLikeInstaller(http);
+  hv::ApplyInstallerClientSettings(http);
   http.SetChannel(&channel);
   Outcome outcome;
   hv::test::WorkEvents events;
@@ -213,7 +214,7 @@ TEST(HttpRequests, ExactBytesOnTheWire) {
   for (const auto& c : kRequests) {
     TNetMemoryChannel channel({kOk + "Content-Length: 0\r\n\r\n"});
     TNetHTTP http;
-    hv::test::ConfigureLikeInstaller(http);
+    hv::ApplyInstallerClientSettings(http);
     http.SetChannel(&channel);
     http.ProxyParams.ProxyServer = c.proxy;
     http.ProxyParams.ProxyPort = c.proxy_port;
@@ -314,7 +315,7 @@ TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
                                    "Content-Length: 0\r\n\r\n",
                              kOk + "Content-Length: 0\r\n\r\n"});
   TNetHTTP http;
-  hv::test::ConfigureLikeInstaller(http);
+  hv::ApplyInstallerClientSettings(http);
   http.SetChannel(&channel);
   hv::MemoryStream first;
   http.Get("http://h/a/1", first);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/memory_stream.h"
+#include "installer/download_client.h"
 #include "tests/http/http_peers.h"
 #include "tests/http/http_test_support.h"
 #include "transfer/http/net_exceptions.h"
@@ -29,7 +30,7 @@ std::string Pattern(std::size_t size) {
 class PeerTest : public testing::Test {
  protected:
   PeerTest() {
-    hv::test::ConfigureLikeInstaller(http);
+    hv::ApplyInstallerClientSettings(http);
     events.Attach(http);
   }
 

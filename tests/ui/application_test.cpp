@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/wait_until.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/form.h"
@@ -97,18 +98,15 @@ TEST_F(Keyboard, WithoutHandlerTheStandardErrorBoxShowsTheMessage) {
   Application.SetTitle("Installation Helvin");
   std::string shown;
   std::thread user([&shown] {
-    for (int tries = 0; tries < 500; ++tries) {
-      if (HWND box = ::FindWindowA("#32770", "Installation Helvin")) {
-        char buffer[256] = {};
-        for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-          ::GetWindowTextA(child, buffer, sizeof buffer);
-          if (std::string(buffer).find("failed") != std::string::npos) shown = buffer;
-        }
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      ::Sleep(10);
+    HWND box = nullptr;
+    if (!hv::testing::WaitUntil([&box] { return (box = ::FindWindowA("#32770", "Installation Helvin")) != nullptr; }))
+      return;
+    char buffer[256] = {};
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      ::GetWindowTextA(child, buffer, sizeof buffer);
+      if (std::string(buffer).find("failed") != std::string::npos) shown = buffer;
     }
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
   });
   ok_->OnClick = [] { throw std::runtime_error("handler failed"); };
   Post(WM_KEYDOWN, VK_RETURN);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 #include <string>
 
@@ -164,13 +163,13 @@ TEST_F(MessageWindow, SecondCallWhileShowingReturnsZeroAndChangesNothing) {
   Start("--reentry 721 \"first message\"");
   HWND window = WaitForMessage("Quorvane  Information!");
   ASSERT_NE(window, nullptr);
-  std::this_thread::sleep_for(1s);  // the probe asks again after half a second
+  // The probe asks again half a second after the first message showed.
+  ASSERT_TRUE(WaitUntil([&] { return probe_->Output().find("reentry=0") != std::string::npos; }))
+      << probe_->Output();
   EXPECT_EQ(WindowText(FindControls(window, "Edit").at(0)), "\r\nfirst message");
   EXPECT_EQ(WindowText(window), "Quorvane  Information!");
   Click(Button(window, "&Oui"));
   EXPECT_EQ(Answer(), 1u);
-  std::string output = probe_->Output();
-  EXPECT_NE(output.find("reentry=0"), std::string::npos) << output;
 }
 
 TEST_F(MessageWindow, NegativeCodeClosesItselfAfterThirtySeconds) {

@@ -1,7 +1,6 @@
 #include "tests/wizard/window_driver.h"
 
 #include <stdexcept>
-#include <thread>
 
 namespace hv::testing {
 
@@ -41,15 +40,14 @@ std::optional<DWORD> ProgramUnderTest::WaitForExit(std::chrono::milliseconds wai
 }
 
 std::string ProgramUnderTest::Output() {
-  std::string text;
   char buffer[4096];
   DWORD available = 0;
   while (::PeekNamedPipe(output_read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
     DWORD read = 0;
     if (!::ReadFile(output_read_, buffer, sizeof buffer, &read, nullptr) || read == 0) break;
-    text.append(buffer, read);
+    output_.append(buffer, read);
   }
-  return text;
+  return output_;
 }
 
 std::string ProgramFolder() {
@@ -57,15 +55,6 @@ std::string ProgramFolder() {
   DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string folder(path, length);
   return folder.substr(0, folder.find_last_of('\\'));
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace hv::testing {
 
 // A program started for a test; it is ended at the end of the test if it is
@@ -24,19 +26,17 @@ class ProgramUnderTest {
   DWORD ProcessId() const { return process_.dwProcessId; }
   // The exit code, or nothing while it still runs after the wait.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds wait);
-  // Standard output collected until now (the program must have ended).
+  // Standard output (and error) written until now, from the start.
   std::string Output();
 
  private:
   PROCESS_INFORMATION process_{};
   HANDLE output_read_ = nullptr;
+  std::string output_;
 };
 
 // The folder of the running test program, where install.exe lies too.
 std::string ProgramFolder();
-
-// Polls until the condition holds; false after the limit.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A visible top-level window of the process with this exact title.
 HWND FindTopWindow(DWORD process_id, const std::string& title);

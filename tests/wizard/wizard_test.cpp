@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tests/installer/test_registry.h"
 #include "tests/support/scratch_folder.h"
@@ -136,7 +135,11 @@ TEST_F(Wizard, PageSelectorsRefuseChanges) {
   HWND tabs = FindControls(window_, "SysTabControl32").at(0);
   ::PostMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
   ClickAt(tabs, 120, 10);
-  std::this_thread::sleep_for(300ms);
+  // A Tab posted after them moves the focus once the window has handled
+  // every message posted before it.
+  HWND focus = FocusOf(window_);
+  PressKey(focus != nullptr ? focus : tabs, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(window_) != focus; }));
   EXPECT_EQ(ActivePage(), 0);
 }
 

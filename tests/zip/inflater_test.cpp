@@ -21,7 +21,7 @@ const std::string kPrefix =
     "Inflate error, possibly a corrupted compressed stream. (Internal cause: ";
 
 // Hands out at most `step` bytes per read, so every refill path runs.
-class TrickleStream final : public hv::Stream {
+class TrickleStream final : public hv::ReadOnlyStream {
  public:
   TrickleStream(const std::string& data, std::size_t step) : step_(step) {
     inner_.WriteBuffer(data.data(), data.size());
@@ -30,14 +30,10 @@ class TrickleStream final : public hv::Stream {
   std::size_t Read(void* buffer, std::size_t count) override {
     return inner_.Read(buffer, std::min(count, step_));
   }
-  std::size_t Write(const void* buffer, std::size_t count) override {
-    return inner_.Write(buffer, count);
-  }
   std::int64_t Seek(std::int64_t offset, Origin origin) override {
     return inner_.Seek(offset, origin);
   }
   std::int64_t Size() const override { return inner_.Size(); }
-  void SetSize(std::int64_t size) override { inner_.SetSize(size); }
 
  private:
   hv::MemoryStream inner_;

@@ -10,12 +10,13 @@
 //
 // Errors are told on standard error with exit code 2, and then nothing has
 // been written.
-#include <charconv>
+#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/ansi_string.h"
+#include "base/decimal_text.h"
 #include "base/exception.h"
 #include "crashreport/log_file.h"
 #include "crashreport/log_xml.h"
@@ -58,12 +59,9 @@ const char* const kHelp =
     "Errors go to standard error with exit code 2; nothing is written then.\n";
 
 int Number(const std::string& text, const char* what) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-    throw UsageError(std::string(what) + " must be a number of 0 or more: \"" + text + "\"");
-  }
-  return value;
+  const auto value = hv::ParseDecimal(text, 0, std::numeric_limits<int>::max());
+  if (!value) throw UsageError(std::string(what) + " must be a number of 0 or more: \"" + text + "\"");
+  return static_cast<int>(*value);
 }
 
 // An existing log, read only.

@@ -4,12 +4,14 @@
 //
 //   netget [--proxy HOST:PORT] [--read-timeout MS] URL OUTFILE [URL OUTFILE ...]
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "base/decimal_text.h"
 #include "base/exception.h"
+#include "installer/download_client.h"
 #include "base/memory_stream.h"
 #include "platform/file_stream.h"
 #include "transfer/http/net_exceptions.h"
@@ -25,11 +27,10 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> downloads;
 };
 
-bool ParseNumber(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  value = std::atoi(text.c_str());
-  return true;
+bool ParseNumber(const std::string& text, int maximum, int& value) {
+  const auto number = hv::ParseDecimal(text, 0, maximum);
+  if (number) value = static_cast<int>(*number);
+  return number.has_value();
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -39,11 +40,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string value = argv[i + 1];
     if (name == "--proxy") {
       const auto colon = value.rfind(':');
-      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), options.proxy_port))
+      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), 65535, options.proxy_port))
         return false;
       options.proxy_host = value.substr(0, colon);
     } else if (name == "--read-timeout") {
-      if (!ParseNumber(value, options.read_timeout)) return false;
+      if (!ParseNumber(value, std::numeric_limits<int>::max(), options.read_timeout)) return false;
     } else {
       break;
     }
@@ -54,10 +55,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 void ConfigureClient(TNetHTTP& http, const Options& options) {
-  // The installer's request: the same headers, byte for byte.
-  http.Request.Accept = "text/html, */*";
-  http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
-  http.Request.ContentType = "text/html";
+  hv::ApplyInstallerClientSettings(http);
   http.ReadTimeout = options.read_timeout;
   http.ProxyParams.ProxyServer = options.proxy_host;
   http.ProxyParams.ProxyPort = options.proxy_port;

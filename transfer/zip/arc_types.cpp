@@ -7,7 +7,6 @@ const char* ErrorClassName(TArcErrorClass error_class) noexcept {
     case ecFilerError: return "ecFilerError";
     case ecFileOpenError: return "ecFileOpenError";
     case ecFileCreateError: return "ecFileCreateError";
-    case ecCabError: return "ecCabError";
     case ecOther: break;
   }
   return "ecOther";

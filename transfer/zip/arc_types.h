@@ -2,7 +2,8 @@
 // Enumerations shared by the extraction component and the member decoder.
 #include <cstdint>
 
-enum TArcProcessType { ptAdd, ptDelete, ptExtract, ptFreshen, ptMove, ptReplace, ptFoundUnhandled };
+// What a member event is about; this component only extracts.
+enum TArcProcessType { ptExtract };
 
 enum TArcErrorClass {
   ecArchive,
@@ -10,7 +11,6 @@ enum TArcErrorClass {
   ecFilerError,
   ecFileOpenError,
   ecFileCreateError,
-  ecCabError,
   ecOther
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/ansi_string.h"
+#include "base/path_text.h"
 #include "platform/file_system.h"
 #include "platform/file_stream.h"
 #include "transfer/zip/arc_exceptions.h"
@@ -22,9 +23,7 @@ bool LooksLikeZip(hv::FileStream& file) {
 }
 
 bool IsZipArchive(const std::string& path) {
-  const std::size_t dot = path.find_last_of(".\\/");
-  const std::string extension =
-      dot == std::string::npos || path[dot] != '.' ? "" : hv::UpperCase(path.substr(dot));
+  const std::string extension = hv::UpperCase(path.substr(hv::ExtensionStart(path)));
   if (extension != ".ZIP" && extension != ".JAR" && extension != ".EXE") return false;
   hv::FileStream file(path, hv::FileStream::Mode::kOpenRead, hv::FileStream::Share::kDenyNone);
   if (extension == ".EXE") {
@@ -94,11 +93,6 @@ void TArcUnZipper::SetPasswordRetries(std::uint8_t retries) {
   if (archive_) archive_->SetPasswordRetries(retries);
 }
 
-void TArcUnZipper::SetTempDirectory(const std::string& folder) {
-  temp_directory_ = folder;
-  if (archive_) archive_->SetTempDirectory(folder);
-}
-
 void TArcUnZipper::Change() {
   if (OnChange) OnChange(*this);
 }
@@ -134,7 +128,6 @@ void TArcUnZipper::OpenArchive() {
   if (archive_progress_meter_ != nullptr) archive_progress_meter_->Reset();
   if (item_progress_meter_ != nullptr) item_progress_meter_->Reset();
   archive_->SetLogging(log_file_, logging_);
-  archive_->SetTempDirectory(temp_directory_);
   archive_->SetBaseDirectory(base_directory_);
   base_directory_ = archive_->BaseDirectory();
   ConnectHooks(*archive_);

@@ -22,14 +22,9 @@ class TArcUnZipper {
   using TArcArchiveItemConfirmEvent = std::function<void(
       TArcUnZipper& Sender, TArcZipItem& Item, TArcProcessType ProcessType, bool& Confirm)>;
   using TArcNeedPasswordEvent = std::function<void(TArcUnZipper& Sender, std::string& NewPassword)>;
-  using TArcRequestImageEvent = std::function<void(TArcZipArchive& Sender, int ImageNumber,
-                                                   std::string& ImageName, bool& Abort)>;
   using TArcArchiveItemFailureEvent =
       std::function<void(TArcUnZipper& Sender, TArcZipItem& Item, TArcProcessType ProcessType,
                          TArcErrorClass ErrorClass, int ErrorCode)>;
-  using TArcRequestDiskEvent = std::function<void(TArcZipArchive& Sender, bool& Abort)>;
-  using TArcRequestNthDiskEvent =
-      std::function<void(TArcZipArchive& Sender, std::uint8_t DiskNumber, bool& Abort)>;
 
   TArcUnZipper() = default;
   ~TArcUnZipper();
@@ -52,8 +47,6 @@ class TArcUnZipper {
   void SetPassword(const std::string& password);
   std::uint8_t PasswordRetries() const noexcept { return password_retries_; }
   void SetPasswordRetries(std::uint8_t retries);
-  const std::string& TempDirectory() const noexcept { return temp_directory_; }
-  void SetTempDirectory(const std::string& folder);
   std::string Version() const { return "3.05"; }
   const std::string& FileName() const noexcept { return file_name_; }
   // Opens the named archive, or closes the open one for an empty name.
@@ -73,10 +66,6 @@ class TArcUnZipper {
   TNotifyEvent OnLoad;
   TArcNeedPasswordEvent OnNeedPassword;
   TArcArchiveItemFailureEvent OnProcessItemFailure;
-  // Spanned sets only, which this component refuses: never fired.
-  TArcRequestImageEvent OnRequestImage;
-  TArcRequestDiskEvent OnRequestLastDisk;
-  TArcRequestNthDiskEvent OnRequestNthDisk;
 
  private:
   void CloseArchive();
@@ -93,7 +82,6 @@ class TArcUnZipper {
   bool logging_ = false;
   std::string password_;
   std::uint8_t password_retries_ = 3;
-  std::string temp_directory_;
   std::string file_name_;
   std::unique_ptr<TArcZipArchive> archive_;
 };

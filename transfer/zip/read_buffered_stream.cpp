@@ -52,12 +52,4 @@ std::int64_t ReadBufferedStream::Seek(std::int64_t offset, Origin origin) {
   return position_;
 }
 
-std::size_t ReadBufferedStream::Write(const void*, std::size_t) {
-  throw EWriteError("Stream write error");
-}
-
-void ReadBufferedStream::SetSize(std::int64_t) {
-  throw EWriteError("Stream write error");
-}
-
 }  // namespace hv

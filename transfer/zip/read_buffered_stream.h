@@ -8,16 +8,14 @@
 
 namespace hv {
 
-class ReadBufferedStream final : public Stream {
+class ReadBufferedStream final : public ReadOnlyStream {
  public:
   static constexpr std::size_t kBlockSize = 8192;
   explicit ReadBufferedStream(std::unique_ptr<Stream> source);
 
   std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, Origin origin) override;
   std::int64_t Size() const override { return size_; }
-  void SetSize(std::int64_t size) override;
 
  private:
   std::unique_ptr<Stream> source_;

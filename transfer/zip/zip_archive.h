@@ -79,8 +79,6 @@ class TArcZipArchive {
   void SetPassword(const std::string& password) { password_ = password; }
   std::uint8_t PasswordRetries() const noexcept { return password_retries_; }
   void SetPasswordRetries(std::uint8_t retries) noexcept { password_retries_ = retries; }
-  const std::string& TempDirectory() const noexcept { return temp_directory_; }
-  void SetTempDirectory(const std::string& folder) { temp_directory_ = folder; }
   // Creates the log file anew and writes its first line when logging is on
   // and a name is set; failure: EArcException "Error creating Log File".
   void SetLogging(const std::string& log_file, bool logging);
@@ -106,6 +104,5 @@ class TArcZipArchive {
   TArcExtractOptions extract_options_ = eoCreateDirs;
   std::string password_;
   std::uint8_t password_retries_ = 3;
-  std::string temp_directory_;
   std::unique_ptr<hv::Stream> log_;
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/stream_errors.h"
 #include "transfer/zip/crc32.h"
 
 namespace hv {
@@ -37,14 +36,6 @@ std::size_t ZipDecryptStream::Read(void* buffer, std::size_t count) {
   const std::size_t got = source_.Read(buffer, count);
   keys_.Decrypt(static_cast<std::uint8_t*>(buffer), got);
   return got;
-}
-
-std::size_t ZipDecryptStream::Write(const void*, std::size_t) {
-  throw EWriteError("Stream write error");
-}
-
-void ZipDecryptStream::SetSize(std::int64_t) {
-  throw EWriteError("Stream write error");
 }
 
 }  // namespace hv

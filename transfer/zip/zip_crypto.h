@@ -28,16 +28,14 @@ bool ZipCryptHeaderMatches(ZipKeys& keys, Stream& source, std::uint8_t check_byt
 
 // Reads source through the keys. Seeking passes to source: the decoders only
 // seek once they have read their last byte, when the keys no longer matter.
-class ZipDecryptStream final : public Stream {
+class ZipDecryptStream final : public ReadOnlyStream {
  public:
   ZipDecryptStream(Stream& source, ZipKeys& keys) : source_(source), keys_(keys) {}
   std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, Origin origin) override {
     return source_.Seek(offset, origin);
   }
   std::int64_t Size() const override { return source_.Size(); }
-  void SetSize(std::int64_t size) override;
 
  private:
   Stream& source_;
