@@ -15,16 +15,16 @@ class Tmessageform : public TForm {
   Tmessageform();
   ~Tmessageform() override;
 
-  TPanel* Panel2;
-  TPanel* Panel3;
-  TMemo* Memo1;
-  TPanel* Panel1;
-  TImage* Image1;
-  TButton* oui;
-  TButton* non;
-  TButton* ok;
-  TButton* abandon;
-  TTimer* Timer1;
+  TPanel* Panel2 = nullptr;
+  TPanel* Panel3 = nullptr;
+  TMemo* Memo1 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TImage* Image1 = nullptr;
+  TButton* oui = nullptr;
+  TButton* non = nullptr;
+  TButton* ok = nullptr;
+  TButton* abandon = nullptr;
+  TTimer* Timer1 = nullptr;
 
   void FormShow();
   void FormClose(TCloseAction& action);

@@ -32,57 +32,57 @@ class TForm1 : public TForm {
  public:
   TForm1();
 
-  TPaintBox* Header;
-  TPanel* Panel1;
-  TPageControl* PageControl1;
+  TPaintBox* Header = nullptr;
+  TPanel* Panel1 = nullptr;
+  TPageControl* PageControl1 = nullptr;
 
-  TTabSheet* TabSheet3;
-  TLabel* Label2;
-  TMemo* Memo3;
-  TLabel* Label14;
-  TButton* SpeedButton3;
-  TButton* BitBtn1;
+  TTabSheet* TabSheet3 = nullptr;
+  TLabel* Label2 = nullptr;
+  TMemo* Memo3 = nullptr;
+  TLabel* Label14 = nullptr;
+  TButton* SpeedButton3 = nullptr;
+  TButton* BitBtn1 = nullptr;
 
-  TTabSheet* TabSheet2;
-  TLabel* Label16;
-  TDriveComboBox* DriveComboBox1;
-  TDirectoryListBox* DirectoryListBox1;
-  TLabel* Label15;
-  TLabel* Label6;
-  TLabel* Label17;
-  TButton* SpeedButton1;
-  TButton* SpeedButton5;
-  TButton* BitBtn2;
+  TTabSheet* TabSheet2 = nullptr;
+  TLabel* Label16 = nullptr;
+  TDriveComboBox* DriveComboBox1 = nullptr;
+  TDirectoryListBox* DirectoryListBox1 = nullptr;
+  TLabel* Label15 = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* Label17 = nullptr;
+  TButton* SpeedButton1 = nullptr;
+  TButton* SpeedButton5 = nullptr;
+  TButton* BitBtn2 = nullptr;
 
-  TTabSheet* TabSheet4;
-  TGroupBox* GroupBox1;
-  TCheckListBox* CheckListBox1;
-  TCheckBox* sta;
-  TEdit* svnom;
-  TLabel* Label11;
-  TLabel* Label10;
-  TEdit* bd;
-  TBevel* Bevel1;
-  TCheckBox* CheckBox2;
-  TLabel* Label5;
-  TEdit* Edit1;
-  TLabel* Label4;
-  TEdit* Edit2;
-  TButton* SpeedButton12;
-  TButton* SpeedButton7;
-  TButton* BitBtn3;
+  TTabSheet* TabSheet4 = nullptr;
+  TGroupBox* GroupBox1 = nullptr;
+  TCheckListBox* CheckListBox1 = nullptr;
+  TCheckBox* sta = nullptr;
+  TEdit* svnom = nullptr;
+  TLabel* Label11 = nullptr;
+  TLabel* Label10 = nullptr;
+  TEdit* bd = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TCheckBox* CheckBox2 = nullptr;
+  TLabel* Label5 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TLabel* Label4 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TButton* SpeedButton12 = nullptr;
+  TButton* SpeedButton7 = nullptr;
+  TButton* BitBtn3 = nullptr;
 
-  TTabSheet* Installation;
-  TLabel* RxLabel2;
-  TGroupBox* GroupBox2;
-  TLabel* Label8;
-  TGauge* p1;
-  TGauge* p2;
-  TLabel* dh;
-  TGroupBox* GroupBox3;
-  TArcMeter* ArcMeter2;
-  TMemo* Memo4;
-  TButton* cancel;
+  TTabSheet* Installation = nullptr;
+  TLabel* RxLabel2 = nullptr;
+  TGroupBox* GroupBox2 = nullptr;
+  TLabel* Label8 = nullptr;
+  TGauge* p1 = nullptr;
+  TGauge* p2 = nullptr;
+  TLabel* dh = nullptr;
+  TGroupBox* GroupBox3 = nullptr;
+  TArcMeter* ArcMeter2 = nullptr;
+  TMemo* Memo4 = nullptr;
+  TButton* cancel = nullptr;
 
   // The transfer components of the run: the download client, the pump that
   // keeps the window alive while it waits, the extraction component and the

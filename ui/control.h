@@ -113,7 +113,7 @@ class TControl : public TComponent {
   void AlignChildren();
   bool ReflectToChild(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
-  TControl* parent_;
+  TControl* parent_ = nullptr;
   std::string name_;
   HWND handle_ = nullptr;
   WNDPROC system_procedure_ = nullptr;  // the system class's procedure, subclassed

@@ -25,11 +25,16 @@ ScratchFolder::ScratchFolder(const std::string& label) {
   static std::atomic<unsigned> serial{0};
   const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string stem = label + "-" + std::to_string(HV_PROCESS_ID()) + "-" + std::to_string(clock % 1000000);
+  // The name is put together as narrow text and converted to a path once,
+  // the way the program's own narrow ("A") calls will see it: under mingw a
+  // narrow part appended to a wide path converts otherwise, and a name with
+  // "é" then names another folder.
+  const std::string base = (fs::temp_directory_path() / "").string();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / (stem + "-" + std::to_string(serial++));
+    const std::string candidate = base + stem + "-" + std::to_string(serial++);
     std::error_code error;
-    if (fs::create_directory(candidate, error)) {
-      path_ = candidate.string();
+    if (fs::create_directory(fs::path(candidate), error)) {
+      path_ = candidate;
       return;
     }
   }
@@ -43,6 +48,8 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ScratchFolder::File(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string ScratchFolder::File(const std::string& name) const {
+  return path_ + static_cast<char>(fs::path::preferred_separator) + name;
+}
 
 }  // namespace hv::testing
