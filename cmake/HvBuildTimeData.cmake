@@ -30,6 +30,8 @@ function(hv_add_build_time_data target)
     return()
   endif()
   add_dependencies(${target} hv_host_tools)
+  # A new tool or new settings make the program anew, and its data with it.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${HV_CRASH_OPTIONS_FILE})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>

@@ -10,11 +10,16 @@
 #include "crashreport/name_cipher.h"
 #include "crashreport/shared_block.h"
 #include "crashreport/win32/password_request.h"
+#include "crashreport/win32/process_memory.h"
 #include "crashreport/win32/version_resource.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
 namespace {
+
+// No module of a process comes near these.
+constexpr DWORD kMaxExports = 1u << 20;
+constexpr std::size_t kMaxExportName = 1024;
 
 // A module's warnings go to the debugger output; the entry goes on without
 // the part that failed.
@@ -64,52 +69,64 @@ std::optional<FileFacts> ReadFileFacts(const std::string& file_name) {
   return facts;
 }
 
-// The image headers of a loaded module, checked before use.
-const IMAGE_NT_HEADERS* ImageHeaders(HMODULE module) {
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 || dos->e_lfanew > 4096) return nullptr;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  return nt->Signature == IMAGE_NT_SIGNATURE ? nt : nullptr;
+// The image headers of a loaded module, copied once they proved readable:
+// the system lists modules whose memory cannot be read (Wine's Unix-side
+// libraries among them).
+std::optional<IMAGE_NT_HEADERS> ImageHeaders(const MemoryReader& memory, std::uintptr_t base) {
+  IMAGE_DOS_HEADER dos{};
+  if (!memory.Read(base, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0 ||
+      dos.e_lfanew > 4096) {
+    return std::nullopt;
+  }
+  IMAGE_NT_HEADERS nt{};
+  if (!memory.Read(base + static_cast<std::uintptr_t>(dos.e_lfanew), &nt, sizeof nt) ||
+      nt.Signature != IMAGE_NT_SIGNATURE) {
+    return std::nullopt;
+  }
+  return nt;
+}
+
+template <typename Item>
+std::vector<Item> ReadArray(const MemoryReader& memory, std::uintptr_t address, DWORD count) {
+  std::vector<Item> items(count);
+  if (count != 0 && !memory.Read(address, items.data(), count * sizeof(Item))) items.clear();
+  return items;
 }
 
 // Exported functions by address; each reaches to the next (the last to the
-// image's end). Forwarded exports have no code here and are left out.
-TCrashFunctionsList ReadExports(HMODULE module, const IMAGE_NT_HEADERS& nt) {
+// image's end). Forwarded exports have no code here and are left out. Every
+// part of the table is copied through the memory reader: a damaged table
+// gives fewer names, never a fault.
+TCrashFunctionsList ReadExports(const MemoryReader& memory, std::uintptr_t base, const IMAGE_NT_HEADERS& nt) {
   TCrashFunctionsList functions;
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
   const DWORD image_size = nt.OptionalHeader.SizeOfImage;
   const IMAGE_DATA_DIRECTORY& directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (directory.VirtualAddress == 0 || directory.Size < sizeof(IMAGE_EXPORT_DIRECTORY) ||
-      directory.VirtualAddress > image_size - sizeof(IMAGE_EXPORT_DIRECTORY)) {
+  IMAGE_EXPORT_DIRECTORY exports{};
+  if (directory.VirtualAddress == 0 || directory.VirtualAddress >= image_size ||
+      !memory.Read(base + directory.VirtualAddress, &exports, sizeof exports) ||
+      exports.NumberOfFunctions > kMaxExports || exports.NumberOfNames > kMaxExports) {
     return functions;
   }
-  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
-  const auto fits = [&](DWORD rva, std::uint64_t count, std::uint64_t item) {
-    return rva < image_size && count * item <= image_size - rva;
-  };
-  if (!fits(exports->AddressOfFunctions, exports->NumberOfFunctions, 4) ||
-      !fits(exports->AddressOfNames, exports->NumberOfNames, 4) ||
-      !fits(exports->AddressOfNameOrdinals, exports->NumberOfNames, 2)) {
-    return functions;
-  }
-  const auto* addresses = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
-  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-    if (ordinals[i] >= exports->NumberOfFunctions || names[i] >= image_size) continue;
+  const auto addresses = ReadArray<DWORD>(memory, base + exports.AddressOfFunctions, exports.NumberOfFunctions);
+  const auto names = ReadArray<DWORD>(memory, base + exports.AddressOfNames, exports.NumberOfNames);
+  const auto ordinals = ReadArray<WORD>(memory, base + exports.AddressOfNameOrdinals, exports.NumberOfNames);
+  if (names.size() != ordinals.size()) return functions;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (ordinals[i] >= addresses.size() || names[i] >= image_size) continue;
     const DWORD rva = addresses[ordinals[i]];
     if (rva == 0 || rva >= image_size) continue;
     if (rva >= directory.VirtualAddress && rva - directory.VirtualAddress < directory.Size) continue;
-    const auto* name = reinterpret_cast<const char*>(base + names[i]);
-    functions.push_back({std::string(name, strnlen(name, image_size - names[i])),
-                         reinterpret_cast<std::uintptr_t>(base) + rva, 0});
+    char name[kMaxExportName + 1] = {};
+    std::size_t length = 0;
+    while (length < kMaxExportName && memory.Read(base + names[i] + length, name + length, 1) && name[length] != 0) {
+      ++length;
+    }
+    functions.push_back({std::string(name, length), base + rva, 0});
   }
   std::sort(functions.begin(), functions.end(),
             [](const TCrashFunctionInfo& a, const TCrashFunctionInfo& b) { return a.Address < b.Address; });
   for (std::size_t i = 0; i < functions.size(); ++i) {
-    const std::uintptr_t end = i + 1 < functions.size() ? functions[i + 1].Address
-                                                        : reinterpret_cast<std::uintptr_t>(base) + image_size;
+    const std::uintptr_t end = i + 1 < functions.size() ? functions[i + 1].Address : base + image_size;
     functions[i].Size = static_cast<std::uint32_t>(std::min<std::uintptr_t>(end - functions[i].Address, 0xFFFFFFFFu));
   }
   return functions;
@@ -204,12 +221,14 @@ std::uintptr_t Win32ModuleSource::ModuleAt(std::uint64_t address) {
 
 std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t handle, bool enumerating) {
   const auto module = reinterpret_cast<HMODULE>(handle);
-  const IMAGE_NT_HEADERS* nt = ImageHeaders(module);
+  const ProcessMemory memory;
+  const std::optional<IMAGE_NT_HEADERS> nt = ImageHeaders(memory, handle);
+  if (!nt) return nullptr;
   auto info = std::make_unique<TCrashModuleInfo>();
   info->Handle = handle;
   info->FileName = ModuleFileName(module);
   if (info->FileName.empty()) return nullptr;
-  info->ImageSize = nt != nullptr ? nt->OptionalHeader.SizeOfImage : 0;
+  info->ImageSize = nt->OptionalHeader.SizeOfImage;
   if (const std::optional<FileFacts> facts = ReadFileFacts(info->FileName)) {
     info->FileSize = facts->Size;
     info->LastWriteTime = facts->LastWriteTime;
@@ -217,9 +236,9 @@ std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t h
   VersionFacts version = ReadVersionResource(info->FileName);
   info->Description = std::move(version.Description);
   info->Version = std::move(version.Version);
-  if (!enumerating && nt != nullptr) {
+  if (!enumerating) {
     info->ModuleKind = ReadModuleKind(*nt, info->FileName);
-    if (module != GetModuleHandleA(nullptr)) info->Functions = ReadExports(module, *nt);
+    if (module != GetModuleHandleA(nullptr)) info->Functions = ReadExports(memory, handle, *nt);
   }
 
   info->Options = std::make_unique<TCrashModuleOptionsEx>(info->FileName, true);

@@ -56,19 +56,29 @@ std::string StoredRoutineName(const std::string& linked_name, std::uint16_t mach
 
 namespace {
 
-// Rows by address; at one address a real line wins over the end of the
-// sequence before it.
-std::vector<LineRow> SortedRows(std::vector<LineRow> rows) {
+struct SortedLines {
+  // By address; at one address the last row wins (a routine's first
+  // statement over its header, a real line over the end of the sequence
+  // before it).
+  std::vector<LineRow> Rows;
+  // The first line given at each address: g++ gives a routine's header line
+  // first at its entry, also when no prologue comes before its first
+  // statement.
+  std::map<std::uint64_t, std::uint32_t> FirstLineAt;
+};
+
+SortedLines SortRows(std::vector<LineRow> rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const LineRow& a, const LineRow& b) {
     if (a.Address != b.Address) return a.Address < b.Address;
     return a.EndSequence && !b.EndSequence;
   });
-  std::vector<LineRow> kept;
+  SortedLines sorted;
   for (LineRow& row : rows) {
-    if (!kept.empty() && kept.back().Address == row.Address) kept.back() = std::move(row);
-    else kept.push_back(std::move(row));
+    if (!row.EndSequence) sorted.FirstLineAt.emplace(row.Address, row.Line);
+    if (!sorted.Rows.empty() && sorted.Rows.back().Address == row.Address) sorted.Rows.back() = std::move(row);
+    else sorted.Rows.push_back(std::move(row));
   }
-  return kept;
+  return sorted;
 }
 
 std::uint32_t FileIndex(hv::SymbolUnit& unit, const std::string& file) {
@@ -96,8 +106,9 @@ hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines, std:
     unit.Size = routine.End - unit.Start;
     unit.Routines.push_back({routine.Start, routine.End - routine.Start, routine.Name, 0});
   }
+  const SortedLines sorted = SortRows(std::move(rows));
   std::size_t unit_index = 0;
-  for (const LineRow& row : SortedRows(std::move(rows))) {
+  for (const LineRow& row : sorted.Rows) {
     if (row.Address < image_base || row.Address - image_base > 0xFFFFFFFFu) continue;
     const auto offset = static_cast<std::uint32_t>(row.Address - image_base);
     while (unit_index < table.Units.size() &&
@@ -109,14 +120,10 @@ hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines, std:
     if (offset < unit.Start) continue;
     unit.Lines.push_back({offset, row.Line, row.EndSequence ? 0u : FileIndex(unit, row.File)});
   }
-  // A routine's first line: the line of its first row.
   for (hv::SymbolUnit& unit : table.Units) {
-    std::size_t line = 0;
     for (hv::SymbolRoutine& routine : unit.Routines) {
-      while (line < unit.Lines.size() && unit.Lines[line].Address < routine.Start) ++line;
-      if (line < unit.Lines.size() && unit.Lines[line].Address < routine.Start + routine.Size) {
-        routine.FirstLine = unit.Lines[line].Line;
-      }
+      const auto first = sorted.FirstLineAt.find(image_base + routine.Start);
+      if (first != sorted.FirstLineAt.end()) routine.FirstLine = first->second;
     }
   }
   return table;
