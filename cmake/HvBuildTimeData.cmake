@@ -24,6 +24,13 @@ if(CMAKE_CROSSCOMPILING AND NOT HV_HOST_TOOLS_ONLY)
     USES_TERMINAL_BUILD ON)
 endif()
 
+# The symbol table's lines come from the DWARF line tables: every Windows
+# build compiles with them, the release too (they stay in <program>.debug;
+# the shipped program is stripped).
+if(WIN32)
+  add_compile_options(-g)
+endif()
+
 # hv_add_build_time_data(target): for a Windows program of the project.
 function(hv_add_build_time_data target)
   if(NOT WIN32)
