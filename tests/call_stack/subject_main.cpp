@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/path_text.h"
 #include "crashreport/password_event.h"
 #include "crashreport/report_text.h"
 #include "crashreport/win32/module_source.h"

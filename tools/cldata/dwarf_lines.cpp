@@ -1,5 +1,7 @@
 #include "tools/cldata/dwarf_lines.h"
 
+#include "base/path_text.h"
+
 #include <algorithm>
 
 namespace cldata {
@@ -135,7 +137,7 @@ class LineProgram {
     for (int i = 1; i < opcode_base_; ++i) standard_lengths_.push_back(static_cast<std::uint8_t>(header.Fixed(1)));
     if (version_ >= 5) {
       ReadEntries(header, sections, offset_size);  // directories: only file names are kept
-      for (const std::string& file : ReadEntries(header, sections, offset_size)) files_.push_back(FileNamePart(file));
+      for (const std::string& file : ReadEntries(header, sections, offset_size)) files_.push_back(hv::FileNamePart(file));
     } else {
       while (!header.String().empty()) {
       }
@@ -144,7 +146,7 @@ class LineProgram {
         header.Unsigned();
         header.Unsigned();
         header.Unsigned();
-        files_.push_back(FileNamePart(name));
+        files_.push_back(hv::FileNamePart(name));
       }
     }
   }
@@ -230,10 +232,6 @@ class LineProgram {
 
 }  // namespace
 
-std::string FileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 std::vector<LineRow> ReadLineRows(const DwarfSections& sections) {
   std::vector<LineRow> rows;

@@ -28,7 +28,4 @@ struct DwarfSections {
 
 std::vector<LineRow> ReadLineRows(const DwarfSections& sections);
 
-// The last part of a path, after "/" or "\".
-std::string FileNamePart(std::string_view path);
-
 }  // namespace cldata

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/path_text.h"
 #include "crashreport/routine_names.h"
 
 namespace cldata {
@@ -12,7 +13,7 @@ std::vector<RoutineSymbol> CollectRoutines(const PeImage& image) {
   std::string unit;
   for (const CoffSymbol& symbol : image.Symbols()) {
     if (symbol.StorageClass == kClassFile) {
-      unit = FileNamePart(symbol.FileName);
+      unit = hv::FileNamePart(symbol.FileName);
       continue;
     }
     if (symbol.Type != kTypeFunction || symbol.SectionNumber <= 0 ||
