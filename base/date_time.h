@@ -20,6 +20,7 @@ struct DateTime {
 
   bool IsMidnight() const { return hour == 0 && minute == 0 && second == 0 && millisecond == 0; }
   int DayOfWeek() const;  // 1 = Sunday .. 7 = Saturday
+  bool operator==(const DateTime&) const = default;
 };
 
 // Until a program sets its own, the formats are neutral: ISO 8601 dates and

@@ -4,6 +4,7 @@
 
 set(HV_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)
 include(${CMAKE_CURRENT_LIST_DIR}/HvLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/HvBuildTimeData.cmake)
 
 # Marks a target with the layer of the folder that declares it, for the check
 # of what it links (hv_layer_check_targets).
@@ -106,6 +107,7 @@ function(hv_executable name)
     set(level requireAdministrator)
   endif()
   hv_windows_resources(${name} "${ARG_DESCRIPTION}" ${level})
+  hv_add_build_time_data(${name})
   if(WIN32 AND ARG_GUI)
     target_link_options(${name} PRIVATE -mwindows)
   endif()
@@ -141,6 +143,7 @@ function(hv_test name)
   target_link_libraries(${name} PRIVATE ${hv_deps} GTest::gtest_main GTest::gmock)
   if(WIN32)
     hv_windows_resources(${name} "${name}" asInvoker)
+    hv_add_build_time_data(${name})
     if(ARG_GUI)
       # A GUI-subsystem program whose console output the tests still read.
       target_link_options(${name} PRIVATE -mwindows -Wl,--subsystem,console)

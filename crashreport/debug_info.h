@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "crashreport/build_time_data.h"
 #include "crashreport/module_options.h"
+#include "crashreport/symbol_table.h"
 
 // Kinds of call-stack entries, by what named them.
 namespace hv::entry_kind {
@@ -24,10 +26,19 @@ struct TCrashFunctionInfo {
   std::uintptr_t Address = 0;
   std::uint32_t Size = 0;
 };
+// Sorted by address.
 using TCrashFunctionsList = std::vector<TCrashFunctionInfo>;
+
+namespace hv::module_kind {
+inline constexpr std::uint8_t kUndetermined = 0;
+inline constexpr std::uint8_t kExecutable = 1;
+inline constexpr std::uint8_t kPackage = 2;
+inline constexpr std::uint8_t kLibrary = 3;
+}  // namespace hv::module_kind
 
 struct TCrashModuleInfo {
   std::uintptr_t Handle = 0;
+  std::uint64_t ImageSize = 0;  // bytes of the image in memory
   std::string FileName;  // full path, long names
   std::string Description;
   std::string Version;  // "1.2.3.4", empty when none
@@ -37,11 +48,11 @@ struct TCrashModuleInfo {
   std::uint16_t DataVersion = 0;
   std::optional<hv::DateTime> BuildDate;
   std::unique_ptr<TCrashModuleOptionsEx> Options;
-  std::string SymbolTable;
-  hv::DateTime LastWriteTime;
+  std::vector<hv::HookTableEntry> Hooks;
+  std::shared_ptr<const hv::SymbolTable> Symbols;  // none without readable names
+  hv::DateTime LastWriteTime;                       // local time
   bool FromEnumeration = false;
 };
-using TCrashModulesList = std::vector<std::unique_ptr<TCrashModuleInfo>>;
 
 struct TCrashDebugInfo {
   std::uint8_t EntryKind = hv::entry_kind::kModuleOnly;

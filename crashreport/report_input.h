@@ -8,6 +8,7 @@
 #include "crashreport/debug_info.h"
 #include "crashreport/exception_facts.h"
 #include "crashreport/module_options.h"
+#include "crashreport/modules_list.h"
 #include "crashreport/system_facts.h"
 
 namespace hv {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "crashreport/win32/version_resource.h"
 #include "platform/registry.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -160,35 +161,6 @@ int UtcOffsetMinutes() {
   return static_cast<int>(FileTimeMinutes(local) - FileTimeMinutes(utc));
 }
 
-std::string VersionText(const VS_FIXEDFILEINFO& fixed) {
-  const std::string text = std::to_string(HIWORD(fixed.dwFileVersionMS)) + "." +
-                           std::to_string(LOWORD(fixed.dwFileVersionMS)) + "." +
-                           std::to_string(HIWORD(fixed.dwFileVersionLS)) + "." +
-                           std::to_string(LOWORD(fixed.dwFileVersionLS));
-  return text == "0.0.0.0" ? std::string() : text;
-}
-
-void ReadVersionResource(ApplicationFacts& facts) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(facts.FileName.c_str(), &ignored);
-  if (size == 0) return;
-  std::vector<unsigned char> data(size);
-  if (!GetFileVersionInfoA(facts.FileName.c_str(), 0, size, data.data())) return;
-  void* value = nullptr;
-  UINT length = 0;
-  if (VerQueryValueA(data.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
-    facts.Version = VersionText(*static_cast<const VS_FIXEDFILEINFO*>(value));
-  }
-  if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
-    const auto* translation = static_cast<const WORD*>(value);
-    char key[64];
-    wsprintfA(key, "\\StringFileInfo\\%04x%04x\\FileDescription", translation[0], translation[1]);
-    if (VerQueryValueA(data.data(), key, &value, &length) && length > 0) {
-      facts.Description = static_cast<const char*>(value);
-    }
-  }
-}
-
 bool IsWindowedProgram() {
   const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -224,7 +196,9 @@ SystemFacts ReadSystemFacts() {
 ApplicationFacts ReadApplicationFacts() {
   ApplicationFacts facts;
   facts.FileName = MainExecutablePath();
-  ReadVersionResource(facts);
+  VersionFacts version = ReadVersionResource(facts.FileName);
+  facts.Description = std::move(version.Description);
+  facts.Version = std::move(version.Version);
   for (int i = 1; i < __argc; ++i) facts.Parameters.emplace_back(__argv[i]);
   facts.Windowed = IsWindowedProgram();
   return facts;

@@ -37,12 +37,12 @@ TCrashDebugInfo Entry(std::uint8_t kind, const TCrashModuleInfo* module, std::ui
 }  // namespace
 
 ReportFixture::ReportFixture(CpuArchitecture architecture) {
-  modules.push_back(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe",
+  modules.Add(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe",
                            "Installation de Quorvane", "26.0.0.0", 1234567));
-  modules.push_back(
+  modules.Add(
       Module(0x7C800000, "C:\\kernel32.dll", "Windows NT BASE API Client DLL", "", 989696));
-  const TCrashModuleInfo* program = modules[0].get();
-  const TCrashModuleInfo* kernel = modules[1].get();
+  const TCrashModuleInfo* program = &modules[0];
+  const TCrashModuleInfo* kernel = &modules[1];
   using namespace entry_kind;
   stack = {
       Entry(kSymbolTable, program, 1204, 1, 0x00401A2B, "Unit1.pas", "TForm1", "SpeedButton7Click",

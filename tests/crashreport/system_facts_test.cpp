@@ -139,7 +139,7 @@ TEST(SystemReportTest, CompleteReportFromTheRealSystem) {
       std::string(reinterpret_cast<const char*>(registers.Sp), 16 * sizeof(void*));
   input.Cpu.CodeBytes = std::string(reinterpret_cast<const char*>(registers.Ip), kDumpCodeBytes);
   TCrashModulesList modules;
-  modules.push_back(MainModule(input.Application));
+  modules.Add(MainModule(input.Application));
   input.Modules = &modules;
   TCrashStackList stack;
   input.CallStack = &stack;

@@ -1,0 +1,31 @@
+#pragma once
+// The call stack of a report: the exception's thread from its saved stack
+// pointer, the stack its creator had when it started it, then every other
+// thread the options include, each stopped only while its registers are
+// read and its stack scanned.
+#include <cstdint>
+#include <optional>
+
+#include "crashreport/debug_info.h"
+#include "crashreport/modules_list.h"
+#include "crashreport/threads_list.h"
+
+namespace hv {
+
+struct ExceptionThreadState {
+  std::uint32_t ThreadId = 0;
+  std::optional<std::uintptr_t> ExceptionAddress;
+  std::uintptr_t StackPointer = 0;
+  std::uintptr_t StackTop = 0;
+};
+
+struct ReportCallStack {
+  TCrashStackList Entries;
+  TCrashThreadSummaries Threads;  // the threads the entries belong to
+};
+
+ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
+                                     const TCrashThreadsSnapshot& threads, ThreadSystem& system,
+                                     TCrashModulesList& modules, std::uint8_t call_stack_flags);
+
+}  // namespace hv

@@ -1,0 +1,11 @@
+#include "tests/call_stack/subject_chain.h"
+
+namespace hv::call_stack_subject {
+
+__attribute__((noipa)) int ChainMiddle(int depth) {
+  TCrashSubject::ChainInnermost(depth + 1);  // MARK:middle-calls-innermost
+  sink = depth;
+  return depth;
+}
+
+}  // namespace hv::call_stack_subject

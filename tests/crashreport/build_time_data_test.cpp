@@ -1,0 +1,243 @@
+#include "crashreport/build_time_data.h"
+
+#include <gtest/gtest.h>
+
+#include "base/memory_stream.h"
+#include "crashreport/md5.h"
+#include "crashreport/module_options.h"
+#include "crashreport/name_cipher.h"
+#include "crashreport/symbol_table.h"
+
+namespace hv {
+namespace {
+
+std::string Hex(const Md5Digest& digest) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : digest) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+TEST(Md5Test, TestSuiteOfRfc1321) {
+  EXPECT_EQ(Hex(Md5("")), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(Hex(Md5("a")), "0cc175b9c0f1b6a831c399e269772661");
+  EXPECT_EQ(Hex(Md5("abc")), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Hex(Md5("message digest")), "f96b697d7cb7938d525a2f31aaf161d0");
+  EXPECT_EQ(Hex(Md5("abcdefghijklmnopqrstuvwxyz")), "c3fcd3d76192e4007dfb496cca67e13b");
+  EXPECT_EQ(Hex(Md5("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")),
+            "d174ab98d277d9f5a5611c2c9f419d9f");
+  EXPECT_EQ(Hex(Md5("1234567890123456789012345678901234567890123456789012345678901234567890123456"
+                    "7890")),
+            "57edf4a22be3c955ac49da2e2107b67a");
+}
+
+TEST(NameCipherTest, EveryLengthDeciphersToItself) {
+  const NameCipher cipher("Helvin.Symboles");
+  std::string text;
+  for (int length = 0; length <= 40; ++length) {
+    const std::string enciphered = cipher.Encipher(text);
+    EXPECT_EQ(enciphered.size(), text.size());
+    if (!text.empty()) {
+      EXPECT_NE(enciphered, text);
+    }
+    EXPECT_EQ(cipher.Decipher(enciphered), text);
+    text += static_cast<char>('A' + length);
+  }
+}
+
+TEST(NameCipherTest, BlocksAreChained) {
+  const NameCipher cipher("x");
+  const std::string a = cipher.Encipher("TForm1.SpeedButton7Click....");
+  const std::string b = cipher.Encipher("UForm1.SpeedButton7Click....");
+  for (std::size_t i = 0; i < a.size(); i += 8) {
+    EXPECT_NE(a.substr(i, 8), b.substr(i, 8)) << "block at " << i;
+  }
+  // Equal blocks at different places encipher differently.
+  const std::string repeated = cipher.Encipher(std::string(16, 'x'));
+  EXPECT_NE(repeated.substr(0, 8), repeated.substr(8, 8));
+}
+
+TEST(NameCipherTest, CheckValueAcceptsOnlyItsPassword) {
+  const NameCipher right("Helvin.Symboles");
+  const std::uint32_t check = right.CheckValue(kBuildTimeDataMarker);
+  EXPECT_NE(check, kBuildTimeDataMarker);
+  EXPECT_TRUE(right.Accepts(check, kBuildTimeDataMarker));
+  EXPECT_FALSE(NameCipher("helvin.symboles").Accepts(check, kBuildTimeDataMarker));
+  EXPECT_FALSE(NameCipher("").Accepts(check, kBuildTimeDataMarker));
+}
+
+SymbolTable SampleTable() {
+  SymbolTable table;
+  SymbolUnit unit1;
+  unit1.Name = "unit1.cpp";
+  unit1.Start = 0x1000;
+  unit1.Size = 0x200;
+  unit1.Files = {"unit1.cpp", "vector"};
+  unit1.Routines = {{0x1000, 0x80, "TForm1.FormCreate", 40}, {0x1080, 0x100, "TForm1.SpeedButton7Click", 120}};
+  unit1.Lines = {{0x1000, 40, 0}, {0x1010, 42, 0}, {0x1040, 1134, 1}, {0x1050, 43, 0},
+                 {0x1080, 120, 0}, {0x10A0, 125, 0}, {0x1180, 0, 0}};
+  SymbolUnit worker;
+  worker.Name = "worker.cpp";
+  worker.Start = 0x1200;
+  worker.Size = 0x40;
+  worker.Files = {"worker.cpp"};
+  worker.Routines = {{0x1200, 0x40, "RunWorker", 10}};
+  worker.Lines = {{0x1200, 10, 0}, {0x1210, 12, 0}};
+  table.Units = {unit1, worker};
+  return table;
+}
+
+TEST(SymbolTableTest, RoundTripUnderThePassword) {
+  const NameCipher cipher("Helvin.Symboles");
+  const std::string stored = EncodeSymbolTable(SampleTable(), cipher);
+  EXPECT_EQ(stored.find("SpeedButton7Click"), std::string::npos) << "names are enciphered";
+  EXPECT_EQ(DecodeSymbolTable(stored, cipher), SampleTable());
+}
+
+TEST(SymbolTableTest, WrongPasswordGivesOtherNamesButNoFailure) {
+  const std::string stored = EncodeSymbolTable(SampleTable(), NameCipher("right"));
+  const SymbolTable read = DecodeSymbolTable(stored, NameCipher("wrong"));
+  ASSERT_EQ(read.Units.size(), 2u);
+  EXPECT_NE(read.Units[0].Routines[1].Name, "TForm1.SpeedButton7Click");
+}
+
+struct FindCase {
+  const char* reason;
+  std::uint32_t offset;
+  bool found;
+  const char* unit;
+  const char* routine;
+  std::uint32_t line;
+  std::uint32_t first_line;
+};
+
+TEST(SymbolTableTest, FindTable) {
+  const SymbolTable table = SampleTable();
+  const FindCase cases[] = {
+      {"before every unit", 0x0FFF, false, "", "", 0, 0},
+      {"a routine's first byte", 0x1000, true, "unit1.cpp", "TForm1.FormCreate", 40, 40},
+      {"inside a line", 0x1015, true, "unit1.cpp", "TForm1.FormCreate", 42, 40},
+      {"a line from another file", 0x1044, true, "vector", "TForm1.FormCreate", 1134, 40},
+      {"second routine", 0x10B0, true, "unit1.cpp", "TForm1.SpeedButton7Click", 125, 120},
+      {"after the end of lines: no line", 0x1190, true, "unit1.cpp", "", 0, 0},
+      {"next unit", 0x1211, true, "worker.cpp", "RunWorker", 12, 10},
+      {"after the last unit", 0x1240, false, "", "", 0, 0},
+  };
+  for (const FindCase& c : cases) {
+    const std::optional<SymbolHit> hit = FindSymbol(table, c.offset);
+    ASSERT_EQ(hit.has_value(), c.found) << c.reason;
+    if (!hit) continue;
+    EXPECT_EQ(hit->UnitName, c.unit) << c.reason;
+    EXPECT_EQ(hit->RoutineName, c.routine) << c.reason;
+    EXPECT_EQ(hit->Line, c.line) << c.reason;
+    EXPECT_EQ(hit->FirstLine, c.first_line) << c.reason;
+  }
+}
+
+TEST(SymbolTableTest, EveryCutIsDamageNeverACrash) {
+  const NameCipher cipher("p");
+  const std::string stored = EncodeSymbolTable(SampleTable(), cipher);
+  for (std::size_t size = 0; size < stored.size(); ++size) {
+    EXPECT_THROW(DecodeSymbolTable(std::string_view(stored).substr(0, size), cipher), ECrashBuildTimeData)
+        << "cut at " << size;
+  }
+}
+
+TEST(SymbolTableTest, HugeCountsAreDamage) {
+  const NameCipher cipher("p");
+  // Version 1, then a unit count of 2^40.
+  const std::string stored = std::string("\x01\x80\x80\x80\x80\x80\x20", 7);
+  EXPECT_THROW(DecodeSymbolTable(stored, cipher), ECrashBuildTimeData);
+}
+
+BuildTimeData SampleData() {
+  TCrashModuleOptionsEx options("install.exe", false);
+  options.SetCallStackFlags(0x1F);
+  options.SetMailSubject("Rapport d'erreur");
+  MemoryStream stored;
+  options.SaveToStream(stored);
+  BuildTimeData data;
+  data.BuildDate = DateTime{2026, 12, 13, 2, 50, 7, 0};
+  data.Hooks = {{0, 0x1234, 0}, {3, 0xABCDEF, 7}};
+  data.StoredOptions = std::string(stored.View());
+  const NameCipher cipher("Helvin.Symboles");
+  data.CheckValue = cipher.CheckValue(kBuildTimeDataMarker);
+  data.SymbolTable = EncodeSymbolTable(SampleTable(), cipher);
+  return data;
+}
+
+TEST(BuildTimeDataTest, WholeBlockRoundTrips) {
+  const BuildTimeData data = SampleData();
+  const std::string block = WriteBuildTimeData(data);
+  EXPECT_EQ(block.substr(0, 6), std::string("\x10\xAB\x0F\x00\xF4\x01", 6)) << "marker, version 500";
+  const BuildTimeData read = ReadBuildTimeData(block);
+  EXPECT_EQ(read, data);
+  // The options come back as the module reads them.
+  TCrashModuleOptionsEx options("install.exe", false);
+  MemoryStream stream;
+  stream.WriteBuffer(read.StoredOptions.data(), read.StoredOptions.size());
+  stream.SetPosition(0);
+  options.LoadFromStream(stream);
+  EXPECT_EQ(options.CallStackFlags(), 0x1F);
+  EXPECT_EQ(options.MailSubject(), "Rapport d'erreur");
+  EXPECT_EQ(DecodeSymbolTable(read.SymbolTable, NameCipher("Helvin.Symboles")), SampleTable());
+}
+
+TEST(BuildTimeDataTest, NoBuildDateIsZero) {
+  BuildTimeData data = SampleData();
+  data.BuildDate.reset();
+  const std::string block = WriteBuildTimeData(data);
+  EXPECT_EQ(block.substr(6, 8), std::string(8, '\0'));
+  EXPECT_FALSE(ReadBuildTimeData(block).BuildDate.has_value());
+}
+
+TEST(BuildTimeDataTest, DatesAsDaysSince1899) {
+  EXPECT_EQ(DateTimeToDays(DateTime{1899, 12, 30, 0, 0, 0, 0}), 0.0);
+  EXPECT_EQ(DateTimeToDays(DateTime{2000, 1, 1, 12, 0, 0, 0}), 36526.5);
+  const DateTime back = DaysToDateTime(DateTimeToDays(DateTime{2026, 2, 28, 23, 59, 58, 999}));
+  EXPECT_EQ(back.year, 2026);
+  EXPECT_EQ(back.month, 2);
+  EXPECT_EQ(back.day, 28);
+  EXPECT_EQ(back.hour, 23);
+  EXPECT_EQ(back.minute, 59);
+  EXPECT_EQ(back.second, 58);
+  EXPECT_EQ(back.millisecond, 999);
+}
+
+TEST(BuildTimeDataTest, EveryCutAndForeignBlockIsDamage) {
+  const std::string block = WriteBuildTimeData(SampleData());
+  for (std::size_t size = 0; size < block.size(); ++size) {
+    EXPECT_THROW(ReadBuildTimeData(std::string_view(block).substr(0, size)), ECrashBuildTimeData)
+        << "cut at " << size;
+  }
+  std::string older = block;
+  older[4] = static_cast<char>(0xF3);  // version 499
+  EXPECT_THROW(ReadBuildTimeData(older), ECrashBuildTimeData);
+  std::string hooks = block;
+  hooks[14] = 10;  // a hook table length that is no multiple of 9
+  EXPECT_THROW(ReadBuildTimeData(hooks), ECrashBuildTimeData);
+  std::string longer = block + "x";
+  EXPECT_THROW(ReadBuildTimeData(longer), ECrashBuildTimeData) << "bytes after the symbol block";
+}
+
+TEST(BuildTimeDataTest, AppendedFormIsFoundFromTheFileEnd) {
+  const std::string image(1000, 'M');
+  const std::string block = WriteBuildTimeData(SampleData());
+  const std::string file = image + AppendedBuildTimeData(block);
+  const std::optional<AppendedBlock> found =
+      FindAppendedBuildTimeData(std::string_view(file).substr(file.size() - 8), file.size());
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->Offset, image.size());
+  EXPECT_EQ(file.substr(found->Offset, found->Length), block);
+  EXPECT_FALSE(FindAppendedBuildTimeData(image.substr(0, 8), image.size()).has_value());
+  // A length larger than the file is no block.
+  std::string lying = AppendedBuildTimeData("x");
+  lying[1] = 100;
+  EXPECT_FALSE(FindAppendedBuildTimeData(lying.substr(lying.size() - 8), lying.size()).has_value());
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,174 @@
+// cldata: writes the crash reporter's build-time data into a Windows program.
+//
+//   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
+//          [--hook NUMBER=ROUTINE]...
+//
+// LINKED is the program as the linker wrote it, with its symbol table and
+// DWARF line tables; SHIPPED is the same program stripped. The tool reads the
+// routines and lines of LINKED, the settings of FILE, and appends the block
+// (build date, hook table, stored options, symbol table with its names
+// enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
+// The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
+//
+// Errors are told on standard error with exit code 2; SHIPPED is then left
+// as it was.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "crashreport/build_time_data.h"
+#include "crashreport/name_cipher.h"
+#include "crashreport/options_storage.h"
+#include "tools/cldata/dwarf_lines.h"
+#include "tools/cldata/options_file.h"
+#include "tools/cldata/pe_image.h"
+#include "tools/cldata/symbol_collection.h"
+
+namespace {
+
+class UsageError : public hv::Exception {
+ public:
+  using Exception::Exception;
+};
+
+const char* const kUsage =
+    "usage: cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD\n"
+    "              [--hook NUMBER=ROUTINE]...\n";
+
+struct Arguments {
+  std::string Image;
+  std::string Output;
+  std::string Options;
+  std::string Password;
+  bool HasPassword = false;
+  std::vector<std::pair<int, std::string>> Hooks;
+};
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help") throw UsageError("");
+    if (i + 1 >= argc) throw UsageError(flag + " needs a value");
+    const std::string value = argv[++i];
+    if (flag == "--image") {
+      arguments.Image = value;
+    } else if (flag == "--output") {
+      arguments.Output = value;
+    } else if (flag == "--options") {
+      arguments.Options = value;
+    } else if (flag == "--password") {
+      arguments.Password = value;
+      arguments.HasPassword = true;
+    } else if (flag == "--hook") {
+      const std::size_t equals = value.find('=');
+      if (equals == std::string::npos) throw UsageError("--hook takes NUMBER=ROUTINE");
+      arguments.Hooks.emplace_back(std::stoi(value.substr(0, equals)), value.substr(equals + 1));
+    } else {
+      throw UsageError("unknown argument " + flag);
+    }
+  }
+  if (arguments.Image.empty() || arguments.Output.empty() || arguments.Options.empty() || !arguments.HasPassword) {
+    throw UsageError("--image, --output, --options and --password are needed");
+  }
+  return arguments;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw hv::Exception("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  const std::string temporary = path + ".cldata";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!file.flush()) throw hv::Exception("cannot write " + temporary);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) throw hv::Exception("cannot replace " + path);
+}
+
+hv::DateTime BuildDate() {
+  std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) seconds = std::stoll(epoch);
+  return hv::DaysToDateTime(static_cast<double>(seconds) / 86400.0 + 25569.0);
+}
+
+std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments,
+                                          const std::vector<cldata::RoutineSymbol>& routines) {
+  std::vector<hv::HookTableEntry> hooks;
+  for (const auto& [number, name] : arguments.Hooks) {
+    const auto found = std::find_if(routines.begin(), routines.end(),
+                                    [&](const cldata::RoutineSymbol& r) { return r.Name == name; });
+    if (found == routines.end()) continue;  // a routine not linked in is not hooked
+    if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase) throw UsageError("bad hook " + name);
+    hooks.push_back({static_cast<std::uint8_t>(number), found->Start - hv::kHookOffsetBase, 0});
+  }
+  return hooks;
+}
+
+std::string_view SectionData(const cldata::PeImage& image, const char* name) {
+  const cldata::Section* section = image.FindSection(name);
+  return section == nullptr ? std::string_view() : section->Data;
+}
+
+int Run(const Arguments& arguments) {
+  const cldata::PeImage image(ReadFile(arguments.Image));
+  std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
+  if (routines.empty()) throw hv::Exception(arguments.Image + " has no symbol table: give the unstripped link");
+  for (cldata::RoutineSymbol& routine : routines) {
+    routine.Name = cldata::StoredRoutineName(routine.Name, image.Machine());
+  }
+  const std::vector<cldata::LineRow> rows = cldata::ReadLineRows(
+      {SectionData(image, ".debug_line"), SectionData(image, ".debug_line_str"), SectionData(image, ".debug_str")});
+  const hv::SymbolTable table = cldata::MakeSymbolTable(routines, rows, image.ImageBase());
+
+  const hv::NameCipher cipher(arguments.Password);
+  hv::BuildTimeData data;
+  data.BuildDate = BuildDate();
+  data.Hooks = HookTable(arguments, routines);
+  data.StoredOptions = hv::StoreCrashOptions(cldata::ParseOptionsFile(ReadFile(arguments.Options)));
+  data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
+  data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
+  const std::string block = hv::WriteBuildTimeData(data);
+
+  std::string shipped = ReadFile(arguments.Output);
+  if (shipped.size() >= hv::kAppendedTrailerBytes) {
+    const auto earlier = hv::FindAppendedBuildTimeData(
+        std::string_view(shipped).substr(shipped.size() - hv::kAppendedTrailerBytes), shipped.size());
+    if (earlier) shipped.resize(static_cast<std::size_t>(earlier->Offset));
+  }
+  WriteFile(arguments.Output, shipped + hv::AppendedBuildTimeData(block));
+
+  std::size_t line_count = 0;
+  for (const hv::SymbolUnit& unit : table.Units) line_count += unit.Lines.size();
+  std::printf("cldata: %s: %zu units, %zu routines, %zu lines, %zu bytes of build-time data\n",
+              arguments.Output.c_str(), table.Units.size(), routines.size(), line_count, block.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(ParseArguments(argc, argv));
+  } catch (const UsageError& error) {
+    if (!error.Message().empty()) std::fprintf(stderr, "cldata: %s\n", error.what());
+    std::fputs(kUsage, error.Message().empty() ? stdout : stderr);
+    return error.Message().empty() ? 0 : 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cldata: %s\n", error.what());
+    return 2;
+  }
+}

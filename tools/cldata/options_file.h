@@ -1,0 +1,23 @@
+#pragma once
+// The crash reporter's settings of a program, as written in the repository:
+// one "Name=Value" per line, "#" starting a comment line. Names are the
+// option fields; "Text.N" sets text N, each "Filter=Class|Message" adds one
+// entry to the filter list. Values are plain (blanks around them trimmed) or
+// in double quotes with \r \n \t \" \\ escapes; numbers are decimal or 0x
+// hexadecimal; booleans true or false. The file is UTF-8; the values go into
+// the program in Windows-1252. Fields not named keep their defaults.
+#include <string>
+
+#include "base/exception.h"
+#include "crashreport/module_options.h"
+
+HV_DECLARE_EXCEPTION(EOptionsFile, hv::Exception);
+
+namespace cldata {
+
+hv::CrashOptionValues ParseOptionsFile(const std::string& text);
+
+// Windows-1252 of a UTF-8 text; EOptionsFile for characters it lacks.
+std::string Utf8ToWindows1252(const std::string& text);
+
+}  // namespace cldata
