@@ -1,4 +1,4 @@
-#include "crashreport/system_facts.h"
+#include "crashreport/report/system_facts.h"
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>

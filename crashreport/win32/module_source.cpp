@@ -7,8 +7,8 @@
 
 #include "base/memory_stream.h"
 #include "base/stream_errors.h"
-#include "crashreport/name_cipher.h"
-#include "crashreport/shared_block.h"
+#include "crashreport/callstack/name_cipher.h"
+#include "crashreport/options/shared_block.h"
 #include "crashreport/win32/password_request.h"
 #include "crashreport/win32/process_memory.h"
 #include "crashreport/win32/version_resource.h"

@@ -3,7 +3,7 @@
 // exports, kind, build-time data and options.
 #include <windows.h>
 
-#include "crashreport/modules_list.h"
+#include "crashreport/callstack/modules_list.h"
 
 namespace hv {
 

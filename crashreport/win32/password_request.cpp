@@ -1,6 +1,6 @@
 #include "crashreport/win32/password_request.h"
 
-#include "crashreport/password_event.h"
+#include "crashreport/options/password_event.h"
 
 extern "C" void CrashLog_PasswordRequestEvent(unsigned char* buffer, std::int32_t capacity) {
   hv::AnswerPasswordRequest(buffer, capacity);

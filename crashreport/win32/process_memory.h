@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "crashreport/stack_scan.h"
+#include "crashreport/callstack/stack_scan.h"
 
 namespace hv {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "crashreport/address_lookup.h"
-#include "crashreport/module_options.h"
+#include "crashreport/callstack/address_lookup.h"
+#include "crashreport/options/module_options.h"
 #include "crashreport/win32/process_memory.h"
 #include "crashreport/win32/thread_system.h"
 

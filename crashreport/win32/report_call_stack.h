@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "crashreport/debug_info.h"
-#include "crashreport/modules_list.h"
-#include "crashreport/threads_list.h"
+#include "crashreport/callstack/debug_info.h"
+#include "crashreport/callstack/modules_list.h"
+#include "crashreport/callstack/threads_list.h"
 
 namespace hv {
 

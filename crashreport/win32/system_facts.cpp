@@ -1,4 +1,4 @@
-#include "crashreport/system_facts.h"
+#include "crashreport/report/system_facts.h"
 
 #include <iphlpapi.h>
 #include <stdlib.h>

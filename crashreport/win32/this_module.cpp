@@ -1,4 +1,4 @@
-#include "crashreport/this_module.h"
+#include "crashreport/options/this_module.h"
 
 #include <windows.h>
 

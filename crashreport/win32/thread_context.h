@@ -2,7 +2,7 @@
 // The registers a report shows, taken from a thread's saved context.
 #include <windows.h>
 
-#include "crashreport/cpu_state.h"
+#include "crashreport/report/cpu_state.h"
 
 namespace hv {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "crashreport/threads_list.h"
+#include "crashreport/callstack/threads_list.h"
 
 namespace hv {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "crashreport/log_file.h"
-#include "crashreport/log_xml.h"
+#include "crashreport/log/log_file.h"
+#include "crashreport/log/log_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/path_text.h"
-#include "crashreport/password_event.h"
-#include "crashreport/report_text.h"
+#include "crashreport/options/password_event.h"
+#include "crashreport/report/report_text.h"
 #include "crashreport/win32/module_source.h"
 #include "crashreport/win32/report_call_stack.h"
 #include "crashreport/win32/thread_system.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The subject's threads: what the thread hooks will record, done by hand.
-#include "crashreport/threads_list.h"
+#include "crashreport/callstack/threads_list.h"
 
 namespace hv::call_stack_subject {
 

@@ -1,11 +1,11 @@
-#include "crashreport/address_lookup.h"
+#include "crashreport/callstack/address_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "crashreport/password_event.h"
-#include "crashreport/routine_names.h"
+#include "crashreport/options/password_event.h"
+#include "crashreport/callstack/routine_names.h"
 
 namespace hv {
 namespace {

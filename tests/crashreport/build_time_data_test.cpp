@@ -1,12 +1,12 @@
-#include "crashreport/build_time_data.h"
+#include "crashreport/callstack/build_time_data.h"
 
 #include <gtest/gtest.h>
 
 #include "base/memory_stream.h"
-#include "crashreport/md5.h"
-#include "crashreport/module_options.h"
-#include "crashreport/name_cipher.h"
-#include "crashreport/symbol_table.h"
+#include "crashreport/callstack/md5.h"
+#include "crashreport/options/module_options.h"
+#include "crashreport/callstack/name_cipher.h"
+#include "crashreport/callstack/symbol_table.h"
 
 namespace hv {
 namespace {

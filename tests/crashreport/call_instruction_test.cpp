@@ -1,4 +1,4 @@
-#include "crashreport/call_instruction.h"
+#include "crashreport/callstack/call_instruction.h"
 
 #include <gtest/gtest.h>
 

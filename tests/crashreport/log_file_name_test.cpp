@@ -1,4 +1,4 @@
-#include "crashreport/log_file_name.h"
+#include "crashreport/log/log_file_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "crashreport/log_file.h"
+#include "crashreport/log/log_file.h"
 
 #include <gtest/gtest.h>
 
 #include "base/stream_errors.h"
-#include "crashreport/log_store.h"
-#include "crashreport/report_text.h"
+#include "crashreport/log/log_store.h"
+#include "crashreport/report/report_text.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"

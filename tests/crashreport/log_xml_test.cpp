@@ -1,9 +1,9 @@
-#include "crashreport/log_xml.h"
+#include "crashreport/log/log_xml.h"
 
 #include <gtest/gtest.h>
 
-#include "crashreport/log_file.h"
-#include "crashreport/report_text.h"
+#include "crashreport/log/log_file.h"
+#include "crashreport/report/report_text.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
 #include "tests/support/scratch_folder.h"

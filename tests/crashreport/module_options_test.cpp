@@ -1,11 +1,11 @@
-#include "crashreport/module_options.h"
+#include "crashreport/options/module_options.h"
 
 #include <gtest/gtest.h>
 
 #include "base/memory_stream.h"
-#include "crashreport/options_storage.h"
-#include "crashreport/system_facts.h"
-#include "crashreport/this_module.h"
+#include "crashreport/options/options_storage.h"
+#include "crashreport/report/system_facts.h"
+#include "crashreport/options/this_module.h"
 
 namespace hv {
 namespace {

@@ -1,4 +1,4 @@
-#include "crashreport/modules_list.h"
+#include "crashreport/callstack/modules_list.h"
 
 #include <gtest/gtest.h>
 

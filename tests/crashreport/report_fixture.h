@@ -3,7 +3,7 @@
 // modules and a register context, so every section has something to lay out.
 #include <memory>
 
-#include "crashreport/report_input.h"
+#include "crashreport/report/report_input.h"
 
 namespace hv::testing {
 

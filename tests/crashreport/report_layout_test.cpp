@@ -1,8 +1,8 @@
-#include "crashreport/report_layout.h"
+#include "crashreport/report/report_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "crashreport/exception_facts.h"
+#include "crashreport/report/exception_facts.h"
 
 namespace hv {
 namespace {

@@ -1,8 +1,8 @@
-#include "crashreport/report_text.h"
+#include "crashreport/report/report_text.h"
 
 #include <gtest/gtest.h>
 
-#include "crashreport/log_file.h"
+#include "crashreport/log/log_file.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
 

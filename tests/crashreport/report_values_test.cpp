@@ -1,4 +1,4 @@
-#include "crashreport/report_values.h"
+#include "crashreport/report/report_values.h"
 
 #include <gtest/gtest.h>
 

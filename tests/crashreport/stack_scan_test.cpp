@@ -1,4 +1,4 @@
-#include "crashreport/stack_scan.h"
+#include "crashreport/callstack/stack_scan.h"
 
 #include <gtest/gtest.h>
 

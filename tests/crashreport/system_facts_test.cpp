@@ -1,5 +1,5 @@
 #include "base/path_text.h"
-#include "crashreport/system_facts.h"
+#include "crashreport/report/system_facts.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,8 +8,8 @@
 
 #include "base/date_time.h"
 #include "base/stream_errors.h"
-#include "crashreport/log_file.h"
-#include "crashreport/report_text.h"
+#include "crashreport/log/log_file.h"
+#include "crashreport/report/report_text.h"
 #include "crashreport/win32/thread_context.h"
 #include "platform/local_time.h"
 #include "tests/support/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "crashreport/threads_list.h"
+#include "crashreport/callstack/threads_list.h"
 
 #include <gtest/gtest.h>
 

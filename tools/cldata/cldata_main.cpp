@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "base/exception.h"
-#include "crashreport/build_time_data.h"
-#include "crashreport/name_cipher.h"
-#include "crashreport/options_storage.h"
+#include "crashreport/callstack/build_time_data.h"
+#include "crashreport/callstack/name_cipher.h"
+#include "crashreport/options/options_storage.h"
 #include "tools/cldata/dwarf_lines.h"
 #include "tools/cldata/options_file.h"
 #include "tools/cldata/pe_image.h"

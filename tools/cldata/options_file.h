@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/exception.h"
-#include "crashreport/module_options.h"
+#include "crashreport/options/module_options.h"
 
 HV_DECLARE_EXCEPTION(EOptionsFile, hv::Exception);
 

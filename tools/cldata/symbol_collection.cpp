@@ -4,7 +4,7 @@
 #include <map>
 
 #include "base/path_text.h"
-#include "crashreport/routine_names.h"
+#include "crashreport/callstack/routine_names.h"
 
 namespace cldata {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "crashreport/symbol_table.h"
+#include "crashreport/callstack/symbol_table.h"
 #include "tools/cldata/dwarf_lines.h"
 #include "tools/cldata/pe_image.h"
 

@@ -1,0 +1,188 @@
+#include "crashreport/log/log_file.h"
+
+#include "base/ansi_string.h"
+#include "base/stream_errors.h"
+#include "crashreport/log/log_xml.h"
+#include "crashreport/report/report_layout.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace hv {
+namespace {
+
+constexpr std::string_view kSeparator = "\r\n\r\n\r\n\r\n";
+
+std::string NormalizeLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Where the value of an item starts: after the first ": " of its line.
+std::size_t ItemValueStart(const std::string& report, const std::string& key) {
+  const std::string marker = "\r\n  " + key + " ";
+  const auto at = report.find(marker);
+  if (at == std::string::npos) return std::string::npos;
+  const auto line_end = report.find("\r\n", at + 2);
+  const auto colon = report.find(": ", at + marker.size());
+  if (colon == std::string::npos || colon > line_end) return std::string::npos;
+  return colon + 2;
+}
+
+}  // namespace
+
+std::vector<std::string> ParseLogText(std::string_view raw) {
+  std::vector<std::string> reports;
+  if (raw.size() <= 5) return reports;
+  std::string text = NormalizeLineBreaks(raw);
+  if (!EndsWith(text, kStoredReportEnd)) text += kStoredReportEnd;
+  // A run of four or more line breaks ends a report: the last of them is the
+  // separator, the others belong to the report (its own empty line, if it
+  // ended with one, and the three that close every stored report).
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto run = text.find(kSeparator, start);
+    std::size_t end = text.size();
+    std::size_t next = text.size();
+    if (run != std::string::npos) {
+      std::size_t run_end = run;
+      while (text.compare(run_end, 2, "\r\n") == 0) run_end += 2;
+      end = run_end == text.size() ? run_end : run_end - 2;
+      next = run_end;
+    }
+    std::string candidate = text.substr(start, end - start);
+    if (candidate.find("-\r\n|") != std::string::npos) {
+      if (!EndsWith(candidate, kStoredReportEnd)) candidate += kStoredReportEnd;
+      reports.push_back(std::move(candidate));
+    }
+    start = next;
+  }
+  return reports;
+}
+
+std::string ReportItem(const std::string& report, const std::string& key) {
+  auto at = ItemValueStart(report, key);
+  if (at == std::string::npos) return {};
+  auto line_end = report.find("\r\n", at);
+  std::string value = Trim(report.substr(at, line_end - at));
+  while (line_end != std::string::npos) {
+    const auto start = line_end + 2;
+    line_end = report.find("\r\n", start);
+    const std::string line =
+        report.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
+    if (Trim(line).empty() || line.find(": ") != std::string::npos) break;
+    value += "\r\n" + Trim(line);
+  }
+  return value;
+}
+
+bool ReportItemEquals(const std::string& report, const std::string& key, const std::string& value) {
+  const auto at = ItemValueStart(report, key);
+  if (at == std::string::npos) return false;
+  std::string expected = value;
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    // The line break before the ": " starts the line (the value itself may
+    // be empty, with the line's own break right at its start).
+    const auto line_start = report.rfind("\r\n", at - 2) + 2;
+    const std::string indent(at - line_start, ' ');
+    const auto lines = ValueLines(value);
+    expected = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) expected += "\r\n" + indent + lines[i];
+  }
+  return report.compare(at, expected.size(), expected) == 0 &&
+         report.compare(at + expected.size(), 2, "\r\n") == 0;
+}
+
+}  // namespace hv
+
+TLogFile::TLogFile() = default;
+TLogFile::~TLogFile() = default;
+
+void TLogFile::Open(const std::string& file_name, bool read_only) {
+  Close();
+  file_name_ = file_name;
+  read_only_ = read_only;
+  if (!hv::FileExists(file_name)) return;
+  using hv::FileStream;
+  auto stream = read_only
+                    ? std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenRead,
+                                                   FileStream::Share::kDenyNone)
+                    : std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenReadWrite,
+                                                   FileStream::Share::kDenyWrite);
+  const auto size = stream->Size();
+  if (size > hv::kMaxLogFileSize) {
+    throw ELogFileError("The log file \"" + file_name + "\" is too large to be read (" +
+                        std::to_string(size) + " bytes).");
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  stream->SetPosition(0);
+  stream->ReadBuffer(text.data(), text.size());
+  reports_ = hv::ParseLogText(text);
+  stream_ = std::move(stream);
+}
+
+void TLogFile::Close() {
+  stream_.reset();
+  reports_.clear();
+}
+
+void TLogFile::Add(const std::string& report_text, int capacity) {
+  const auto keep = static_cast<std::size_t>(capacity < 1 ? 0 : capacity - 1);
+  if (reports_.size() > keep)
+    reports_.erase(reports_.begin(), reports_.end() - static_cast<std::ptrdiff_t>(keep));
+  reports_.push_back(report_text + hv::kStoredReportEnd);
+}
+
+void TLogFile::Save() {
+  if (read_only_)
+    throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
+  if (!stream_)
+    stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate);
+  const std::string text = Text();
+  stream_->SetPosition(0);
+  stream_->WriteBuffer(text.data(), text.size());
+  stream_->SetSize(static_cast<std::int64_t>(text.size()));
+}
+
+std::string TLogFile::Text() const {
+  std::string text;
+  for (const auto& report : reports_) {
+    if (!text.empty()) text += "\r\n";
+    text += report;
+  }
+  return text;
+}
+
+std::string TLogFile::ReadItem(int index, const std::string& key) const {
+  if (index < 0 || index >= Count()) return {};
+  return hv::ReportItem(reports_[static_cast<std::size_t>(index)], key);
+}
+
+bool TLogFile::Find(const std::vector<std::string>& keys,
+                    const std::vector<std::string>& values) const {
+  for (const auto& report : reports_) {
+    bool all = true;
+    for (std::size_t i = 0; i < keys.size() && all; ++i) {
+      all = hv::ReportItemEquals(report, keys[i], i < values.size() ? values[i] : std::string());
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+void TLogFile::ExportXml(const std::string& file_name) const {
+  const std::string xml = hv::LogXmlText(reports_);
+  hv::FileStream file(file_name, hv::FileStream::Mode::kCreate);
+  file.WriteBuffer(xml.data(), xml.size());
+}

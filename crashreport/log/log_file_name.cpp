@@ -1,0 +1,99 @@
+#include "crashreport/log/log_file_name.h"
+
+#include "base/ansi_string.h"
+#include "base/path_text.h"
+#include "base/stream_errors.h"
+#include "crashreport/report/report_text.h"
+#include "platform/environment.h"
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
+#include "platform/file_stream.h"
+
+namespace hv {
+namespace {
+
+bool IsDelimiter(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
+std::size_t ExtensionStart(const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  const auto delimiter = path.find_last_of("\\/:");
+  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter))
+    return path.size();
+  return dot;
+}
+
+std::string FolderPart(const std::string& path) {
+  const auto delimiter = path.find_last_of("\\/:");
+  return delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
+}
+
+std::string WithDelimiter(std::string folder) {
+  if (!folder.empty() && !IsDelimiter(folder.back())) folder += PathDelimiter();
+  return folder;
+}
+
+// Characters that no file name may hold become "_".
+std::string FileNameSafe(std::string text) {
+  for (char& c : text) {
+    if (std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PlannedLogFileName(const TCrashModuleOptions& options,
+                               const std::string& computer_name) {
+  const std::string& module = options.ModuleFileName();
+  const std::string own_name =
+      FileNamePart(module.substr(0, ExtensionStart(module)) + kLogFileExtension);
+  const std::string& location = options.LogLocation();
+  std::string name;
+  if (EndsWith(LowerCase(location), kLogFileExtension)) {
+    name = location;
+  } else {
+    name = WithDelimiter(location.empty() ? FolderPart(module) : location) + own_name;
+  }
+  if ((options.LogFlags() & ComputerNameInLogName) != 0) {
+    const std::string suffix = '_' + FileNameSafe(computer_name.substr(0, 15));
+    name.insert(ExtensionStart(name), suffix);
+  }
+  return name;
+}
+
+bool LogFileUsable(const std::string& file_name, bool for_reading) {
+  try {
+    if (for_reading) {
+      FileStream probe(file_name, FileStream::Mode::kOpenRead, FileStream::Share::kDenyNone);
+      return true;
+    }
+    const bool existed = FileExists(file_name);
+    {
+      FileStream probe(file_name,
+                       existed ? FileStream::Mode::kOpenReadWrite : FileStream::Mode::kCreate,
+                       FileStream::Share::kDenyNone);
+    }
+    if (!existed) RemoveFile(file_name);
+    return true;
+  } catch (const EStreamError&) {  // opening and creation failures alike
+    return false;
+  }
+}
+
+std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name,
+                        bool for_reading) {
+  const std::string planned = PlannedLogFileName(options, computer_name);
+  if (LogFileUsable(planned, for_reading)) return planned;
+  const std::string& module = options.ModuleFileName();
+  const std::string program = FileNamePart(module.substr(0, ExtensionStart(module)));
+  const std::string folder = EnvironmentText("UserProfile").value_or(std::string()) +
+                             PathDelimiter() + "CrashLog" + PathDelimiter() + program +
+                             PathDelimiter();
+  ForceDirectories(folder);
+  const std::string fallback = folder + FileNamePart(planned);
+  return LogFileUsable(fallback, for_reading) ? fallback : planned;
+}
+
+}  // namespace hv

@@ -1,0 +1,275 @@
+#pragma once
+// The option set of one module of the process that carries the crash
+// reporter: what a report contains, whether and how the dialog shows, where
+// the log goes, how reports are delivered and which texts the user sees.
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/exception.h"
+#include "base/stream.h"
+#include "crashreport/options/crash_texts.h"
+
+HV_DECLARE_EXCEPTION(EConvertError, hv::Exception);
+
+// A stored option set that cannot be read back.
+HV_DECLARE_EXCEPTION(ECrashOptionsFormat, hv::Exception);
+
+namespace hv {
+
+// LogFlags
+inline constexpr std::uint8_t NoDuplicateReports = 0x01;
+inline constexpr std::uint8_t AskReproduceSteps = 0x02;
+inline constexpr std::uint8_t NewVersionClearsLog = 0x04;
+inline constexpr std::uint8_t ComputerNameInLogName = 0x08;
+inline constexpr std::uint8_t ModulesSection = 0x10;
+inline constexpr std::uint8_t CpuSection = 0x20;
+
+// SendFlags
+inline constexpr std::uint16_t ShowSendProgress = 0x0001;
+inline constexpr std::uint16_t ShowSendResult = 0x0002;
+inline constexpr std::uint16_t SendWholeLog = 0x0004;
+inline constexpr std::uint16_t AttachXmlLog = 0x0008;
+inline constexpr std::uint16_t AttachScreenshot = 0x0010;
+inline constexpr std::uint16_t ScreenshotActiveWindow = 0x0020;
+inline constexpr std::uint16_t AttachLastWebPage = 0x0040;
+inline constexpr std::uint16_t SendInBackground = 0x0080;
+inline constexpr std::uint16_t TimestampAttachments = 0x0100;
+inline constexpr std::uint16_t PackAttachments = 0x0200;
+
+// DialogFlags
+inline constexpr std::uint8_t ShowDialog = 0x01;
+inline constexpr std::uint8_t SendChecked = 0x02;
+inline constexpr std::uint8_t ScreenshotChecked = 0x04;
+inline constexpr std::uint8_t ShowCopyOption = 0x08;
+inline constexpr std::uint8_t ShowDetailsButton = 0x10;
+inline constexpr std::uint8_t StartDetailed = 0x20;
+inline constexpr std::uint8_t StayOnTop = 0x40;
+inline constexpr std::uint8_t CustomFrame = 0x80;
+
+// CallStackFlags
+inline constexpr std::uint8_t ShowExportNames = 0x01;
+inline constexpr std::uint8_t ShowPackageNames = 0x02;
+inline constexpr std::uint8_t RuntimeThreadStacks = 0x04;
+inline constexpr std::uint8_t OtherThreadStacks = 0x08;
+inline constexpr std::uint8_t ShowLineOffsets = 0x10;
+
+// BehaviourFlags
+inline constexpr std::uint8_t RecordErrorTimes = 0x01;
+inline constexpr std::uint8_t PauseRuntimeThreads = 0x02;
+inline constexpr std::uint8_t KeepMainThreadRunning = 0x04;
+inline constexpr std::uint8_t PauseOtherThreads = 0x08;
+inline constexpr std::uint8_t UseMainModuleOptions = 0x10;
+inline constexpr std::uint8_t ClipboardOnSendFailure = 0x20;
+inline constexpr std::uint8_t KeepPackOnSendFailure = 0x40;
+
+// One bit per item of the report's General section, bit i for the i-th item
+// (1.1 is bit 0, 6.6 bit 32).
+inline constexpr int kGeneralFieldCount = 33;
+using GeneralFieldSet = std::bitset<kGeneralFieldCount>;
+
+// Used when no sender is configured: a syntactically valid address of a
+// reserved domain, so that no real mailbox is ever named by accident.
+inline constexpr const char* kPlaceholderMailSender = "crashlog@example.invalid";
+
+extern const char* const kDefaultWebPageTemplate;
+
+// Every field of an option set except the module file name, with its default.
+struct CrashOptionValues {
+  std::string MailSender = kPlaceholderMailSender;
+  std::string MailServerHost;
+  std::string MailServerUser;
+  std::string MailServerPassword;
+  std::uint16_t MailServerPort = 25;
+  std::uint8_t AfterErrorAction = 1;
+  bool HangWatch = false;
+  std::int32_t HangTimeoutSecs = 60;
+  std::string HangMessage = "The application seems to be frozen.";
+  GeneralFieldSet GeneralFields = GeneralFieldSet().set();
+  std::vector<std::string> FilterClasses;
+  std::vector<std::string> FilterMessages;
+  CrashTexts Texts = DefaultCrashTexts();
+  bool FilterEnabled = true;
+  bool LogInMailBody = false;
+  bool TerminateButton = true;
+  bool SaveLog = true;
+  std::uint8_t LogFlags = 0x30;
+  std::uint16_t SendFlags = 0x0051;
+  std::uint8_t FirstTab = 0;
+  std::int32_t LogCapacity = 32;
+  std::int32_t TerminateButtonThreshold = 3;
+  std::string LogLocation;
+  std::string MailRecipients;
+  std::string MailSubject;
+  std::string MailBody;
+  std::uint8_t MailMode = 0;
+  std::uint8_t WebMode = 0;
+  std::string ExtraFiles;
+  std::uint8_t DialogFlags = 0x1F;
+  std::int32_t AutoCloseSecs = 0;
+  std::string SupportLink;
+  std::string WebPageTemplate = kDefaultWebPageTemplate;
+  std::uint8_t CrashLoopAction = 1;
+  std::int32_t CrashLoopCount = 10;
+  std::int32_t CrashLoopMinutes = 1;
+  std::uint8_t CallStackFlags = 0x0F;
+  std::uint8_t BehaviourFlags = 0x30;
+  std::string UploadUrl;
+  std::uint32_t UploadPort = 0;
+  std::string UploadPassword;
+  std::string UploadUser;
+  bool Enabled = true;
+
+  bool operator==(const CrashOptionValues&) const = default;
+};
+
+}  // namespace hv
+
+// Read access to every field, and one setter per field that stores the value
+// and then calls Changed.
+#define HV_CRASH_OPTION(Type, Name)   \
+  const Type& Name() const noexcept { \
+    return values_.Name;              \
+  }                                   \
+  void Set##Name(Type value) {        \
+    values_.Name = std::move(value);  \
+    Changed();                        \
+  }
+
+class TCrashModuleOptions {
+ public:
+  TCrashModuleOptions(std::string module_file_name, bool publish);
+  TCrashModuleOptions(const TCrashModuleOptions&) = delete;
+  TCrashModuleOptions& operator=(const TCrashModuleOptions&) = delete;
+  virtual ~TCrashModuleOptions() = default;
+
+  HV_CRASH_OPTION(std::string, MailSender)
+  HV_CRASH_OPTION(std::string, MailServerHost)
+  HV_CRASH_OPTION(std::string, MailServerUser)
+  HV_CRASH_OPTION(std::string, MailServerPassword)
+  HV_CRASH_OPTION(std::uint16_t, MailServerPort)
+  HV_CRASH_OPTION(std::uint8_t, AfterErrorAction)
+  HV_CRASH_OPTION(std::int32_t, HangTimeoutSecs)
+  HV_CRASH_OPTION(std::string, HangMessage)
+  HV_CRASH_OPTION(hv::GeneralFieldSet, GeneralFields)
+  HV_CRASH_OPTION(bool, FilterEnabled)
+  HV_CRASH_OPTION(bool, LogInMailBody)
+  HV_CRASH_OPTION(bool, TerminateButton)
+  HV_CRASH_OPTION(bool, SaveLog)
+  HV_CRASH_OPTION(std::uint8_t, LogFlags)
+  HV_CRASH_OPTION(std::uint16_t, SendFlags)
+  HV_CRASH_OPTION(std::uint8_t, FirstTab)
+  HV_CRASH_OPTION(std::int32_t, TerminateButtonThreshold)
+  HV_CRASH_OPTION(std::string, LogLocation)
+  HV_CRASH_OPTION(std::string, MailRecipients)
+  HV_CRASH_OPTION(std::string, MailSubject)
+  HV_CRASH_OPTION(std::string, MailBody)
+  HV_CRASH_OPTION(std::uint8_t, MailMode)
+  HV_CRASH_OPTION(std::uint8_t, WebMode)
+  HV_CRASH_OPTION(std::string, ExtraFiles)
+  HV_CRASH_OPTION(std::uint8_t, DialogFlags)
+  HV_CRASH_OPTION(std::int32_t, AutoCloseSecs)
+  HV_CRASH_OPTION(std::string, SupportLink)
+  HV_CRASH_OPTION(std::string, WebPageTemplate)
+  HV_CRASH_OPTION(std::uint8_t, CrashLoopAction)
+  HV_CRASH_OPTION(std::int32_t, CrashLoopCount)
+  HV_CRASH_OPTION(std::int32_t, CrashLoopMinutes)
+  HV_CRASH_OPTION(std::uint8_t, CallStackFlags)
+  HV_CRASH_OPTION(std::uint8_t, BehaviourFlags)
+  HV_CRASH_OPTION(std::string, UploadUrl)
+  HV_CRASH_OPTION(std::uint32_t, UploadPort)
+  HV_CRASH_OPTION(std::string, UploadPassword)
+  HV_CRASH_OPTION(std::string, UploadUser)
+
+  const std::string& ModuleFileName() const noexcept { return module_file_name_; }
+  void SetModuleFileName(std::string value);
+
+  bool Enabled() const noexcept { return values_.Enabled; }
+  virtual void SetEnabled(bool value);
+  bool HangWatch() const noexcept { return values_.HangWatch; }
+  virtual void SetHangWatch(bool value);
+
+  // Zero would keep no report at all: it stores 1.
+  std::int32_t LogCapacity() const noexcept { return values_.LogCapacity; }
+  void SetLogCapacity(std::int32_t value);
+
+  const hv::CrashTexts& Texts() const noexcept { return values_.Texts; }
+  const std::string& Text(int index) const {
+    return values_.Texts.at(static_cast<std::size_t>(index));
+  }
+  void SetText(int index, std::string value);
+
+  // The filter list: class names and the message for each of them.
+  const std::vector<std::string>& FilterClasses() const noexcept { return values_.FilterClasses; }
+  const std::vector<std::string>& FilterMessages() const noexcept { return values_.FilterMessages; }
+  void SetFilterClasses(std::vector<std::string> value);
+  void SetFilterMessages(std::vector<std::string> value);
+
+  const hv::CrashOptionValues& Values() const noexcept { return values_; }
+  bool Publishes() const noexcept { return publish_; }
+  std::int32_t UpdateCount() const noexcept { return update_count_; }
+
+  void BeginUpdate() noexcept { ++update_count_; }
+  void EndUpdate();
+
+  // EConvertError for a null argument; the target is then left unchanged.
+  virtual void Assign(const TCrashModuleOptions* other);
+  virtual void SetDefaults();
+  // A versioned, tagged form: fields unknown to the reader are skipped, and
+  // fields missing from an older form keep their defaults.
+  virtual void SaveToStream(hv::Stream& stream) const;
+  // ECrashOptionsFormat or EReadError on a damaged form; the options are then
+  // left unchanged.
+  virtual void LoadFromStream(hv::Stream& stream);
+
+ protected:
+  virtual void Publish() {}
+  void Changed();
+
+ private:
+  void Replace(hv::CrashOptionValues values);
+
+  bool publish_;
+  std::int32_t update_count_ = 0;
+  std::string module_file_name_;
+  hv::CrashOptionValues values_;
+};
+
+#undef HV_CRASH_OPTION
+
+// The option set the modules of the process actually hold: it publishes its
+// changes to the module's shared block, and the main module's set starts and
+// stops the hang watch.
+class TCrashModuleOptionsEx : public TCrashModuleOptions {
+ public:
+  // Receives the module file name and the block (a byte 1 followed by the
+  // stored options) that replaces the module's shared block.
+  using PublishHandler =
+      std::function<void(const std::string& module_file_name, const std::string& block)>;
+  // Starts (true) or stops (false) the hang watch.
+  using HangWatchHandler = std::function<void(bool start)>;
+
+  using TCrashModuleOptions::TCrashModuleOptions;
+
+  // Set by the module's start-up, which owns the shared block and the watch.
+  static void SetPublishHandler(PublishHandler handler);
+  static void SetHangWatchHandler(HangWatchHandler handler);
+
+  // True for the option set of the process's main executable.
+  bool MainModule() const noexcept { return main_module_; }
+  void SetMainModule(bool value) noexcept { main_module_ = value; }
+
+  void SetEnabled(bool value) override;
+  void SetHangWatch(bool value) override;
+
+ protected:
+  void Publish() override;
+
+ private:
+  void UpdateHangWatch();
+
+  bool main_module_ = false;
+};

@@ -1,0 +1,17 @@
+#include "crashreport/report/report_text.h"
+
+namespace hv {
+
+std::string ConsoleReportText(const TCrashModuleOptions& options, const std::string& report) {
+  return options.Text(crash_text::kConsoleIntro) + "\r\n\r\n" + report;
+}
+
+ReportText BuildReportText(const ReportInput& input) {
+  ReportText report;
+  report.General = GeneralSectionText(input);
+  report.Whole = report.General + "\r\n" + CallStackSectionText(input) + ModulesSectionText(input) +
+                 CpuSectionText(input);
+  return report;
+}
+
+}  // namespace hv
