@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <vector>
+
+#include "crashreport/callstack/multi_read_lock.h"
 
 namespace hv {
 
@@ -99,7 +100,7 @@ class TCrashThreadsList {
   static TCrashThreadEntry Facts(const TCrashThreadEntry& entry);
 
   ThreadSystem& system_;
-  mutable std::shared_mutex lock_;
+  mutable MultiReadExclusiveWriteLock lock_;
   std::vector<TCrashThreadEntry> entries_;
 };
 
