@@ -426,20 +426,28 @@ TEST(HttpKeepAlive, AnUnfinishedExchangeClosesTheConnection) {
   EXPECT_FALSE(channel.SocketOpen()) << "a late answer must not be taken for the next response";
 }
 
-TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
-  TNetMemoryChannel channel({kOk + "Set-Cookie: withpath=1; Path=/\r\nSet-cookie: nopath=2\r\n"
-                                   "Content-Length: 0\r\n\r\n",
-                             kOk + "Content-Length: 0\r\n\r\n"});
+// The request of a second download from h, after a first one answered with
+// the given header lines and no body.
+std::string RequestAfter(const std::string& first_headers, const std::string& first_url,
+                         const std::string& second_url) {
+  TNetMemoryChannel channel(
+      {kOk + first_headers + "Content-Length: 0\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
   TNetHTTP http;
   hv::ApplyInstallerClientSettings(http);
   http.SetChannel(&channel);
   hv::MemoryStream first;
-  http.Get("http://h/a/1", first);
-  ASSERT_NE(http.CookieManager(), nullptr);
+  http.Get(first_url, first);
+  EXPECT_NE(http.CookieManager(), nullptr);
   const std::size_t first_request = channel.Sent().size();
   hv::MemoryStream second;
-  http.Get("http://h/a/2", second);
-  EXPECT_EQ(channel.Sent().substr(first_request), InstallerRequest("/a/2", "h", "withpath=1"));
+  http.Get(second_url, second);
+  return channel.Sent().substr(first_request);
+}
+
+TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
+  EXPECT_EQ(RequestAfter("Set-Cookie: withpath=1; Path=/\r\nSet-cookie: nopath=2\r\n",
+                         "http://h/a/1", "http://h/a/2"),
+            InstallerRequest("/a/2", "h", "withpath=1"));
 }
 
 TEST(HttpCookies, NoControlCharacterEverLeavesInARequestHeader) {
@@ -450,19 +458,9 @@ TEST(HttpCookies, NoControlCharacterEverLeavesInARequestHeader) {
     for (const char control : controls) {
       const std::string in_value = std::string("v=a") + control + "b; Path=/";
       const std::string in_name = std::string("n") + control + "m=1; Path=/";
-      TNetMemoryChannel channel({kOk + header + ": " + in_value + "\r\n" + header + ": " + in_name +
-                                     "\r\n" + header +
-                                     ": ok=1; Path=/\r\nContent-Length: 0\r\n\r\n",
-                                 kOk + "Content-Length: 0\r\n\r\n"});
-      TNetHTTP http;
-      hv::ApplyInstallerClientSettings(http);
-      http.SetChannel(&channel);
-      hv::MemoryStream first;
-      http.Get("http://h/1", first);
-      const std::size_t first_request = channel.Sent().size();
-      hv::MemoryStream second;
-      http.Get("http://h/2", second);
-      const std::string request = channel.Sent().substr(first_request);
+      const std::string request = RequestAfter(header + (": " + in_value) + "\r\n" + header + ": " +
+                                                   in_name + "\r\n" + header + ": ok=1; Path=/\r\n",
+                                               "http://h/1", "http://h/2");
       EXPECT_EQ(hv::test::ControlCharactersIn(request), "")
           << header << " " << static_cast<int>(control);
       // A line feed ends the header line at the client's reader: what

@@ -44,6 +44,21 @@ class PeerTest : public testing::Test {
     }
   }
 
+  // The request the client sends to the scripted peer's echo after the
+  // response of set_path, as the peer received it.
+  std::string EchoAfter(const std::string& set_path) {
+    hv::MemoryStream set;
+    http.Get(peers.Url("scripted", set_path), set);
+    hv::MemoryStream echo;
+    http.Get(peers.Url("scripted", "/echo"), echo);
+    return std::string(echo.View());
+  }
+
+  std::string EchoRequest(const std::string& cookie) const {
+    return hv::test::InstallerRequest(
+        "/echo", "127.0.0.1:" + std::to_string(peers.Port("scripted")), cookie);
+  }
+
   HttpPeers peers;
   // As on the installer's window thread.
   TNetMessagePump pump;
@@ -238,12 +253,7 @@ TEST_F(PeerTest, ChunkedFramingWinsOverContentLengthAndEndsTheConnection) {
 }
 
 TEST_F(PeerTest, HostileCookiesNeverReachTheNextRequest) {
-  hv::MemoryStream set;
-  http.Get(peers.Url("scripted", "/set-hostile-cookies"), set);
-  hv::MemoryStream echo;
-  http.Get(peers.Url("scripted", "/echo"), echo);
-  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
-  EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, "ok=1"))
+  EXPECT_EQ(EchoAfter("/set-hostile-cookies"), EchoRequest("ok=1"))
       << "a cookie with a control character in its name or value is ignored";
 }
 
@@ -263,16 +273,11 @@ TEST_F(PeerTest, ACookieForASingleLabelDomainStaysWithItsHost) {
 }
 
 TEST_F(PeerTest, TheJarKeepsTheNewestCookiesOfADomain) {
-  hv::MemoryStream set;
-  http.Get(peers.Url("scripted", "/set-many-cookies"), set);  // c0 to c59
-  hv::MemoryStream echo;
-  http.Get(peers.Url("scripted", "/echo"), echo);
-  std::string kept;
+  std::string kept;  // /set-many-cookies sets c0 to c59
   for (int i = 60 - static_cast<int>(TNetCookieManager::kMaxCookiesPerDomain); i < 60; ++i) {
     kept += (kept.empty() ? "c" : "; c") + std::to_string(i) + "=" + std::to_string(i);
   }
-  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
-  EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, kept));
+  EXPECT_EQ(EchoAfter("/set-many-cookies"), EchoRequest(kept));
 }
 
 struct ErrorBodyCase {
@@ -316,12 +321,7 @@ TEST_F(PeerTest, AnErrorBodyKeepsItsFirst64KiBAndNeverHoldsTheClient) {
 }
 
 TEST_F(PeerTest, CookieWithPathComesBackAfterAllOtherHeaders) {
-  hv::MemoryStream set;
-  http.Get(peers.Url("scripted", "/set-cookies"), set);
-  hv::MemoryStream echo;
-  http.Get(peers.Url("scripted", "/echo"), echo);
-  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
-  EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, "withpath=1"));
+  EXPECT_EQ(EchoAfter("/set-cookies"), EchoRequest("withpath=1"));
 }
 
 TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
