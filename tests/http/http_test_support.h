@@ -45,6 +45,19 @@ inline std::string InstallerRequest(const std::string& target, const std::string
   return request + "\r\n";
 }
 
+// The control characters of a request's header block, apart from the CR LF
+// that end its lines: none may ever leave, whatever servers sent before.
+inline std::string ControlCharactersIn(const std::string& request) {
+  std::string found;
+  for (std::size_t i = 0; i < request.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(request[i]);
+    const bool line_end =
+        request.compare(i, 2, "\r\n") == 0 || (i > 0 && request.compare(i - 1, 2, "\r\n") == 0);
+    if ((byte < 0x20 || byte == 0x7F) && !line_end) found += request[i];
+  }
+  return found;
+}
+
 // Stands for the window layer: counts its calls while it lives.
 class CountingProcessor final : public hv::WindowMessageProcessor {
  public:

@@ -2,6 +2,7 @@
 // the peer's close, progress events, the write buffer and the pump.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -72,6 +73,14 @@ TEST(ConnectionReadLn, PeerClosingAfterACompleteLineRaisesAtOnce) {
   Connection c({"only\r\n"});
   EXPECT_EQ(c.client.ReadLn(), "only");
   EXPECT_THROW(c.client.ReadLn(), ENetConnectionClosed);
+}
+
+TEST(ConnectionReadLn, APassedDeadlineEndsEveryReadFromTheNetwork) {
+  Connection c({"buffered\r\n", "never read\r\n"});
+  c.client.ReadDeadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+  EXPECT_THROW(c.client.ReadLn(), ENetReadTimeout) << "whatever the peer would send";
+  c.client.ReadDeadline.reset();
+  EXPECT_EQ(c.client.ReadLn(), "buffered");
 }
 
 TEST(ConnectionReadLn, LinesAcrossTheBufferCompactionStayIntact) {

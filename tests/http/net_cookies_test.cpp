@@ -94,6 +94,79 @@ TEST(CookieJar, ReplacesASameNamedCookieAndDropsExpiredOnes) {
   EXPECT_EQ(jar.CookieHeader("h", "/"), "A=2");
 }
 
+TEST(CookieJar, ADomainOfOneLabelStaysWithItsHost) {
+  TNetCookieManager jar;
+  jar.AddServerCookie("wide=1; Path=/; Domain=.example", TNetCookieManager::Kind::kSetCookie,
+                      "a.example", kNow);
+  jar.AddServerCookie("tld=2; Path=/; Domain=com", TNetCookieManager::Kind::kSetCookie,
+                      "www.example.com", kNow);
+  EXPECT_EQ(jar.CookieHeader("b.example", "/"), "");
+  EXPECT_EQ(jar.CookieHeader("a.example", "/"), "wide=1");
+  EXPECT_EQ(jar.CookieHeader("www.example.com", "/"), "") << "a domain that does not fit";
+}
+
+TEST(CookieJar, ControlCharactersInANameOrValueAreRefused) {
+  TNetCookieManager jar;
+  for (const char* header :
+       {"a=1\r2; Path=/", "b\x01=1; Path=/", "c=\x7F; Path=/", "d=\t; Path=/"}) {
+    jar.AddServerCookie(header, TNetCookieManager::Kind::kSetCookie, "h", kNow);
+  }
+  jar.AddServerCookie("e=5; Path=/", TNetCookieManager::Kind::kSetCookie, "h", kNow);
+  EXPECT_EQ(jar.CookieHeader("h", "/"), "e=5");
+}
+
+// "name=name; Path=/" for a cookie named name.
+std::string Cookie(const std::string& name) {
+  return name + "=" + name + "; Path=/";
+}
+
+TEST(CookieJar, IsBoundedPerDomainDroppingTheOldestFirst) {
+  TNetCookieManager jar;
+  const auto add = [&](const std::string& name) {
+    jar.AddServerCookie(Cookie(name), TNetCookieManager::Kind::kSetCookie, "h", kNow);
+  };
+  for (std::size_t i = 0; i < TNetCookieManager::kMaxCookiesPerDomain; ++i) {
+    add("c" + std::to_string(i));
+  }
+  add("c0");     // stored again: now the newest
+  add("extra");  // one too many: c1, the oldest, goes
+  const std::string header = jar.CookieHeader("h", "/");
+  EXPECT_EQ(header.find("c1=c1"), std::string::npos);
+  EXPECT_NE(header.find("c0=c0"), std::string::npos);
+  EXPECT_NE(header.find("c2=c2"), std::string::npos);
+  EXPECT_NE(header.find("extra=extra"), std::string::npos);
+  ASSERT_EQ(jar.Cookies().size(), 1u);
+  EXPECT_EQ(jar.Cookies()[0].second.size(), TNetCookieManager::kMaxCookiesPerDomain);
+}
+
+TEST(CookieJar, IsBoundedInTotalDroppingTheOldestFirst) {
+  TNetCookieManager jar;
+  const std::size_t hosts =
+      TNetCookieManager::kMaxCookies / TNetCookieManager::kMaxCookiesPerDomain;
+  const auto host = [](std::size_t i) { return "h" + std::to_string(i) + ".test"; };
+  for (std::size_t h = 0; h < hosts; ++h) {
+    for (std::size_t i = 0; i < TNetCookieManager::kMaxCookiesPerDomain; ++i) {
+      jar.AddServerCookie(Cookie("c" + std::to_string(i)), TNetCookieManager::Kind::kSetCookie,
+                          host(h), kNow);
+    }
+  }
+  jar.AddServerCookie(Cookie("late"), TNetCookieManager::Kind::kSetCookie, "late.test", kNow);
+  std::size_t total = 0;
+  for (const auto& [domain, list] : jar.Cookies()) total += list.size();
+  EXPECT_EQ(total, TNetCookieManager::kMaxCookies);
+  EXPECT_EQ(jar.CookieHeader(host(0), "/").find("c0=c0"), std::string::npos)
+      << "the first cookie ever stored went";
+  EXPECT_NE(jar.CookieHeader(host(0), "/").find("c1=c1"), std::string::npos);
+  EXPECT_EQ(jar.CookieHeader("late.test", "/"), "late=late");
+}
+
+TEST(CookieJar, ForgetsDomainsWithoutCookies) {
+  TNetCookieManager jar;
+  jar.AddServerCookie("a=1; Path=/; Max-Age=10", TNetCookieManager::Kind::kSetCookie, "h", kNow);
+  jar.DeleteExpired(kNow + 11);
+  EXPECT_TRUE(jar.Cookies().empty());
+}
+
 TEST(InternetDate, ReadsTheThreeFormsOfHttp) {
   const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
                          "Sun Nov  6 08:49:37 1994", "Sun, 06-Nov-1994 08:49:37 GMT"};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "transfer/http/net_http_headers.h"
 
 namespace {
@@ -38,6 +40,76 @@ TEST(ResponseFields, StatusCodeAndContentLength) {
   EXPECT_EQ(ContentLengthOf("-5"), -1);
   EXPECT_EQ(ContentLengthOf("12abc"), -1);
   EXPECT_EQ(ContentLengthOf(""), -1);
+}
+
+struct FramingCase {
+  const char* reason;
+  std::vector<const char*> lines;
+  bool chunked;
+  std::int64_t content_length;
+  bool content_length_invalid;
+  bool both;
+};
+
+const FramingCase kFramings[] = {
+    {"nothing", {}, false, -1, false, false},
+    {"a length", {"Content-Length: 5"}, false, 5, false, false},
+    {"the same length twice",
+     {"Content-Length: 5", "content-length: 5, 5"},
+     false,
+     5,
+     false,
+     false},
+    {"lengths that disagree", {"Content-Length: 5", "Content-Length: 6"}, false, -1, true, false},
+    {"a list that disagrees", {"Content-Length: 5, 6"}, false, -1, true, false},
+    {"an empty length", {"Content-Length:"}, false, -1, true, false},
+    {"a negative length", {"Content-Length: -1"}, false, -1, true, false},
+    {"chunked", {"Transfer-Encoding: chunked"}, true, -1, false, false},
+    {"chunked in capitals, with a parameter",
+     {"Transfer-Encoding: CHUNKED ; x=1"},
+     true,
+     -1,
+     false,
+     false},
+    {"chunked last of a list", {"Transfer-Encoding: gzip, chunked"}, true, -1, false, false},
+    {"chunked last of two lines",
+     {"Transfer-Encoding: gzip", "Transfer-Encoding: Chunked"},
+     true,
+     -1,
+     false,
+     false},
+    {"chunked before another coding",
+     {"Transfer-Encoding: chunked, gzip"},
+     false,
+     -1,
+     false,
+     false},
+    {"a word containing chunked", {"Transfer-Encoding: notchunked"}, false, -1, false, false},
+    {"chunked and a length",
+     {"Transfer-Encoding: chunked", "Content-Length: 3"},
+     true,
+     3,
+     false,
+     true},
+    {"chunked and a broken length",
+     {"Transfer-Encoding: chunked", "Content-Length: x"},
+     true,
+     -1,
+     true,
+     true},
+};
+
+TEST(ResponseFields, FramingOfTheBody) {
+  for (const auto& c : kFramings) {
+    TNetHTTPResponse response;
+    response.ResponseText = "HTTP/1.1 200 OK";
+    for (const char* line : c.lines) response.RawHeaders.Add(line);
+    response.ProcessHeaders();
+    EXPECT_EQ(response.IsChunked(), c.chunked) << c.reason;
+    EXPECT_EQ(response.ContentLength, c.content_length) << c.reason;
+    EXPECT_EQ(response.ContentLengthInvalid, c.content_length_invalid) << c.reason;
+    EXPECT_EQ(response.HasBothFramings(), c.both) << c.reason;
+  }
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ struct Outcome {
   std::vector<std::string> events;
 };
 
-Outcome Fetch(std::vector<std::string> pieces, const std::string& url = "http://h/f") {
+Outcome Fetch(std::vector<std::string> pieces, const std::string& url = "http://h/f",
+              std::int64_t max_body_length = TNetTCPConnection::kUntilCloseMaximum) {
   TNetMemoryChannel channel(std::move(pieces));
   TNetHTTP http;
   hv::ApplyInstallerClientSettings(http);
+  http.MaxBodyLength = max_body_length;
   http.SetChannel(&channel);
   Outcome outcome;
   hv::test::WorkEvents events;
@@ -62,6 +64,16 @@ struct ResponseCase {
 };
 
 const std::string kOk = "HTTP/1.1 200 OK\r\n";
+const std::string kProtocol = "ENetHTTPProtocolException";
+const std::string kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 const ResponseCase kResponses[] = {
     {"known length", kOk + "Content-Length: 5\r\n\r\nhello", "hello", "", "", 0, ""},
@@ -110,7 +122,59 @@ const ResponseCase kResponses[] = {
      "e proprement.",
      0, ""},
     {"a chunk size that is no number", kOk + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "",
-     "ENetInvalidChunkSize", "Taille de segment incorrecte.", 0, ""},
+     kProtocol, "HTTP/1.1 200 OK", 200, ""},
+    // Framings of a hostile server: a failure with the status line, never a
+    // wrong body reported as a success.
+    {"a negative Content-Length", kOk + "Content-Length: -5\r\n\r\nhello", "", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"a Content-Length beyond what the client holds",
+     kOk + "Content-Length: 3000000000\r\n\r\n" + std::string(100, 'L'), "", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"a Content-Length that is no number", kOk + "Content-Length: 12abc\r\n\r\n", "", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"Content-Length values that disagree",
+     kOk + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", "", kProtocol, "HTTP/1.1 200 OK",
+     200, ""},
+    {"Content-Length values that agree", kOk + "Content-Length: 5, 5\r\n\r\nhello", "hello", "", "",
+     0, ""},
+    {"chunked in any letter case", kOk + "Transfer-Encoding: CHUNKED\r\n\r\n2\r\nab\r\n0\r\n\r\n",
+     "ab", "", "", 0, ""},
+    {"chunked as the last coding of several lines",
+     kOk + "Transfer-Encoding: gzip\r\nTransfer-encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n",
+     "ab", "", "", 0, ""},
+    {"a word that contains chunked is another coding",
+     kOk + "Transfer-Encoding: xchunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", "2\r\nab\r\n0\r\n\r\n", "",
+     "", 0, ""},
+    {"chunked wins over Content-Length",
+     kOk + "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+     "0123456789", "", "", 0, ""},
+    {"blanks after a chunk size, before an extension or alone",
+     kChunked + "2 \t;name=\"x y\"\r\nab\r\n1  \r\nc\r\n0\r\n\r\n", "abc", "", "", 0, ""},
+    {"a chunk size followed by something else", kChunked + "5 junk\r\nhello\r\n0\r\n\r\n", "",
+     kProtocol, "HTTP/1.1 200 OK", 200, ""},
+    {"a chunk size with a sign", kChunked + "+5\r\nhello\r\n0\r\n\r\n", "", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"a chunk size beyond what the client holds", kChunked + "100000000\r\nhello\r\n0\r\n\r\n", "",
+     kProtocol, "HTTP/1.1 200 OK", 200, ""},
+    {"an empty line where a chunk size belongs", kChunked + "\r\n5\r\nhello\r\n0\r\n\r\n", "",
+     kProtocol, "HTTP/1.1 200 OK", 200, ""},
+    {"a bare line feed after a chunk's data", kChunked + "5\r\nhello\n0\r\n\r\n", "hello", "", "",
+     0, ""},
+    {"chunk data longer than its size", kChunked + "5\r\nhelloXX\r\n0\r\n\r\n", "hello", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"chunk data without its line end", kChunked + "5\r\nhello0\r\n\r\n", "hello", kProtocol,
+     "HTTP/1.1 200 OK", 200, ""},
+    {"the longest run of interim responses is skipped",
+     Repeated(kContinue, TNetHTTPProtocol::kMaxInterimResponses) + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "ok", "", "", 0, ""},
+    {"one interim response more fails",
+     Repeated(kContinue, TNetHTTPProtocol::kMaxInterimResponses + 1) + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "", kProtocol, "HTTP/1.1 100 Continue", 100, ""},
+    {"a refused response whose framing breaks the rules still gives its status",
+     "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n0\r\n\r\n", "",
+     kProtocol, "HTTP/1.1 404 Not Found", 404, "abc"},
     {"error body cut short still gives the status",
      "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\n", "", "ENetHTTPProtocolException",
      "HTTP/1.1 404 Not Found", 404, ""},
@@ -143,6 +207,55 @@ TEST(HttpResponses, ByteByByte) {
     for (const char b : c.response) bytes.emplace_back(1, b);
     ExpectOutcome(Fetch(bytes), c, " byte by byte");
   }
+}
+
+struct BodyLimitCase {
+  const char* reason;
+  std::string response;
+  bool fits;
+};
+
+// Against a limit of 10 bytes.
+const BodyLimitCase kBodyLimits[] = {
+    {"a known length at the limit", kOk + "Content-Length: 10\r\n\r\n0123456789", true},
+    {"a known length beyond it", kOk + "Content-Length: 11\r\n\r\n0123456789a", false},
+    {"until close at the limit", kOk + "\r\n0123456789", true},
+    {"until close beyond it", kOk + "\r\n0123456789a", false},
+    {"chunks at the limit", kChunked + "6\r\n012345\r\n4\r\n6789\r\n0\r\n\r\n", true},
+    {"chunks beyond it", kChunked + "6\r\n012345\r\n5\r\n6789a\r\n0\r\n\r\n", false},
+};
+
+TEST(HttpResponses, BodiesBeyondWhatTheClientHoldsFail) {
+  for (const auto& c : kBodyLimits) {
+    const Outcome got = Fetch({c.response}, "http://h/f", 10);
+    EXPECT_EQ(got.error_class, c.fits ? "" : kProtocol) << c.reason;
+    if (c.fits) {
+      EXPECT_EQ(got.body, "0123456789") << c.reason;
+    } else {
+      EXPECT_EQ(got.message, "HTTP/1.1 200 OK") << c.reason;
+    }
+  }
+}
+
+TEST(HttpResponses, AnErrorBodyKeepsItsFirst64KiBAndIsReadToItsEnd) {
+  const std::string body =
+      std::string(TNetHTTPProtocol::kMaxErrorBodyKept, 'k') + std::string(100000, 'd');
+  TNetMemoryChannel channel({"HTTP/1.1 404 Not Found\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body,
+                             kOk + "Content-Length: 2\r\n\r\nok"});
+  TNetHTTP http;
+  http.SetChannel(&channel);
+  hv::MemoryStream refused;
+  try {
+    http.Get("http://h/1", refused);
+    ADD_FAILURE() << "404 not raised";
+  } catch (const ENetHTTPProtocolException& error) {
+    EXPECT_EQ(error.ErrorMessage(), body.substr(0, TNetHTTPProtocol::kMaxErrorBodyKept));
+  }
+  hv::MemoryStream next;
+  http.Get("http://h/2", next);
+  EXPECT_EQ(next.View(), "ok") << "the rest was read and dropped";
+  EXPECT_EQ(channel.Connects(), 1);
 }
 
 std::string LongStatus(std::size_t length_with_cr) {
@@ -290,8 +403,11 @@ TEST(HttpKeepAlive, ReusesTheConnectionUnlessTheServerSaysClose) {
     const char* reason;
     std::string first;
     int connects;
-  } cases[] = {{"no Connection header keeps it open", keep, 1},
-               {"Connection: close closes it", close, 2}};
+  } cases[] = {
+      {"no Connection header keeps it open", keep, 1},
+      {"Connection: close closes it", close, 2},
+      {"Transfer-Encoding and Content-Length both close it",
+       kOk + "Transfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n1\r\nc\r\n0\r\n\r\n", 2}};
   for (const auto& c : cases) {
     TNetMemoryChannel channel({c.first, kOk + "Content-Length: 1\r\n\r\nz"});
     EXPECT_EQ(FetchTwice(channel, "http://h/1", "http://h/2"), "z") << c.reason;
@@ -310,20 +426,49 @@ TEST(HttpKeepAlive, AnUnfinishedExchangeClosesTheConnection) {
   EXPECT_FALSE(channel.SocketOpen()) << "a late answer must not be taken for the next response";
 }
 
-TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
-  TNetMemoryChannel channel({kOk + "Set-Cookie: withpath=1; Path=/\r\nSet-cookie: nopath=2\r\n"
-                                   "Content-Length: 0\r\n\r\n",
-                             kOk + "Content-Length: 0\r\n\r\n"});
+// The request of a second download from h, after a first one answered with
+// the given header lines and no body.
+std::string RequestAfter(const std::string& first_headers, const std::string& first_url,
+                         const std::string& second_url) {
+  TNetMemoryChannel channel(
+      {kOk + first_headers + "Content-Length: 0\r\n\r\n", kOk + "Content-Length: 0\r\n\r\n"});
   TNetHTTP http;
   hv::ApplyInstallerClientSettings(http);
   http.SetChannel(&channel);
   hv::MemoryStream first;
-  http.Get("http://h/a/1", first);
-  ASSERT_NE(http.CookieManager(), nullptr);
+  http.Get(first_url, first);
+  EXPECT_NE(http.CookieManager(), nullptr);
   const std::size_t first_request = channel.Sent().size();
   hv::MemoryStream second;
-  http.Get("http://h/a/2", second);
-  EXPECT_EQ(channel.Sent().substr(first_request), InstallerRequest("/a/2", "h", "withpath=1"));
+  http.Get(second_url, second);
+  return channel.Sent().substr(first_request);
+}
+
+TEST(HttpCookies, APathlessCookieIsNeverSentAndTheOtherComesLast) {
+  EXPECT_EQ(RequestAfter("Set-Cookie: withpath=1; Path=/\r\nSet-cookie: nopath=2\r\n",
+                         "http://h/a/1", "http://h/a/2"),
+            InstallerRequest("/a/2", "h", "withpath=1"));
+}
+
+TEST(HttpCookies, NoControlCharacterEverLeavesInARequestHeader) {
+  std::vector<char> controls;
+  for (int c = 0; c < 0x20; ++c) controls.push_back(static_cast<char>(c));
+  controls.push_back('\x7F');
+  for (const char* header : {"Set-Cookie", "Set-cookie2"}) {
+    for (const char control : controls) {
+      const std::string in_value = std::string("v=a") + control + "b; Path=/";
+      const std::string in_name = std::string("n") + control + "m=1; Path=/";
+      const std::string request = RequestAfter(header + (": " + in_value) + "\r\n" + header + ": " +
+                                                   in_name + "\r\n" + header + ": ok=1; Path=/\r\n",
+                                               "http://h/1", "http://h/2");
+      EXPECT_EQ(hv::test::ControlCharactersIn(request), "")
+          << header << " " << static_cast<int>(control);
+      // A line feed ends the header line at the client's reader: what
+      // follows it is a line of its own, no cookie.
+      EXPECT_EQ(request, InstallerRequest("/2", "h", "ok=1"))
+          << header << " " << static_cast<int>(control);
+    }
+  }
 }
 
 TEST(HttpCookies, JarExistsOnlyWhenAllowed) {

@@ -44,6 +44,21 @@ class PeerTest : public testing::Test {
     }
   }
 
+  // The request the client sends to the scripted peer's echo after the
+  // response of set_path, as the peer received it.
+  std::string EchoAfter(const std::string& set_path) {
+    hv::MemoryStream set;
+    http.Get(peers.Url("scripted", set_path), set);
+    hv::MemoryStream echo;
+    http.Get(peers.Url("scripted", "/echo"), echo);
+    return std::string(echo.View());
+  }
+
+  std::string EchoRequest(const std::string& cookie) const {
+    return hv::test::InstallerRequest(
+        "/echo", "127.0.0.1:" + std::to_string(peers.Port("scripted")), cookie);
+  }
+
   HttpPeers peers;
   // As on the installer's window thread.
   TNetMessagePump pump;
@@ -130,6 +145,9 @@ const std::string kClosed =
     "ENetConnectionClosed: La connexion s'est termin\xE9"
     "e proprement.";
 
+// A response the client cannot follow fails with its status line.
+const std::string kRefused200 = "ENetHTTPProtocolException: HTTP/1.1 200 OK";
+
 const Situation kSituations[] = {
     {"/continue", "", 14, 0},
     {"/chunked", "", 40010, 0},
@@ -155,7 +173,16 @@ const Situation kSituations[] = {
     {"/close-in-headers", "ENetException: Undefined situation", 0, 0},
     {"/close-in-body", kClosed, 0, 0},
     {"/huge-length", kClosed, 0, 0},
-    {"/bad-chunk", "ENetInvalidChunkSize: Taille de segment incorrecte.", 0, 0},
+    {"/bad-chunk", kRefused200, 0, 200},
+    // Hostile framings: each is a failure, never a wrong file reported as a
+    // success.
+    {"/length-negative", kRefused200, 0, 200},
+    {"/length-beyond-limit", kRefused200, 0, 200},
+    {"/length-conflicting", kRefused200, 0, 200},
+    {"/chunked-capitalised", "", 5, 0},
+    {"/chunk-size-junk", kRefused200, 0, 200},
+    {"/chunk-overrun", kRefused200, 0, 200},
+    {"/continue-flood", "ENetHTTPProtocolException: HTTP/1.1 100 Continue", 0, 100},
     {"/header-flood",
      "ENetHeaderBlockTooLarge: Bloc d'en-t\xEAtes de la r\xE9ponse trop volumineux.", 0, 0},
 };
@@ -203,13 +230,98 @@ TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
   EXPECT_EQ(connection_of("/conn"), before);
 }
 
-TEST_F(PeerTest, CookieWithPathComesBackAfterAllOtherHeaders) {
+TEST_F(PeerTest, AnUntilCloseBodyBeyondWhatTheClientHoldsFails) {
+  const std::int64_t size = 3 * 32768 + 5;  // what /until-close-large sends
+  http.MaxBodyLength = size - 1;
+  hv::MemoryStream too_large;
+  EXPECT_EQ(Fetch(peers.Url("scripted", "/until-close-large"), too_large), kRefused200);
+  http.MaxBodyLength = size;
+  hv::MemoryStream just_fits;
+  EXPECT_EQ(Fetch(peers.Url("scripted", "/until-close-large"), just_fits), "");
+  EXPECT_EQ(just_fits.Size(), size);
+}
+
+TEST_F(PeerTest, ChunkedFramingWinsOverContentLengthAndEndsTheConnection) {
+  auto body_of = [&](const char* path) {
+    hv::MemoryStream stream;
+    EXPECT_EQ(Fetch(peers.Url("scripted", path), stream), "") << path;
+    return std::string(stream.View());
+  };
+  const std::string before = body_of("/conn");
+  EXPECT_EQ(body_of("/chunked-and-length"), "0123456789");
+  EXPECT_NE(body_of("/conn"), before) << "the connection that carried both framings is not reused";
+}
+
+TEST_F(PeerTest, HostileCookiesNeverReachTheNextRequest) {
+  EXPECT_EQ(EchoAfter("/set-hostile-cookies"), EchoRequest("ok=1"))
+      << "a cookie with a control character in its name or value is ignored";
+}
+
+TEST_F(PeerTest, ACookieForASingleLabelDomainStaysWithItsHost) {
+  // Through the scripted peer as a proxy, so that the client sees host names.
+  http.ProxyParams.ProxyServer = "127.0.0.1";
+  http.ProxyParams.ProxyPort = peers.Port("scripted");
   hv::MemoryStream set;
-  http.Get(peers.Url("scripted", "/set-cookies"), set);
-  hv::MemoryStream echo;
-  http.Get(peers.Url("scripted", "/echo"), echo);
-  const std::string host = "127.0.0.1:" + std::to_string(peers.Port("scripted"));
-  EXPECT_EQ(echo.View(), hv::test::InstallerRequest("/echo", host, "withpath=1"));
+  http.Get("http://a.example/set-wide-cookie", set);
+  hv::MemoryStream other;
+  http.Get("http://b.example/echo", other);
+  EXPECT_EQ(other.View(), hv::test::InstallerRequest("http://b.example:80/echo", "b.example"));
+  hv::MemoryStream same;
+  http.Get("http://a.example/echo", same);
+  EXPECT_EQ(same.View(),
+            hv::test::InstallerRequest("http://a.example:80/echo", "a.example", "wide=1"));
+}
+
+TEST_F(PeerTest, TheJarKeepsTheNewestCookiesOfADomain) {
+  std::string kept;  // /set-many-cookies sets c0 to c59
+  for (int i = 60 - static_cast<int>(TNetCookieManager::kMaxCookiesPerDomain); i < 60; ++i) {
+    kept += (kept.empty() ? "c" : "; c") + std::to_string(i) + "=" + std::to_string(i);
+  }
+  EXPECT_EQ(EchoAfter("/set-many-cookies"), EchoRequest(kept));
+}
+
+struct ErrorBodyCase {
+  const char* path;
+  // More than the kept part came before the time limit (a trickle leaves
+  // some of it waiting in the connection's buffer).
+  bool kept_full;
+  bool drained;  // the whole body was read, so the connection stays usable
+};
+
+TEST_F(PeerTest, AnErrorBodyKeepsItsFirst64KiBAndNeverHoldsTheClient) {
+  const ErrorBodyCase cases[] = {
+      {"/404-large-body", true, true},  // 1000000 bytes at once
+      {"/404-endless", true, false},    // until close, and the server never closes
+      {"/404-trickle", false, false},   // one byte every 300 ms after the first 70000
+  };
+  for (const auto& c : cases) {
+    hv::MemoryStream first;
+    http.Get(peers.Url("scripted", "/conn"), first);
+    hv::MemoryStream stream;
+    try {
+      http.Get(peers.Url("scripted", c.path), stream);
+      ADD_FAILURE() << c.path << ": no exception";
+    } catch (const ENetHTTPProtocolException& error) {
+      EXPECT_EQ(error.Message(), "HTTP/1.1 404 Not Found") << c.path;
+      const std::string& body = error.ErrorMessage();
+      if (c.kept_full) {
+        EXPECT_EQ(body.size(), TNetHTTPProtocol::kMaxErrorBodyKept) << c.path;
+      } else {
+        EXPECT_GT(body.size(), 0u) << c.path;
+        EXPECT_LE(body.size(), TNetHTTPProtocol::kMaxErrorBodyKept) << c.path;
+      }
+      EXPECT_EQ(body.find_first_not_of(body.substr(0, 1)), std::string::npos)
+          << c.path << ": the body's first bytes, nothing else";
+    }
+    EXPECT_EQ(http.Connected(), c.drained) << c.path;
+    hv::MemoryStream next;
+    http.Get(peers.Url("scripted", "/conn"), next);
+    EXPECT_EQ(next.View() == first.View(), c.drained) << c.path;
+  }
+}
+
+TEST_F(PeerTest, CookieWithPathComesBackAfterAllOtherHeaders) {
+  EXPECT_EQ(EchoAfter("/set-cookies"), EchoRequest("withpath=1"));
 }
 
 TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {

@@ -4,7 +4,10 @@
 Each request path plays one situation: exact request echo, interim 100,
 chunked bodies, bodies until close, closes in the middle of every part of a
 response, error statuses with bodies, redirects, over-long lines, keep-alive
-and Connection: close, cookies, a silent peer, floods. A request whose target
+and Connection: close, cookies, a silent peer, floods, and hostile framings:
+lengths that lie or cannot be held, chunked framing in disguise, chunk lines
+and chunk ends that do not match, cookies made to inject headers or to
+flood the jar, endless interim responses and error bodies. A request whose target
 is absolute (as sent to a proxy) is played by the path of its URL, so the
 same peer checks what the client sends to a proxy.
 
@@ -44,6 +47,12 @@ def padded_line(prefix, total):
     return prefix + b"x" * (total - len(prefix) - 1) + b"\r\n"
 
 
+def chunked(status, data, extra=()):
+    """One chunk of data and the last chunk."""
+    return response(status, list(extra) + [("Transfer-Encoding", "chunked")],
+                    b"%x\r\n" % len(data) + data + b"\r\n0\r\n\r\n")
+
+
 class Peer(socketserver.BaseRequestHandler):
     def setup(self):
         self.connection_id = next(CONNECTIONS)
@@ -64,6 +73,17 @@ class Peer(socketserver.BaseRequestHandler):
         if close:
             self.request.shutdown(socket.SHUT_WR)
         return not close
+
+    def send_endlessly(self, head, piece, pause_s=0):
+        """head, then piece again and again until the client goes away."""
+        try:
+            self.request.sendall(head)
+            while True:
+                self.request.sendall(piece)
+                if pause_s:
+                    time.sleep(pause_s)
+        except OSError:
+            return False
 
     def handle(self):
         while True:
@@ -138,6 +158,9 @@ class Peer(socketserver.BaseRequestHandler):
         if path == "/set-cookies":
             return self.send(with_length("200 OK", b"", [("Set-Cookie", "withpath=1; Path=/"),
                                                          ("Set-Cookie", "nopath=2")]))
+        hostile = self.play_hostile(path)
+        if hostile is not None:
+            return hostile
         if path == "/silent":
             self.request.settimeout(SILENT_LIMIT_S)
             try:
@@ -146,6 +169,54 @@ class Peer(socketserver.BaseRequestHandler):
                 pass
             return False
         return self.send(with_length("404 Not Found", b"unknown situation"))
+
+
+    def play_hostile(self, path):
+        """Framings and cookies of a hostile server; None for other paths."""
+        if path == "/length-negative":
+            return self.send(response("200 OK", [("Content-Length", "-5")]) + b"hello", True)
+        if path == "/length-beyond-limit":
+            return self.send(response("200 OK", [("Content-Length", "3000000000")]) + b"L" * 100, True)
+        if path == "/length-conflicting":
+            return self.send(response("200 OK", [("Content-Length", "5"), ("Content-Length", "100")]) +
+                             b"hello" + b"x" * 95)
+        if path == "/until-close-large":
+            return self.send(response("200 OK", [("Connection", "close")]) + b"U" * (3 * 32768 + 5), True)
+        if path == "/chunked-capitalised":
+            head = response("200 OK", [("Transfer-Encoding", "Chunked")])
+            return self.send(head + b"5\r\nhello\r\n0\r\n\r\n", True)
+        if path == "/chunked-and-length":
+            # The length covers the first chunk line only: a client that
+            # believes it leaves the rest as the next response.
+            return self.send(chunked("200 OK", b"0123456789", [("Content-Length", "3")]))
+        if path == "/chunk-size-junk":
+            return self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) +
+                             b"5 junk\r\nhello\r\n0\r\n\r\n")
+        if path == "/chunk-overrun":
+            return self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) +
+                             b"5\r\nhelloXX\r\n0\r\n\r\n")
+        if path == "/set-hostile-cookies":
+            # A lone CR is no line end for the client's reader: it stays in
+            # the value and would start a header of its own when echoed.
+            return self.send(with_length("200 OK", b"", [("Set-Cookie", "inj=1\rX-Injected: yes; Path=/"),
+                                                         ("Set-Cookie", "ctl=a\x01b; Path=/"),
+                                                         ("Set-Cookie", "nul\x00=1; Path=/"),
+                                                         ("Set-Cookie", "ok=1; Path=/")]))
+        if path == "/set-wide-cookie":
+            return self.send(with_length("200 OK", b"", [("Set-Cookie", "wide=1; Path=/; Domain=.example")]))
+        if path == "/set-many-cookies":
+            return self.send(with_length("200 OK", b"", [("Set-Cookie", "c%d=%d; Path=/" % (i, i))
+                                                         for i in range(60)]))
+        if path == "/continue-flood":
+            return self.send_endlessly(b"", response("100 Continue"))
+        if path == "/404-large-body":
+            return self.send(with_length("404 Not Found", b"e" * 1000000))
+        if path == "/404-endless":
+            return self.send_endlessly(response("404 Not Found"), b"e" * 65536)
+        if path == "/404-trickle":
+            head = response("404 Not Found", [("Content-Length", "100000")]) + b"t" * 70000
+            return self.send_endlessly(head, b"t", 0.3)
+        return None
 
 
 class Server(socketserver.ThreadingTCPServer):

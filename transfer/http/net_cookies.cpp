@@ -38,6 +38,28 @@ bool DomainApplies(const std::string& domain, const std::string& host) {
   return hv::EndsWith(h, d) || h == d.substr(1);
 }
 
+// CR or LF in a name or value would start a header of its own in the next
+// request's Cookie line; no other control character belongs there either.
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+// "com", ".example".
+bool IsSingleLabel(const std::string& domain) {
+  const std::string label = !domain.empty() && domain.front() == '.' ? domain.substr(1) : domain;
+  return label.find('.') == std::string::npos;
+}
+
+template <typename Cookies>
+auto OldestOf(Cookies& list) {
+  return std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return a->StoredOrder < b->StoredOrder;
+  });
+}
+
 }  // namespace
 
 void TNetNetscapeCookie::Parse(const std::string& header, std::int64_t now) {
@@ -141,8 +163,13 @@ void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind,
     cookie = std::make_unique<TNetCookieRFC2965>();
   }
   cookie->Parse(header, now);
+  if (HasControlCharacter(cookie->CookieName) || HasControlCharacter(cookie->Value)) return;
   if (cookie->Domain.empty()) cookie->Domain = host;
   if (!CookieDomainFits(cookie->Domain, host)) return;
+  // A domain of one label that fits (".example" from a.example) would hand
+  // the cookie to every host under that name: it stays with its host.
+  if (IsSingleLabel(cookie->Domain)) cookie->Domain = host;
+  cookie->StoredOrder = ++stores_;
   auto domain = std::find_if(cookies_.begin(), cookies_.end(),
                              [&](const auto& entry) { return entry.first == cookie->Domain; });
   if (domain == cookies_.end()) {
@@ -155,18 +182,46 @@ void TNetCookieManager::AddServerCookie(const std::string& header, Kind kind,
   });
   if (same != list.end()) {
     *same = std::move(cookie);
-  } else {
-    list.push_back(std::move(cookie));
+    return;
   }
+  list.push_back(std::move(cookie));
+  ++count_;
+  if (list.size() > kMaxCookiesPerDomain) DropOldest(domain);
+  if (count_ > kMaxCookies) DropOldestOfAll();
+}
+
+void TNetCookieManager::DropOldest(TNetCookies::iterator domain) {
+  TNetCookieList& list = domain->second;
+  list.erase(OldestOf(list));
+  --count_;
+  if (list.empty()) cookies_.erase(domain);
+}
+
+void TNetCookieManager::DropOldestOfAll() {
+  auto oldest_domain = cookies_.end();
+  std::uint64_t oldest = 0;
+  for (auto domain = cookies_.begin(); domain != cookies_.end(); ++domain) {
+    const std::uint64_t order = (*OldestOf(domain->second))->StoredOrder;
+    if (oldest_domain == cookies_.end() || order < oldest) {
+      oldest_domain = domain;
+      oldest = order;
+    }
+  }
+  DropOldest(oldest_domain);
 }
 
 void TNetCookieManager::DeleteExpired(std::int64_t now) {
   for (auto& [domain, list] : cookies_) {
+    const std::size_t before = list.size();
     list.erase(std::remove_if(
                    list.begin(), list.end(),
                    [now](const auto& cookie) { return cookie->Expires && *cookie->Expires < now; }),
                list.end());
+    count_ -= before - list.size();
   }
+  cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
+                                [](const auto& entry) { return entry.second.empty(); }),
+                 cookies_.end());
 }
 
 std::string TNetCookieManager::CookieHeader(const std::string& host,

@@ -28,6 +28,9 @@ class TNetNetscapeCookie {
   bool Secure = false;
   int MaxAge = -1;
   std::optional<std::int64_t> Expires;  // none: lives as long as the jar
+  // When the jar stored it, counted in stores: the oldest goes first when
+  // the jar is full.
+  std::uint64_t StoredOrder = 0;
 
  protected:
   // Takes one attribute (name in capitals); false when it is not one of ours.
@@ -56,10 +59,17 @@ class TNetCookieManager {
  public:
   enum class Kind { kSetCookie, kSetCookie2 };
 
+  // Bounds of the jar, so that no server can make it, or the lookups in it,
+  // grow without end. Beyond them the oldest cookie is dropped.
+  static constexpr std::size_t kMaxCookiesPerDomain = 50;
+  static constexpr std::size_t kMaxCookies = 3000;
+
   static std::int64_t Now();
 
   // Stores the cookie of one header value received from host, unless its
-  // domain does not fit the host; replaces a cookie of the same name there.
+  // domain does not fit the host or its name or value holds a control
+  // character; replaces a cookie of the same name there. A fitting domain of
+  // a single label counts as the host.
   void AddServerCookie(const std::string& header, Kind kind, const std::string& host,
                        std::int64_t now = Now());
   // Deletes every cookie whose expiry lies in the past.
@@ -71,7 +81,12 @@ class TNetCookieManager {
   const TNetCookies& Cookies() const noexcept { return cookies_; }
 
  private:
+  void DropOldest(TNetCookies::iterator domain);
+  void DropOldestOfAll();
+
   TNetCookies cookies_;
+  std::size_t count_ = 0;
+  std::uint64_t stores_ = 0;
 };
 
 // Whether a cookie's domain fits the host that sent it.

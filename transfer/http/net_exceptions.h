@@ -55,8 +55,6 @@ HV_NET_FIXED_EXCEPTION(ENetUnknownProtocol, ENetException, "");
 // lines or in bytes.
 HV_NET_FIXED_EXCEPTION(ENetHeaderBlockTooLarge, ENetException,
                        "Bloc d'en-têtes de la réponse trop volumineux.");
-// A chunk size line that is not a hexadecimal number.
-HV_NET_FIXED_EXCEPTION(ENetInvalidChunkSize, ENetException, "Taille de segment incorrecte.");
 
 #undef HV_NET_FIXED_EXCEPTION
 

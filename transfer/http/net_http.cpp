@@ -1,34 +1,60 @@
 #include "transfer/http/net_http.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 
 #include "base/ansi_string.h"
-#include "base/memory_stream.h"
+#include "transfer/http/net_capped_stream.h"
 #include "transfer/http/net_exceptions.h"
 
 namespace {
 
-// A chunk size line: hexadecimal digits, then optionally blanks or a ";"
-// with chunk extensions, which are ignored. -1 when it is no such line.
-std::int64_t ChunkSizeOf(const std::string& line) {
-  const std::string digits = hv::Trim(line.substr(0, line.find_first_of(" \t;")));
-  if (digits.empty() || digits.size() > 8) return -1;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A chunk size line: hexadecimal digits, then optionally blanks, then
+// optionally a ";" with chunk extensions, which are ignored. -1 when the line
+// is anything else or names more than maximum bytes.
+std::int64_t ChunkSizeOf(const std::string& line, std::int64_t maximum) {
+  std::size_t i = 0;
   std::int64_t size = 0;
-  for (const char c : digits) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return -1;
-    }
+  for (; i < line.size() && HexDigit(line[i]) >= 0; ++i) {
+    const int digit = HexDigit(line[i]);
+    if (digit > maximum || size > (maximum - digit) / 16) return -1;
     size = size * 16 + digit;
   }
-  return size > 0x7FFFFFFF ? -1 : size;
+  if (i == 0) return -1;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i < line.size() && line[i] != ';') return -1;
+  return size;
 }
+
+// The time limits of reading a refused response's body, put back whatever
+// happens.
+class ErrorBodyReadLimits {
+ public:
+  explicit ErrorBodyReadLimits(TNetTCPConnection& connection)
+      : connection_(connection), saved_timeout_(connection.ReadTimeout) {
+    const std::chrono::milliseconds limit(TNetHTTPProtocol::kErrorBodyReadTimeoutMs);
+    connection.ReadTimeout = static_cast<int>(limit.count());
+    connection.ReadDeadline = std::chrono::steady_clock::now() + limit;
+  }
+  ErrorBodyReadLimits(const ErrorBodyReadLimits&) = delete;
+  ErrorBodyReadLimits& operator=(const ErrorBodyReadLimits&) = delete;
+  ~ErrorBodyReadLimits() {
+    connection_.ReadTimeout = saved_timeout_;
+    connection_.ReadDeadline.reset();
+  }
+
+ private:
+  TNetTCPConnection& connection_;
+  int saved_timeout_;
+};
 
 bool IsRedirect(const TNetHTTPResponse& response) {
   const int code = response.ResponseCode;
@@ -56,6 +82,16 @@ void TNetHTTPProtocol::BuildAndSendRequest(const TNetURI& url, const std::string
   client_.OpenWriteBuffer();
   client_.Write(text);
   client_.CloseWriteBuffer();
+}
+
+bool TNetHTTPProtocol::RetrieveFinalHeaders() {
+  for (int interim = 0;; ++interim) {
+    const bool headers_cut = RetrieveHeaders();
+    client_.has_response_ = true;
+    client_.StoreCookies();
+    if (client_.Response.ResponseCode != 100) return headers_cut;
+    if (interim == kMaxInterimResponses) RaiseProtocolFailure();
+  }
 }
 
 bool TNetHTTPProtocol::RetrieveHeaders() {
@@ -101,17 +137,42 @@ void TNetHTTPProtocol::ReadKnownLength(hv::Stream& stream, std::int64_t length, 
   if (strict && stream.Position() - start < length) throw ENetConnectionClosed();
 }
 
+void TNetHTTPProtocol::ReadUntilClose(hv::Stream& stream) {
+  const std::int64_t start = stream.Position();
+  const std::int64_t maximum = client_.MaxBodyLength;
+  // One byte more than the client takes tells a body too large from one
+  // that just fits.
+  client_.ReadStream(stream, TNetTCPConnection::kUntilClose,
+                     maximum < std::numeric_limits<std::int64_t>::max() ? maximum + 1 : maximum);
+  if (stream.Position() - start > maximum) RaiseProtocolFailure();
+}
+
+void TNetHTTPProtocol::ReadChunkEnd() {
+  // Only a line end may follow a chunk's data (a maximum of one byte leaves
+  // room for its CR): anything else means the chunk sizes lie.
+  std::string rest;
+  try {
+    rest = client_.ReadLn('\n', -1, 1);
+  } catch (const ENetLineTooLong&) {
+    RaiseProtocolFailure();
+  }
+  if (!rest.empty()) RaiseProtocolFailure();
+}
+
 void TNetHTTPProtocol::ReadChunked(hv::Stream& stream) {
+  std::int64_t total = 0;
   for (;;) {
     const std::string line = client_.ReadLn();
-    const std::int64_t size = ChunkSizeOf(line);
+    const std::int64_t size = ChunkSizeOf(line, client_.MaxBodyLength - total);
     if (size < 0) {
-      if (!client_.Connected()) throw ENetConnectionClosed();
-      throw ENetInvalidChunkSize();
+      // What a server that closes in the middle of a size line leaves.
+      if (line.empty() && !client_.Connected()) throw ENetConnectionClosed();
+      RaiseProtocolFailure();
     }
     if (size == 0) break;
     ReadKnownLength(stream, size, true);
-    client_.ReadLn();
+    total += size;
+    ReadChunkEnd();
   }
   // The trailer, up to its empty line, so that a connection kept open starts
   // clean at the next response. A server that closes after the last chunk
@@ -127,30 +188,41 @@ void TNetHTTPProtocol::ReadChunked(hv::Stream& stream) {
 
 void TNetHTTPProtocol::ReadResult(hv::Stream& stream, bool strict) {
   const TNetHTTPResponse& response = client_.Response;
-  if (response.ContentLength > 0) {
-    ReadKnownLength(stream, response.ContentLength, strict);
-  } else if (response.TransferEncoding.find("chunked") != std::string::npos) {
+  if (response.IsChunked()) {
     ReadChunked(stream);
+  } else if (response.ContentLengthInvalid || response.ContentLength > client_.MaxBodyLength) {
+    RaiseProtocolFailure();
+  } else if (response.ContentLength > 0) {
+    ReadKnownLength(stream, response.ContentLength, strict);
   } else if (!response.HasContentLength()) {
-    client_.ReadStream(stream, TNetTCPConnection::kUntilClose);
+    ReadUntilClose(stream);
   }
 }
 
 void TNetHTTPProtocol::RaiseProtocolException() {
-  hv::MemoryStream body;
-  const int saved_timeout = client_.ReadTimeout;
-  client_.ReadTimeout = kErrorBodyReadTimeoutMs;
-  try {
-    ReadResult(body, false);
-  } catch (...) {
-    client_.ReadTimeout = saved_timeout;
-    throw;
+  TNetCappedStream body(kMaxErrorBodyKept);
+  {
+    const ErrorBodyReadLimits limits(client_);
+    try {
+      ReadResult(body, false);
+      client_.exchange_complete_ = true;
+    } catch (const ENetHTTPProtocolException&) {
+      // A body whose framing breaks the rules: the status still says what
+      // went wrong, with what came of the body.
+    } catch (const ENetReadTimeout&) {
+      // Time is up. A server that sent nothing of the body fails the
+      // operation; otherwise the status stands, and what did not come is
+      // dropped with the connection.
+      if (body.Size() == 0) throw;
+    }
   }
-  client_.ReadTimeout = saved_timeout;
-  client_.exchange_complete_ = true;
   const TNetHTTPResponse& response = client_.Response;
-  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode,
-                                  std::string(body.View()));
+  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode, body.Kept());
+}
+
+void TNetHTTPProtocol::RaiseProtocolFailure() {
+  const TNetHTTPResponse& response = client_.Response;
+  throw ENetHTTPProtocolException(response.ResponseText, response.ResponseCode, std::string());
 }
 
 TNetCustomHTTP::TNetCustomHTTP() {
@@ -209,7 +281,7 @@ std::string TNetCustomHTTP::ChooseHostAndPort() {
 }
 
 bool TNetCustomHTTP::KeepAlive() {
-  if (!Connected()) return false;
+  if (!Connected() || Response.HasBothFramings()) return false;
   return !hv::SameText(hv::Trim(Response.Connection), "CLOSE") &&
          !hv::SameText(hv::Trim(Response.ProxyConnection), "CLOSE");
 }
@@ -247,13 +319,7 @@ void TNetCustomHTTP::Get(const std::string& url, hv::Stream& stream) {
     EnsureConnection();
     exchange_complete_ = false;
     protocol.BuildAndSendRequest(url_, target);
-    bool headers_cut = false;
-    do {
-      headers_cut = protocol.RetrieveHeaders();
-      has_response_ = true;
-      StoreCookies();
-    } while (Response.ResponseCode == 100);
-    protocol.ProcessResponse(stream, headers_cut);
+    protocol.ProcessResponse(stream, protocol.RetrieveFinalHeaders());
   } catch (...) {
     FinishOperation();
     throw;

@@ -27,25 +27,44 @@ class TNetHTTPProtocol {
   // not make the client collect headers without end.
   static constexpr std::size_t kMaxHeaderLines = 1000;
   static constexpr std::size_t kMaxHeaderBlockBytes = 256 * 1024;
-  // The limit of every wait while the body of a refused response is read.
+  // Interim 100 responses skipped before the final one; a server sending
+  // more would hold the client in its loop.
+  static constexpr int kMaxInterimResponses = 10;
+  // The time limit of reading the body of a refused response, for every
+  // wait and for the whole read: what has not come by then is dropped with
+  // the connection, so no server can hold the client with an endless or
+  // trickling error body.
   static constexpr int kErrorBodyReadTimeoutMs = 2000;
+  // The part of a refused response's body kept for its exception; the rest
+  // is read and dropped.
+  static constexpr std::size_t kMaxErrorBodyKept = 64 * 1024;
 
   explicit TNetHTTPProtocol(TNetCustomHTTP& client) : client_(client) {}
 
   void BuildAndSendRequest(const TNetURI& url, const std::string& target);
-  // Status line and header block; true when the server closed the
-  // connection in the middle of the block.
-  bool RetrieveHeaders();
+  // Status lines and header blocks up to the final response, the cookies of
+  // each handed to the jar; true when the server closed the connection in
+  // the middle of the last block.
+  bool RetrieveFinalHeaders();
   // Success returns with the body in stream; anything else raises.
   void ProcessResponse(hv::Stream& stream, bool headers_cut);
 
  private:
+  bool RetrieveHeaders();
   // Reads the body by the response's framing. A Content-Length body the
   // server cuts short raises ENetConnectionClosed when strict.
   void ReadResult(hv::Stream& stream, bool strict);
   void ReadChunked(hv::Stream& stream);
+  void ReadChunkEnd();
   void ReadKnownLength(hv::Stream& stream, std::int64_t length, bool strict);
+  void ReadUntilClose(hv::Stream& stream);
+  // A refused response: its status line, status code and the start of its
+  // body.
   [[noreturn]] void RaiseProtocolException();
+  // A response the client cannot follow (its framing breaks HTTP's rules,
+  // or interim responses never end): the protocol exception without a body,
+  // nothing more read, the connection not reused.
+  [[noreturn]] void RaiseProtocolFailure();
 
   TNetCustomHTTP& client_;
 };
@@ -59,6 +78,9 @@ class TNetCustomHTTP : public TNetTCPClient {
   TNetHTTPResponse Response;
   TNetProxyConnectionInfo ProxyParams;
   bool AllowCookies = true;
+  // The largest body the client takes: a Content-Length above it, or a
+  // body that grows beyond it, is a protocol failure.
+  std::int64_t MaxBodyLength = TNetTCPConnection::kUntilCloseMaximum;
 
   // GETs url into stream, leaving the position at the end of the body.
   void Get(const std::string& url, hv::Stream& stream);

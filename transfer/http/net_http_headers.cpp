@@ -1,5 +1,6 @@
 #include "transfer/http/net_http_headers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -25,6 +26,23 @@ bool ParseInt32(const std::string& text, std::int64_t& value) {
   return true;
 }
 
+// Every item of every value, each trimmed: "a, b" and two lines "a" and "b"
+// are the same list.
+std::vector<std::string> ListItems(const std::vector<std::string>& values) {
+  std::vector<std::string> items;
+  for (const auto& value : values) {
+    std::size_t start = 0;
+    for (;;) {
+      const auto comma = value.find(',', start);
+      items.push_back(
+          hv::Trim(value.substr(start, comma == std::string::npos ? comma : comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return items;
+}
+
 }  // namespace
 
 int StatusCodeOf(const std::string& status_line) {
@@ -47,6 +65,15 @@ std::int64_t ContentLengthOf(const std::string& text) {
   return value;
 }
 
+bool TNetHTTPResponse::IsChunked() const {
+  const std::vector<std::string> codings = ListItems({TransferEncoding});
+  const auto last = std::find_if(codings.rbegin(), codings.rend(),
+                                 [](const std::string& coding) { return !coding.empty(); });
+  if (last == codings.rend()) return false;
+  // A coding may carry parameters after ";".
+  return hv::SameText(hv::Trim(last->substr(0, last->find(';'))), "chunked");
+}
+
 void TNetHTTPResponse::Clear() {
   *this = TNetHTTPResponse();
 }
@@ -54,11 +81,23 @@ void TNetHTTPResponse::Clear() {
 void TNetHTTPResponse::ProcessHeaders() {
   ResponseCode = StatusCodeOf(ResponseText);
   ContentType = RawHeaders.Values("Content-Type");
-  ContentLength = ContentLengthOf(RawHeaders.Values("Content-Length"));
+  // Several Content-Length values count only when they all say the same.
+  for (const auto& item : ListItems(RawHeaders.AllValues("Content-Length"))) {
+    const std::int64_t length = ContentLengthOf(item);
+    if (length < 0 || (ContentLength >= 0 && length != ContentLength)) {
+      ContentLengthInvalid = true;
+      break;
+    }
+    ContentLength = length;
+  }
+  if (ContentLengthInvalid) ContentLength = -1;
   Location = RawHeaders.Values("Location");
   Connection = RawHeaders.Values("Connection");
   ProxyConnection = RawHeaders.Values("Proxy-Connection");
-  TransferEncoding = RawHeaders.Values("Transfer-Encoding");
+  for (const auto& value : RawHeaders.AllValues("Transfer-Encoding")) {
+    if (!TransferEncoding.empty()) TransferEncoding += ", ";
+    TransferEncoding += value;
+  }
   SetCookies = RawHeaders.AllValues("Set-cookie");
   SetCookies2 = RawHeaders.AllValues("Set-cookie2");
 }

@@ -31,7 +31,11 @@ class TNetResponseHeaderInfo : public TNetEntityHeaderInfo {
   std::string Location;
   std::string Connection;
   std::string ProxyConnection;
-  std::string TransferEncoding;
+  std::string TransferEncoding;  // the values of every Transfer-Encoding line, joined by ", "
+  // A Content-Length header is there but gives no length: a value that is not
+  // a non-negative number, or values that disagree. The body's end is then
+  // unknown.
+  bool ContentLengthInvalid = false;
 };
 
 class TNetHTTPResponse : public TNetResponseHeaderInfo {
@@ -45,6 +49,14 @@ class TNetHTTPResponse : public TNetResponseHeaderInfo {
   // Takes the status code from ResponseText and the fields from RawHeaders.
   void ProcessHeaders();
   bool HasContentLength() const noexcept { return ContentLength >= 0; }
+  // The last transfer coding is "chunked", in any letter case: the body is
+  // framed in chunks, whatever Content-Length says.
+  bool IsChunked() const;
+  // Transfer-Encoding and Content-Length both: somebody on the way may have
+  // framed the body the other way, so its connection is never trusted again.
+  bool HasBothFramings() const noexcept {
+    return !TransferEncoding.empty() && (HasContentLength() || ContentLengthInvalid);
+  }
 };
 
 // The second blank-separated word of a status line as an integer; -1 when it

@@ -1,6 +1,7 @@
 #include "transfer/http/net_tcp_connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "base/memory_stream.h"
@@ -97,6 +98,20 @@ bool TNetTCPConnection::WaitUntilReadable(int timeout_ms) {
   return WaitSlice(timeout_ms);
 }
 
+bool TNetTCPConnection::DeadlinePassed() const {
+  return ReadDeadline && std::chrono::steady_clock::now() >= *ReadDeadline;
+}
+
+int TNetTCPConnection::LimitByDeadline(int timeout_ms) const {
+  if (!ReadDeadline) return timeout_ms;
+  if (DeadlinePassed()) throw ENetReadTimeout();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*ReadDeadline -
+                                                                 std::chrono::steady_clock::now());
+  const int left_ms = static_cast<int>(std::min<std::int64_t>(
+      std::max<std::int64_t>(left.count(), 1), std::numeric_limits<int>::max()));
+  return timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+}
+
 int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_ms,
                                        bool raise_on_timeout) {
   if (timeout_ms == -1) timeout_ms = ReadTimeout;
@@ -108,8 +123,8 @@ int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_m
   }
   std::size_t received = 0;
   do {
-    if (!WaitUntilReadable(timeout_ms)) {
-      if (raise_on_timeout) throw ENetReadTimeout();
+    if (!WaitUntilReadable(LimitByDeadline(timeout_ms))) {
+      if (raise_on_timeout || DeadlinePassed()) throw ENetReadTimeout();
       return -1;
     }
     char* room = input_.PrepareAppend(RecvBufferSize);
@@ -168,7 +183,8 @@ void TNetTCPConnection::ReadBlock(hv::Stream& stream, std::size_t count) {
   input_.Remove(count);
 }
 
-void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count) {
+void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count,
+                                   std::int64_t until_close_maximum) {
   const bool until_close = count == kUntilClose;
   if (!until_close) {
     // Memory streams take their final size at once, so a large body is never
@@ -186,7 +202,7 @@ void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count) {
     if (stream.Size() > position) stream.SetSize(position);
   };
   try {
-    std::int64_t remaining = until_close ? std::numeric_limits<std::int32_t>::max() : count;
+    std::int64_t remaining = until_close ? until_close_maximum : count;
     if (input_.Size() > 0) {
       const auto n = static_cast<std::size_t>(
           std::min<std::int64_t>(remaining, static_cast<std::int64_t>(input_.Size())));

@@ -2,10 +2,13 @@
 // A blocking TCP connection: input buffer with line and block reads, a write
 // buffer sent in one piece, the peer's close noticed, and progress events.
 // Every wait lets the message pump serve the window.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,8 @@ class TNetTCPConnection : public TNetComponent {
   static constexpr std::size_t kMaxReadAheadReservation = std::size_t{128} << 20;
   // The read count of an until-close read.
   static constexpr std::int64_t kUntilClose = -1;
+  // The most an until-close read takes unless told otherwise.
+  static constexpr std::int64_t kUntilCloseMaximum = std::numeric_limits<std::int32_t>::max();
 
   TNetTCPConnection();
   ~TNetTCPConnection() override;
@@ -38,6 +43,9 @@ class TNetTCPConnection : public TNetComponent {
   std::string Host;
   int Port = 0;
   int ReadTimeout = 0;  // ms; 0: no limit
+  // When set, a read from the network after this moment raises
+  // ENetReadTimeout, and no wait lasts beyond it, whatever its own limit.
+  std::optional<std::chrono::steady_clock::time_point> ReadDeadline;
   std::size_t RecvBufferSize = 32768;
   int MaxLineLength = 16384;
   TNetMaxLineAction MaxLineAction = maException;
@@ -70,9 +78,10 @@ class TNetTCPConnection : public TNetComponent {
   // Exactly count bytes into the stream; ENetConnectionClosed when the peer
   // closes first.
   void ReadBlock(hv::Stream& stream, std::size_t count);
-  // count bytes, or everything until the peer closes (kUntilClose), into the
-  // stream within one work bracket.
-  void ReadStream(hv::Stream& stream, std::int64_t count);
+  // count bytes, or everything until the peer closes (kUntilClose) but at
+  // most until_close_maximum bytes, into the stream within one work bracket.
+  void ReadStream(hv::Stream& stream, std::int64_t count,
+                  std::int64_t until_close_maximum = kUntilCloseMaximum);
 
   void Write(std::string_view text);
   void OpenWriteBuffer();
@@ -99,6 +108,10 @@ class TNetTCPConnection : public TNetComponent {
     std::int64_t total = 0;
   };
 
+  // The limit of the next wait: timeout_ms cut to what is left before the
+  // deadline. Raises ENetReadTimeout when the deadline has passed.
+  int LimitByDeadline(int timeout_ms) const;
+  bool DeadlinePassed() const;
   bool WaitUntilReadable(int timeout_ms);
   bool WaitSlice(int timeout_ms);
   void SendAll(std::string_view data);
