@@ -108,9 +108,11 @@ hv::DateTime BuildDate() {
 std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments,
                                           const std::vector<cldata::RoutineSymbol>& routines) {
   std::vector<hv::HookTableEntry> hooks;
-  for (const auto& [number, name] : arguments.Hooks) {
+  for (const auto& hook : arguments.Hooks) {
+    const int number = hook.first;
+    const std::string& name = hook.second;
     const auto found = std::find_if(routines.begin(), routines.end(),
-                                    [&](const cldata::RoutineSymbol& r) { return r.Name == name; });
+                                    [&name](const cldata::RoutineSymbol& r) { return r.Name == name; });
     if (found == routines.end()) continue;  // a routine not linked in is not hooked
     if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase) throw UsageError("bad hook " + name);
     hooks.push_back({static_cast<std::uint8_t>(number), found->Start - hv::kHookOffsetBase, 0});

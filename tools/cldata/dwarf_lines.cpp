@@ -18,9 +18,9 @@ constexpr std::uint64_t kFormString = 0x08;
 constexpr std::uint64_t kFormStrp = 0x0e;
 constexpr std::uint64_t kFormUdata = 0x0f;
 constexpr std::uint64_t kFormLineStrp = 0x1f;
-// DW_LNCT values.
+// DW_LNCT_path: the only entry content kept; a unit is named by its file's
+// name, so the directory entries are read past.
 constexpr std::uint64_t kContentPath = 1;
-constexpr std::uint64_t kContentDirectory = 2;
 
 class Cursor {
  public:
