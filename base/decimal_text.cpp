@@ -4,8 +4,8 @@ namespace hv {
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
   bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-') && minimum < 0) {
-    negative = text[0] == '-';
+  if (!text.empty() && text[0] == '-' && minimum < 0) {
+    negative = true;
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;

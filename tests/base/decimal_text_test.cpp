@@ -24,7 +24,7 @@ TEST(DecimalTextTest, WholeTextInRange) {
       {"-5", 0, 100, std::nullopt, "no sign where negatives are out of range"},
       {"+5", 0, 100, std::nullopt, "nor a plus sign"},
       {"-5", -10, 10, -5, "a negative in range"},
-      {"+5", -10, 10, 5, "an explicit plus in a signed range"},
+      {"+5", -10, 10, std::nullopt, "no plus sign in a signed range either"},
       {"-11", -10, 10, std::nullopt, "below the minimum"},
       {"", 0, 10, std::nullopt, "empty"},
       {"-", -10, 10, std::nullopt, "a sign alone"},

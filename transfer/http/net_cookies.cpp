@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "base/ansi_string.h"
+#include "base/decimal_text.h"
 #include "transfer/http/net_internet_date.h"
 #include "transfer/http/net_ipv4_address.h"
 
@@ -16,16 +18,9 @@ std::string Unquote(std::string text) {
 }
 
 bool ParseInteger(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  std::size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
-  int result = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    result = result * 10 + (text[i] - '0');
-  }
-  value = text[0] == '-' ? -result : result;
-  return true;
+  const auto number = hv::ParseDecimal(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (number) value = static_cast<int>(*number);
+  return number.has_value();
 }
 
 // A cookie of domain D applies to a host that is D, or, for a domain that

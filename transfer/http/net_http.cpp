@@ -1,10 +1,10 @@
 #include "transfer/http/net_http.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <limits>
 
 #include "base/ansi_string.h"
+#include "base/decimal_text.h"
 #include "transfer/http/net_capped_stream.h"
 #include "transfer/http/net_exceptions.h"
 
@@ -265,7 +265,7 @@ std::string TNetCustomHTTP::ChooseHostAndPort() {
   // No secure channel exists, through a proxy or not.
   if (hv::SameText(url_.Protocol, "https")) throw ENetChannelInvalid();
   std::string host = url_.Host;
-  int port = std::atoi(url_.Port.c_str());
+  int port = static_cast<int>(hv::ParseDecimal(url_.Port, 0, 65535).value_or(0));
   const bool use_proxy = !ProxyParams.ProxyServer.empty();
   if (use_proxy) {
     host = ProxyParams.ProxyServer;

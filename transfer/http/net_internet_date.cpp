@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ansi_string.h"
+#include "base/decimal_text.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   return era * 146097 + day_of_era - 719468;
 }
 
+// One to four digits: a day, a year or a part of the time.
 bool ParseNumber(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 4) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
+  const auto number = text.size() <= 4 ? hv::ParseDecimal(text, 0, 9999) : std::nullopt;
+  if (number) value = static_cast<int>(*number);
+  return number.has_value();
 }
 
 bool ParseTime(const std::string& text, int& hour, int& minute, int& second) {
