@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/memory_stream.h"
@@ -221,7 +220,7 @@ TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
   EXPECT_NE(connection_of("/conn"), first) << "closed after Connection: close";
   // A server closing an idle connection is noticed before the next request.
   const std::string quiet = connection_of("/conn-quiet-close");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(http.Channel()->WaitReadable(10000)) << "the server's close reaches the idle connection";
   EXPECT_NE(connection_of("/conn"), quiet);
   // A 404 with its whole body leaves the connection open, too.
   const std::string before = connection_of("/conn");

@@ -20,6 +20,7 @@ both ports: "PEER_PORT BLACK_HOLE_PORT".
 """
 import itertools
 import os
+import select
 import socket
 import socketserver
 import sys
@@ -235,7 +236,8 @@ def black_hole():
         filler.setblocking(False)
         filler.connect_ex(listener.getsockname())
         fillers.append(filler)
-    time.sleep(0.2)
+    # Once one filler is connected the queue is full: later connects hang.
+    select.select([], fillers, [], 10)
     return listener, fillers
 
 
