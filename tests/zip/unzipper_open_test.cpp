@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "platform/file_system.h"
@@ -116,6 +117,26 @@ TEST(Unzipper, ExecutablePrefixIsRecognised) {
   unzipper.SetFileName(zt::MadePath("mz_prefix.exe"));
   EXPECT_TRUE(unzipper.Archive()->IsExecutable());
   EXPECT_EQ(unzipper.Archive()->StubSize(), 512);
+}
+
+// Info-ZIP unzip is the oracle: every archive it reads, whatever its comment
+// length around the backward search's window starts, opens here too.
+TEST(Unzipper, EndRecordSearchFindsWhatUnzipFinds) {
+  std::istringstream verdicts(zt::ReadFileBytes(zt::MadePath("comments/unzip_verdicts.tsv")));
+  std::string archive;
+  int unzip_rc = 0;
+  int archives = 0;
+  while (verdicts >> archive >> unzip_rc) {
+    ++archives;
+    const std::size_t comment_length = std::stoul(archive.substr(7, 5));
+    TArcUnZipper unzipper;
+    const std::string outcome = OpenFailure(unzipper, zt::MadePath("comments/" + archive));
+    EXPECT_EQ(outcome == "opened", unzip_rc == 0) << archive << ": " << outcome;
+    if (outcome != "opened") continue;
+    EXPECT_EQ(unzipper.Archive()->ItemList().Count(), 1u) << archive;
+    EXPECT_EQ(unzipper.Archive()->Footer().zip_file_comment.size(), comment_length) << archive;
+  }
+  EXPECT_GT(archives, 300) << "the fixture lists the archives around every window start";
 }
 
 TEST(Unzipper, ArchiveCommentOf1000BytesIsKept) {

@@ -47,8 +47,11 @@ std::int64_t LocateZipFooter(hv::Stream& source) {
       break;  // lower hits in a rejected window are not tried again
     }
     if (last) return -1;
+    // The next window reaches 21 bytes into this one, so a record that
+    // starts just before this window's start lies whole in the next; the
+    // positions it searches are all new.
     window_size = std::min(window_size * 2, kLargestWindow);
-    window_end = start + 4;
+    window_end = start + kFooterSize - 1;
   }
 }
 
