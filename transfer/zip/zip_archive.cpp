@@ -7,12 +7,13 @@
 #include "base/date_time.h"
 #include "base/stream_errors.h"
 #include "platform/file_operations.h"
-#include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/decode_member.h"
+#include "transfer/zip/member_overlap.h"
 #include "transfer/zip/read_buffered_stream.h"
 #include "transfer/zip/zip_footer.h"
 
@@ -88,6 +89,9 @@ void TArcZipArchive::Load() {
   if (footer_position < 0) throw EArcZipInvalid();
   footer_ = ReadZipFooter(*stream_, footer_position);
   if (footer_.disk_number != 0) throw EArcUnhandledType();  // spanned sets are not supported
+  // A record that leads nowhere would read as an empty archive, and its
+  // extraction would "succeed" with nothing written.
+  if (!LeadsToItsDirectory(footer_, footer_position)) throw EArcZipInvalid();
 
   stream_->SetPosition(footer_.directory_offset);
   std::int64_t smallest_offset = std::numeric_limits<std::int64_t>::max();
@@ -101,6 +105,8 @@ void TArcZipArchive::Load() {
       throw EArcUserAbort();
     }
   }
+  if (items_.Count() < footer_.total_entries) throw EArcZipInvalid();
+  RefuseOverlappingMembers(*stream_, items_);
   ReportArchiveProgress(100);
   if (is_executable_ && items_.Count() > 0) stub_size_ = smallest_offset;
 }

@@ -74,3 +74,13 @@ TArcZipDirectoryFileFooter ReadZipFooter(hv::Stream& source, std::int64_t positi
   footer.zip_file_comment.resize(got);
   return footer;
 }
+
+bool LeadsToItsDirectory(const TArcZipDirectoryFileFooter& footer, std::int64_t position) {
+  constexpr std::uint16_t kZip64Count = 0xFFFF;
+  constexpr std::uint32_t kZip64Field = 0xFFFFFFFF;
+  if (footer.entries_on_disk == kZip64Count || footer.total_entries == kZip64Count ||
+      footer.directory_size == kZip64Field || footer.directory_offset == kZip64Field)
+    return false;
+  if (footer.total_entries == 0) return footer.directory_offset <= position;
+  return footer.directory_offset < position;
+}
