@@ -13,6 +13,7 @@
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/decode_member.h"
+#include "transfer/zip/member_name_rules.h"
 #include "transfer/zip/member_overlap.h"
 #include "transfer/zip/read_buffered_stream.h"
 #include "transfer/zip/zip_footer.h"
@@ -22,6 +23,9 @@ namespace {
 // Longer member names are refused: no Windows path of the ANSI functions
 // holds more than MAX_PATH (260) characters with its terminator.
 constexpr std::size_t kMaxMemberName = 259;
+
+// Read-only, hidden, system and archive.
+constexpr std::uint32_t kDosAttributeBits = 0x01 | 0x02 | 0x04 | 0x20;
 
 // The temporary file of one member, deleted on every way out.
 class TempFile {
@@ -35,24 +39,6 @@ class TempFile {
  private:
   std::string path_;
 };
-
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
-// A name that, kept with its folders, would leave the base folder: rooted, with
-// a drive, or with a ".." step.
-bool ClimbsOut(const std::string& name) {
-  if (name.empty() || IsSeparator(name.front()) || name.find(':') != std::string::npos) return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // Where the folder levels of a path begin: after a drive ("C:\") or a
 // network share ("\\server\share\"), which are never created.
@@ -155,9 +141,14 @@ std::string TArcZipArchive::DestinationOf(const TArcZipItem& item) const {
   } else {
     const std::size_t cut = name.find_last_of("/\\:");
     relative = cut == std::string::npos ? name : name.substr(cut + 1);
-    if (relative == "." || relative == "..") throw EArcUnsafeName(item.FileName());
   }
-  if (relative.size() > kMaxMemberName) throw EArcUnsafeName(item.FileName());
+  // Checked everywhere, not only on Windows: an archive means the same on
+  // every system it is extracted on.
+  bool unsafe = relative.size() > kMaxMemberName;
+  ForEachNameLevel(relative, [&unsafe](const std::string& level) {
+    unsafe = unsafe || IsUnsafeOnWindows(level);
+  });
+  if (unsafe) throw EArcUnsafeName(item.FileName());
   const char delimiter = hv::PathDelimiter();
   std::string destination = base_directory_;
   if (!destination.empty() && destination.back() != delimiter) destination += delimiter;
@@ -198,7 +189,10 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
     throw EArcException("Error Moving File " + temp.Path() + " to " + destination);
   const TArcZipDirectoryFileHeader& header = item.Header();
   hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time);
-  hv::SetFileExternalAttributes(destination, header.external_file_attributes);
+  // Only the DOS bits: the high word is the creating host's own (Unix modes),
+  // and the rest of the low word is no business of an archive.
+  hv::SetFileDosAttributes(
+      destination, static_cast<std::uint8_t>(header.external_file_attributes & kDosAttributeBits));
 }
 
 void TArcZipArchive::ExtractItem(TArcZipItem& item) {
