@@ -4,6 +4,8 @@
 # output (standard output then standard error, lines joined by blanks) holds a
 # match for the extended regular expression REGEX, read across lines.
 set -u
+# Byte for byte: names in the output need not be valid in any encoding.
+export LC_ALL=C
 expected_rc=$1 regex=$2 outdir=$3
 shift 3
 rm -rf "$outdir" && mkdir -p "$outdir"

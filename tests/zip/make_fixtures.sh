@@ -48,6 +48,14 @@ assert data[-22:-18] == b"PK\x05\x06" and data[-2:] == b"\x00\x00"
 data[-2:] = (1000).to_bytes(2, "little")
 open(path, "wb").write(bytes(data) + b"C" * 1000)
 PY
+# Names meant for the terminal that prints them: an escape sequence that sets
+# the window title, and a C1 control introducer in UTF-8.
+python3 - "$out/terminal_names.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    archive.writestr("\x1b]0;titre\x07evil.txt", "title")
+    archive.writestr("csi\u009b31m.txt", "red")
+PY
 # Comments whose end record starts around each start of the backward search's
 # windows (overlapping by 4 bytes, as the search once did, and by 21), with
 # Info-ZIP unzip's verdict on each: the oracle of the search.

@@ -39,7 +39,29 @@ constexpr char kHelp[] =
     "\n"
     "A member that cannot be extracted prints: fail NAME CLASS CODE. An archive\n"
     "that cannot be opened prints its error on standard error and exits 1 (2 for\n"
-    "a usage error).\n";
+    "a usage error). Names print with control bytes and bytes 0x7F to 0x9F as\n"
+    "\\xNN and the backslash as \\\\.\n";
+
+// Member names come from the archive: printed as they are, control bytes and
+// escape sequences would reach the terminal. Control bytes, DEL and the C1
+// range (0x80 to 0x9F, which 8-bit terminals and the UTF-8 encoding of
+// U+0080 to U+009F read as controls) print as \xNN, the backslash as \\.
+std::string Printable(const std::string& name) {
+  std::string printable;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      printable += "\\\\";
+    } else if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      printable += escaped;
+    } else {
+      printable += c;
+    }
+  }
+  return printable;
+}
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -87,7 +109,7 @@ void Run(const Arguments& arguments) {
   unzipper.SetPassword(arguments.password);
   unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType,
                                      TArcErrorClass error_class, int error_code) {
-    std::printf("fail %s %s %d\n", item.FileName().c_str(), ErrorClassName(error_class),
+    std::printf("fail %s %s %d\n", Printable(item.FileName()).c_str(), ErrorClassName(error_class),
                 error_code);
   };
   if (arguments.events) {
@@ -96,7 +118,8 @@ void Run(const Arguments& arguments) {
     };
     unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress,
                                         bool&) {
-      std::printf("item %s %u\n", item.FileName().c_str(), static_cast<unsigned>(progress));
+      std::printf("item %s %u\n", Printable(item.FileName()).c_str(),
+                  static_cast<unsigned>(progress));
     };
   }
   unzipper.SetFileName(arguments.archive);
