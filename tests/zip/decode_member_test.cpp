@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -302,8 +303,9 @@ TEST(DecodeMember, Deflate64DataLabelledDeflateFails) {
 class RealArchive : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealArchive, EveryMemberMatchesItsCrc) {
-  if (!zt::HaveTestdata()) GTEST_SKIP() << "shared ZIP test data not found";
-  auto archive = zt::ArchiveFromBytes(zt::ReadFileBytes(zt::TestdataPath(GetParam())));
+  const std::string path = zt::FixturePath(GetParam());
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << "missing fixture " << path;
+  auto archive = zt::ArchiveFromBytes(zt::ReadFileBytes(path));
   ASSERT_GT(archive->ItemList().Count(), 0u);
   for (std::size_t i = 0; i < archive->ItemList().Count(); ++i) {
     TArcZipItem& item = archive->ItemList()[i];
