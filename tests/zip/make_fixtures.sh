@@ -49,12 +49,17 @@ data[-2:] = (1000).to_bytes(2, "little")
 open(path, "wb").write(bytes(data) + b"C" * 1000)
 PY
 # Names meant for the terminal that prints them: an escape sequence that sets
-# the window title, and a C1 control introducer in UTF-8.
+# the window title, a C1 control introducer in UTF-8 and in Windows-1252
+# (byte 0x9B), beside names that print as they are (Cyrillic in UTF-8).
 python3 - "$out/terminal_names.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
     archive.writestr("\x1b]0;titre\x07evil.txt", "title")
     archive.writestr("csi\u009b31m.txt", "red")
+    archive.writestr("\u0442\u0435\u0441\u0442.txt", "test")
+    archive.writestr("cQQur.txt", "heart")
+data = open(sys.argv[1], "rb").read().replace(b"cQQur", b"c\x9b\x9cur")  # Windows-1252, from a Unix host
+open(sys.argv[1], "wb").write(data)
 PY
 # Comments whose end record starts around each start of the backward search's
 # windows (overlapping by 4 bytes, as the search once did, and by 21), with

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/exception.h"
+#include "tools/arcunzip/printable_name.h"
 #include "transfer/zip/arc_unzipper.h"
 
 namespace {
@@ -39,29 +40,8 @@ constexpr char kHelp[] =
     "\n"
     "A member that cannot be extracted prints: fail NAME CLASS CODE. An archive\n"
     "that cannot be opened prints its error on standard error and exits 1 (2 for\n"
-    "a usage error). Names print with control bytes and bytes 0x7F to 0x9F as\n"
-    "\\xNN and the backslash as \\\\.\n";
-
-// Member names come from the archive: printed as they are, control bytes and
-// escape sequences would reach the terminal. Control bytes, DEL and the C1
-// range (0x80 to 0x9F, which 8-bit terminals and the UTF-8 encoding of
-// U+0080 to U+009F read as controls) print as \xNN, the backslash as \\.
-std::string Printable(const std::string& name) {
-  std::string printable;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      printable += "\\\\";
-    } else if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      printable += escaped;
-    } else {
-      printable += c;
-    }
-  }
-  return printable;
-}
+    "a usage error). Names print with their control bytes as \\xNN and the\n"
+    "backslash as \\\\.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -109,8 +89,8 @@ void Run(const Arguments& arguments) {
   unzipper.SetPassword(arguments.password);
   unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType,
                                      TArcErrorClass error_class, int error_code) {
-    std::printf("fail %s %s %d\n", Printable(item.FileName()).c_str(), ErrorClassName(error_class),
-                error_code);
+    std::printf("fail %s %s %d\n", PrintableName(item.FileName()).c_str(),
+                ErrorClassName(error_class), error_code);
   };
   if (arguments.events) {
     unzipper.OnArchiveProgress = [](TArcUnZipper&, std::uint8_t progress, bool&) {
@@ -118,7 +98,7 @@ void Run(const Arguments& arguments) {
     };
     unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress,
                                         bool&) {
-      std::printf("item %s %u\n", Printable(item.FileName()).c_str(),
+      std::printf("item %s %u\n", PrintableName(item.FileName()).c_str(),
                   static_cast<unsigned>(progress));
     };
   }
