@@ -4,8 +4,6 @@
 # output (standard output then standard error, lines joined by blanks) holds a
 # match for the extended regular expression REGEX, read across lines.
 set -u
-# Byte for byte: names in the output need not be valid in any encoding.
-export LC_ALL=C
 expected_rc=$1 regex=$2 outdir=$3
 shift 3
 rm -rf "$outdir" && mkdir -p "$outdir"
@@ -19,7 +17,9 @@ if [ "$rc" != "$expected_rc" ]; then
   echo "exit code $rc, expected $expected_rc"
   exit 1
 fi
-if ! printf '%s\n' "$output" | paste -sd' ' | grep -Eq -- "$regex"; then
+# Byte for byte: names in the output need not be valid in any encoding. Only
+# for the match: Wine cannot name files outside ASCII in the C locale.
+if ! printf '%s\n' "$output" | paste -sd' ' | LC_ALL=C grep -Eq -- "$regex"; then
   echo "output does not match: $regex"
   exit 1
 fi

@@ -226,11 +226,11 @@ TEST(Inflater, StoredBlocksAtEveryBitAlignmentMatchZlib) {
   for (unsigned k = 0; k < 8; ++k) {
     for (const std::uint32_t length : {0u, 1u, 2u, 7u, 8u, 9u, 40u}) {
       BitWriter w;
-      w.Bits(0, 1).Bits(1, 2);  // not final, fixed codes
+      w.Bits(0, 1).Bits(1, 2);                                    // not final, fixed codes
       for (unsigned i = 0; i < k; ++i) w.Code(0x190 + i * 7, 9);  // literal 144 + 7i
       w.Code(0, 7);                                               // end of block
       w.Bits(0, 1).Bits(0, 2);                                    // not final, stored
-      std::string stream = w.Bytes();  // the rest of the byte is padding
+      std::string stream = w.Bytes();                             // the rest of the byte is padding
       BitWriter lengths;
       lengths.Bits(length, 16).Bits(~length & 0xFFFF, 16);
       stream += lengths.Bytes();

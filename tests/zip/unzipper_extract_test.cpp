@@ -143,8 +143,9 @@ TEST_P(UnsafeNames, NeverLeaveTheBaseFolder) {
   const UnsafeRow& row = GetParam();
   hv::testing::ScratchFolder scratch;
   fs::create_directory(scratch.File("base"));
-  zt::WriteFileBytes(scratch.File("evil.zip"),
-                     zt::BuildZip({zt::StoredMember(row.member, "evil")}));
+  zt::MemberRecipe member = zt::StoredMember(row.member, "evil");
+  member.version_made_by = 0x0314;  // a Unix host: the name is taken byte for byte
+  zt::WriteFileBytes(scratch.File("evil.zip"), zt::BuildZip({member}));
   const zt::ExtractRun run =
       zt::Extract(scratch.File("evil.zip"), scratch.File("base"), row.options);
   if (row.lands_as == nullptr) {

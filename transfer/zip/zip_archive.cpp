@@ -24,9 +24,6 @@ namespace {
 // holds more than MAX_PATH (260) characters with its terminator.
 constexpr std::size_t kMaxMemberName = 259;
 
-// Read-only, hidden, system and archive.
-constexpr std::uint32_t kDosAttributeBits = 0x01 | 0x02 | 0x04 | 0x20;
-
 // The temporary file of one member, deleted on every way out.
 class TempFile {
  public:
@@ -189,10 +186,7 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
     throw EArcException("Error Moving File " + temp.Path() + " to " + destination);
   const TArcZipDirectoryFileHeader& header = item.Header();
   hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time);
-  // Only the DOS bits: the high word is the creating host's own (Unix modes),
-  // and the rest of the low word is no business of an archive.
-  hv::SetFileDosAttributes(
-      destination, static_cast<std::uint8_t>(header.external_file_attributes & kDosAttributeBits));
+  hv::SetFileDosAttributes(destination, item.DosAttributes());
 }
 
 void TArcZipArchive::ExtractItem(TArcZipItem& item) {
