@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/stream_errors.h"
-
 namespace hv {
 
 std::size_t BoundedReadStream::Read(void* buffer, std::size_t count) {
@@ -13,10 +11,6 @@ std::size_t BoundedReadStream::Read(void* buffer, std::size_t count) {
                                   std::min<std::int64_t>(left, static_cast<std::int64_t>(count))));
 }
 
-std::size_t BoundedReadStream::Write(const void*, std::size_t) {
-  throw EWriteError("Stream write error");
-}
-
 std::int64_t BoundedReadStream::Seek(std::int64_t offset, Origin origin) {
   switch (origin) {
     case Origin::kBegin: return source_.Seek(start_ + offset, Origin::kBegin) - start_;
@@ -24,10 +18,6 @@ std::int64_t BoundedReadStream::Seek(std::int64_t offset, Origin origin) {
     case Origin::kEnd: return source_.Seek(start_ + length_ + offset, Origin::kBegin) - start_;
   }
   return source_.Seek(0, Origin::kCurrent) - start_;
-}
-
-void BoundedReadStream::SetSize(std::int64_t) {
-  throw EWriteError("Stream write error");
 }
 
 }  // namespace hv

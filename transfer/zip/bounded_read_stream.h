@@ -9,16 +9,14 @@
 
 namespace hv {
 
-class BoundedReadStream final : public Stream {
+class BoundedReadStream final : public ReadOnlyStream {
  public:
   BoundedReadStream(Stream& source, std::int64_t length)
       : source_(source), start_(source.Position()), length_(length) {}
 
   std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, Origin origin) override;
   std::int64_t Size() const override { return length_; }
-  void SetSize(std::int64_t size) override;
 
  private:
   Stream& source_;
