@@ -304,8 +304,8 @@ TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
   PlaceInDir("ravel\\install\\GDS32.DLL", "helvin.exe");  // a former program
   StartAndProceed();
   ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
-  EXPECT_EQ(ReadWholeFile(InDir("helvin.exe")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")))
-      << "the former program is untouched";
+  const std::string former = ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL"));
+  EXPECT_TRUE(ReadWholeFile(InDir("helvin.exe")) == former) << "the former program is untouched";
   EXPECT_FALSE(Exists(InDir("helvin26.zip"))) << "fetched again next time";
   EXPECT_FALSE(Exists(desktop_ + "\\helvin.lnk"));
 
@@ -313,7 +313,7 @@ TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
   StartAndProceed();
   ExpectSuccessAndEnd();
   ExpectInstalledFiles();
-  EXPECT_NE(ReadWholeFile(InDir("helvin.exe")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+  EXPECT_FALSE(ReadWholeFile(InDir("helvin.exe")) == former) << "the new program took its place";
   ExpectShortcutsAndCopies();
 }
 
