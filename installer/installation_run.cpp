@@ -46,6 +46,28 @@ std::string Url(const char* server, const char* path) {
 // How the run ends when it does not reach its success message.
 enum class Outcome { kGoOn, kStop, kCloseAndStop };
 
+// Counts, through the extraction component's failure event, the members that
+// could not be extracted (wrong password, CRC mismatch, unsafe name, damaged
+// data) while it is in scope. The extractor goes on after such a member, so
+// without this a program archive that extracts nothing reads as a success.
+class MemberFailureCount {
+ public:
+  explicit MemberFailureCount(TArcUnZipper& unzipper)
+      : unzipper_(unzipper), previous_(unzipper.OnProcessItemFailure) {
+    unzipper_.OnProcessItemFailure = [this](TArcUnZipper&, TArcZipItem&, TArcProcessType,
+                                            TArcErrorClass, int) { ++failures_; };
+  }
+  ~MemberFailureCount() { unzipper_.OnProcessItemFailure = previous_; }
+  MemberFailureCount(const MemberFailureCount&) = delete;
+  MemberFailureCount& operator=(const MemberFailureCount&) = delete;
+  bool Any() const { return failures_ > 0; }
+
+ private:
+  TArcUnZipper& unzipper_;
+  TArcUnZipper::TArcArchiveItemFailureEvent previous_;
+  int failures_ = 0;
+};
+
 class InstallationRun {
  public:
   explicit InstallationRun(TForm1& form) : form_(form) {}
@@ -189,8 +211,12 @@ class InstallationRun {
     form_.Repaint();
     try {
       OpenArchive("helvin26.zip");
+      const MemberFailureCount failures(form_.uz);
       form_.uz.ExtractByMask("*.*");
       form_.uz.ReleaseArchive();
+      // Before the former program is deleted: an archive whose members fail
+      // must not leave the workstation without one.
+      if (failures.Any()) return DropArchive("helvin26.zip");
       hv::RemoveFile("helvin.exe");
       hv::RenameFile("helvin26.exe", "helvin.exe");
       const std::string target = installDir + "\\helvin.exe";
@@ -212,8 +238,10 @@ class InstallationRun {
     try {
       OpenArchive("maj_ravel.zip");
       form_.uz.SetExtractOptions(0);
+      const MemberFailureCount failures(form_.uz);
       form_.uz.ExtractByMask("*.*");
       form_.uz.ReleaseArchive();
+      if (failures.Any()) return DropArchive("maj_ravel.zip");
     } catch (...) {
       return DropArchive("maj_ravel.zip");
     }

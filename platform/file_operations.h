@@ -27,9 +27,10 @@ std::string CreateTempFile(const std::string& prefix);
 // Sets the last-modified time from a DOS date and time read as local time;
 // false on failure.
 bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time);
-// Applies a ZIP member's external attributes: on Windows the attribute word
-// as it is; elsewhere the read-only bit clears the write permissions.
-bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes);
+// Applies DOS attribute bits (read-only 0x01, hidden 0x02, system 0x04,
+// archive 0x20): on Windows as the file's attributes; elsewhere the read-only
+// bit clears the write permissions.
+bool SetFileDosAttributes(const std::string& path, std::uint8_t attributes);
 
 // Makes path the working folder of the process. Failure: EInOutError with the
 // system's code.

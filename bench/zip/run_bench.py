@@ -10,9 +10,10 @@ data on /dev/shm from files of this machine (headers as text, programs and
 libraries as binary). Prints medians over N runs, ratios and peak memory
 (/usr/bin/time -v). Goals: our inflater at least 1.2 times zlib's
 throughput; extraction at least as fast as unzip; peak memory independent of
-the member's size. The members go through a temporary file and are then
-copied onto their destination: the copy's share is measured by copying the
-extracted tree once more.
+the member's size; shrink's partial clears on hostile input cost what they
+free, not a sweep of the table. The members go through a temporary file and
+are then copied onto their destination: the copy's share is measured by
+copying the extracted tree once more.
 """
 import argparse
 import glob
@@ -42,7 +43,11 @@ def build(work):
     run(["g++", "-O2", "-std=c++20", "-I", ROOT, "-o", harness, os.path.join(ROOT, "bench", "zip", "inflate_bench.cpp"),
          os.path.join(BUILD, "transfer", "zip", "libhv_zip.a"), os.path.join(BUILD, "platform", "libhv_platform.a"),
          os.path.join(BUILD, "base", "libhv_base.a"), "-lz", "-ldeflate", "-lpthread"])
-    return os.path.join(BUILD, "bin", "arcunzip"), harness
+    shrink = os.path.join(work, "shrink_clear_bench")
+    run(["g++", "-O2", "-std=c++20", "-I", ROOT, "-o", shrink, os.path.join(ROOT, "bench", "zip", "shrink_clear_bench.cpp"),
+         os.path.join(BUILD, "transfer", "zip", "libhv_zip.a"), os.path.join(BUILD, "platform", "libhv_platform.a"),
+         os.path.join(BUILD, "base", "libhv_base.a"), "-lpthread"])
+    return os.path.join(BUILD, "bin", "arcunzip"), harness, shrink
 
 
 def corpus(path, patterns, size):
@@ -184,8 +189,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
-        arcunzip, harness = build(work)
+        arcunzip, harness, shrink = build(work)
         decoder_figures(harness, work, args.runs)
+        print("\n== Hostile input")
+        subprocess.run([shrink, str(args.runs), "4"], check=True)
         extraction_figures(arcunzip, work, args.runs)
 
 

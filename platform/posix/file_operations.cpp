@@ -82,7 +82,7 @@ bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::ui
   return ::utimes(path.c_str(), times) == 0;
 }
 
-bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes) {
+bool SetFileDosAttributes(const std::string& path, std::uint8_t attributes) {
   constexpr std::uint32_t kReadOnly = 0x01;
   if ((attributes & kReadOnly) == 0) return true;
   struct stat info {};

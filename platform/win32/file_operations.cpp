@@ -63,7 +63,7 @@ bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::ui
   return file.valid() && SetFileTime(file.get(), nullptr, nullptr, &utc) != 0;
 }
 
-bool SetFileExternalAttributes(const std::string& path, std::uint32_t attributes) {
+bool SetFileDosAttributes(const std::string& path, std::uint8_t attributes) {
   return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 

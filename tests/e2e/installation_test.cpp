@@ -293,16 +293,31 @@ TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
   ExpectInstalledFiles();
 }
 
-TEST_F(Installation, WrongArchivePasswordExtractsNothingYetSucceeds) {
-  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\wrong_password\\helvin26.zip").c_str(),
+// A program archive whose members fail is a failed transfer: the former
+// program stays as it was, the archive goes, and the next run, with a good
+// archive, installs.
+class FailingMembers : public Installation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
+  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\" + GetParam() + "\\helvin26.zip").c_str(),
                           servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
   PlaceInDir("ravel\\install\\GDS32.DLL", "helvin.exe");  // a former program
   StartAndProceed();
+  ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
+  const std::string former = ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL"));
+  EXPECT_TRUE(ReadWholeFile(InDir("helvin.exe")) == former) << "the former program is untouched";
+  EXPECT_FALSE(Exists(InDir("helvin26.zip"))) << "fetched again next time";
+  EXPECT_FALSE(Exists(desktop_ + "\\helvin.lnk"));
+
+  servers_.Restore();
+  StartAndProceed();
   ExpectSuccessAndEnd();
-  EXPECT_FALSE(Exists(InDir("helvin.exe"))) << "the former program is deleted, nothing takes its place";
-  EXPECT_FALSE(Exists(InDir("LISEZMOI.txt")));
-  EXPECT_FALSE(Exists(InDir("helvin26.zip")));
+  ExpectInstalledFiles();
+  EXPECT_FALSE(ReadWholeFile(InDir("helvin.exe")) == former) << "the new program took its place";
+  ExpectShortcutsAndCopies();
 }
+
+INSTANTIATE_TEST_SUITE_P(Installation, FailingMembers, ::testing::Values("wrong_password", "wrong_crc"));
 
 TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
   ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\without_exe\\helvin26.zip").c_str(),

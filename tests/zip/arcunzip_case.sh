@@ -17,7 +17,9 @@ if [ "$rc" != "$expected_rc" ]; then
   echo "exit code $rc, expected $expected_rc"
   exit 1
 fi
-if ! printf '%s\n' "$output" | paste -sd' ' | grep -Eq -- "$regex"; then
+# Byte for byte: names in the output need not be valid in any encoding. Only
+# for the match: Wine cannot name files outside ASCII in the C locale.
+if ! printf '%s\n' "$output" | paste -sd' ' | LC_ALL=C grep -Eq -- "$regex"; then
   echo "output does not match: $regex"
   exit 1
 fi

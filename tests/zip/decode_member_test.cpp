@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 const std::string kContent = "Quorvane: contenu du membre, répété. " + std::string(3000, 'r');
 
 zt::MemberRecipe Encrypted(zt::MemberRecipe member, const std::string& password,
-                         std::uint8_t check_byte) {
+                           std::uint8_t check_byte) {
   member.flags |= 1;
   member.local_flags |= 1;
   member.data = zt::ZipEncrypt(password, check_byte, member.data);
@@ -240,20 +241,37 @@ TEST(DecodeMember, TruncatedDeflateDataNamesTheMissingData) {
   zt::MemberRecipe member = zt::DeflatedMember("m.txt", kContent);
   member.data.resize(member.data.size() / 2);
   auto archive = zt::ArchiveFromBytes(zt::BuildZip({member}));
-  // The inflater reads on into the directory that follows; cut the archive's
-  // stream there by decoding from a copy that ends with the data.
   try {
-    const std::string bytes = zt::BuildZip({member});
-    auto stream = std::make_unique<hv::MemoryStream>();
-    const std::size_t data_end = 30 + member.name.size() + member.data.size();
-    stream->WriteBuffer(bytes.data(), data_end);
-    TArcZipArchive cut(std::move(stream), "cut.zip");
-    hv::MemoryStream output;
-    DecodeMember(cut, archive->ItemList()[0], &output);
+    zt::DecodeToString(*archive, archive->ItemList()[0]);
     FAIL() << "no failure";
   } catch (const EArcInflateError& error) {
     EXPECT_NE(std::string(error.what()).find("no more compressed data in stream"),
               std::string::npos);
+  }
+}
+
+// The decoders stop at the declared compressed size: whatever lies after it
+// (here the rest of the member's own data) is never decoded as the member's.
+TEST(DecodeMember, DataRunningPastItsDeclaredSizeIsNotRead) {
+  const std::string content(100000, 'z');
+  zt::MemberRecipe deflated = zt::DeflatedMember("d.txt", content);
+  deflated.compressed_size = static_cast<std::int64_t>(deflated.data.size()) / 2;
+  auto inflated = zt::ArchiveFromBytes(zt::BuildZip({deflated}));
+  EXPECT_THROW(zt::DecodeToString(*inflated, inflated->ItemList()[0]), EArcInflateError);
+
+  zt::MemberRecipe stored = zt::StoredMember("s.txt", content);
+  stored.compressed_size = 1000;
+  // Declared empty, with bytes after its header that match its CRC.
+  zt::MemberRecipe empty = zt::StoredMember("e.txt", "bytes that are not the member's");
+  empty.compressed_size = 0;
+  for (const zt::MemberRecipe& member : {stored, empty}) {
+    auto archive = zt::ArchiveFromBytes(zt::BuildZip({member}));
+    EXPECT_THROW(zt::DecodeToString(*archive, archive->ItemList()[0]), EArcZipBadCRC)
+        << member.name;
+    archive->hooks.process_item_failure = [](TArcZipItem&, TArcProcessType, TArcErrorClass, int) {};
+    EXPECT_EQ(zt::DecodeToString(*archive, archive->ItemList()[0]).size(),
+              static_cast<std::size_t>(member.compressed_size))
+        << member.name;
   }
 }
 
@@ -285,8 +303,9 @@ TEST(DecodeMember, Deflate64DataLabelledDeflateFails) {
 class RealArchive : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealArchive, EveryMemberMatchesItsCrc) {
-  if (!zt::HaveTestdata()) GTEST_SKIP() << "shared ZIP test data not found";
-  auto archive = zt::ArchiveFromBytes(zt::ReadFileBytes(zt::TestdataPath(GetParam())));
+  const std::string path = zt::FixturePath(GetParam());
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << "missing fixture " << path;
+  auto archive = zt::ArchiveFromBytes(zt::ReadFileBytes(path));
   ASSERT_GT(archive->ItemList().Count(), 0u);
   for (std::size_t i = 0; i < archive->ItemList().Count(); ++i) {
     TArcZipItem& item = archive->ItemList()[i];

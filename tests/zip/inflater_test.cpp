@@ -111,6 +111,146 @@ INSTANTIATE_TEST_SUITE_P(
                               "overlapping copies shorter than a word"}),
     [](const testing::TestParamInfo<RoundTrip>& row) { return std::string(row.param.name); });
 
+// zlib is the oracle: what it inflates from a stream, ours must too.
+std::string ZlibInflate(const std::string& compressed) {
+  z_stream z{};
+  inflateInit2(&z, -15);
+  std::string out;
+  std::string chunk(65536, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  z.avail_in = static_cast<uInt>(compressed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+    z.avail_out = static_cast<uInt>(chunk.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk.data(), chunk.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  EXPECT_EQ(status, Z_STREAM_END) << "zlib refuses the stream";
+  return out;
+}
+
+// One zlib stream written in pieces, each ended by its own flush.
+struct Piece {
+  std::string data;
+  int flush;
+};
+
+std::string ZlibDeflatePieces(const std::vector<Piece>& pieces, int strategy) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, strategy);
+  std::string out;
+  std::string chunk(1 << 20, '\0');
+  for (const Piece& piece : pieces) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data.data()));
+    z.avail_in = static_cast<uInt>(piece.data.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+      z.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&z, piece.flush);
+      out.append(chunk.data(), chunk.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// k literals from 144 up take 9 fixed-code bits each: after the 3-bit block
+// header, k of them and the 7-bit end code, the next block header starts at
+// bit (2 + k) mod 8, so k = 0 to 7 puts it at every bit alignment.
+std::string NineBitLiterals(unsigned k) {
+  std::string literals;
+  for (unsigned i = 0; i < k; ++i) literals += static_cast<char>(0x90 + i * 7);
+  return literals;
+}
+
+std::string Words(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"ordonnance ", "patient ", "dossier ", "clinique\n", "Quorvane "};
+  std::string data;
+  while (data.size() < size) data += words[random() % 5];
+  return data;
+}
+
+struct FlushRow {
+  const char* name;
+  int flush;
+  int strategy;
+};
+
+void PrintTo(const FlushRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class InflateFlushedStream : public testing::TestWithParam<FlushRow> {};
+
+// Streaming archivers flush: each flush ends with an empty stored block that
+// begins wherever the bits before it stopped, with whole bytes of the next
+// block already loaded in the bit buffer.
+TEST_P(InflateFlushedStream, MatchesZlibAtEveryAlignment) {
+  const FlushRow& row = GetParam();
+  for (unsigned k = 0; k < 8; ++k) {
+    const std::vector<Piece> pieces = {{NineBitLiterals(k), row.flush},
+                                       {Words(3000, 1), row.flush},
+                                       {NineBitLiterals(k) + "fin", row.flush},
+                                       {Words(500, 2), Z_FINISH}};
+    const std::string compressed = ZlibDeflatePieces(pieces, row.strategy);
+    const std::string expected = ZlibInflate(compressed);
+    ASSERT_EQ(expected,
+              NineBitLiterals(k) + Words(3000, 1) + NineBitLiterals(k) + "fin" + Words(500, 2));
+    // Random words repeat nowhere near 258 bytes long, so no match uses
+    // length code 285, the one code that deflate64 reads differently.
+    for (const bool deflate64 : {false, true}) {
+      hv::InflateOptions options;
+      options.deflate64 = deflate64;
+      for (const std::size_t step : {std::size_t{1} << 20, std::size_t{1}, std::size_t{5}}) {
+        EXPECT_EQ(Inflated(compressed, options, step), expected)
+            << k << " literals before the flush, deflate64 " << deflate64 << ", reads of " << step;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inflater, InflateFlushedStream,
+    testing::Values(FlushRow{"SyncFlushFixed", Z_SYNC_FLUSH, Z_FIXED},
+                    FlushRow{"FullFlushFixed", Z_FULL_FLUSH, Z_FIXED},
+                    FlushRow{"SyncFlushDynamic", Z_SYNC_FLUSH, Z_DEFAULT_STRATEGY},
+                    FlushRow{"FullFlushDynamic", Z_FULL_FLUSH, Z_DEFAULT_STRATEGY}),
+    [](const testing::TestParamInfo<FlushRow>& row) { return std::string(row.param.name); });
+
+// Hand-built: a fixed block of k nine-bit literals, then a stored block of
+// every small length at the alignment that k gives, then a last fixed block.
+TEST(Inflater, StoredBlocksAtEveryBitAlignmentMatchZlib) {
+  for (unsigned k = 0; k < 8; ++k) {
+    for (const std::uint32_t length : {0u, 1u, 2u, 7u, 8u, 9u, 40u}) {
+      BitWriter w;
+      w.Bits(0, 1).Bits(1, 2);                                    // not final, fixed codes
+      for (unsigned i = 0; i < k; ++i) w.Code(0x190 + i * 7, 9);  // literal 144 + 7i
+      w.Code(0, 7);                                               // end of block
+      w.Bits(0, 1).Bits(0, 2);                                    // not final, stored
+      std::string stream = w.Bytes();                             // the rest of the byte is padding
+      BitWriter lengths;
+      lengths.Bits(length, 16).Bits(~length & 0xFFFF, 16);
+      stream += lengths.Bytes();
+      for (std::uint32_t i = 0; i < length; ++i) stream += static_cast<char>('a' + i % 26);
+      stream += BitWriter().Bits(1, 1).Bits(1, 2).Code(0x30 + 'Z', 8).Code(0, 7).Bytes();
+      const std::string expected = ZlibInflate(stream);
+      ASSERT_EQ(expected.size(), k + length + 1);
+      for (const bool deflate64 : {false, true}) {
+        hv::InflateOptions options;
+        options.deflate64 = deflate64;
+        for (const std::size_t step : {std::size_t{1} << 20, std::size_t{1}, std::size_t{3}}) {
+          EXPECT_EQ(Inflated(stream, options, step), expected)
+              << k << " literals, stored length " << length << ", deflate64 " << deflate64
+              << ", reads of " << step;
+        }
+      }
+    }
+  }
+}
+
 TEST(Inflater, LeavesTheSourceRightAfterTheConsumedBytes) {
   const std::string compressed = zt::ZlibDeflate(Sample("text"), 6);
   hv::MemoryStream source;

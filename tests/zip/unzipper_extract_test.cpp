@@ -143,8 +143,9 @@ TEST_P(UnsafeNames, NeverLeaveTheBaseFolder) {
   const UnsafeRow& row = GetParam();
   hv::testing::ScratchFolder scratch;
   fs::create_directory(scratch.File("base"));
-  zt::WriteFileBytes(scratch.File("evil.zip"),
-                     zt::BuildZip({zt::StoredMember(row.member, "evil")}));
+  zt::MemberRecipe member = zt::StoredMember(row.member, "evil");
+  member.version_made_by = 0x0314;  // a Unix host: the name is taken byte for byte
+  zt::WriteFileBytes(scratch.File("evil.zip"), zt::BuildZip({member}));
   const zt::ExtractRun run =
       zt::Extract(scratch.File("evil.zip"), scratch.File("base"), row.options);
   if (row.lands_as == nullptr) {
@@ -166,7 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
         UnsafeRow{"RootedWithPaths", "/evil.txt", eoRestorePath | eoCreateDirs, nullptr},
         UnsafeRow{"DriveWithPaths", "C:evil.txt", eoRestorePath | eoCreateDirs, nullptr},
         UnsafeRow{"ParentDroppedWithoutPaths", "../evil.txt", 0, "evil.txt"},
-        UnsafeRow{"DriveDroppedWithoutPaths", "C:evil.txt", 0, "evil.txt"}),
+        UnsafeRow{"DriveDroppedWithoutPaths", "C:evil.txt", 0, "evil.txt"},
+        // Names that Windows opens as a device or changes, in both modes.
+        UnsafeRow{"DeviceName", "CON", 0, nullptr},
+        UnsafeRow{"DeviceNameAnyCase", "nul", 0, nullptr},
+        UnsafeRow{"DeviceNameWithExtension", "aux.txt", 0, nullptr},
+        UnsafeRow{"DeviceNameBlankBeforeExtension", "PRN .tar.gz", 0, nullptr},
+        UnsafeRow{"SerialPort", "COM1.log", 0, nullptr},
+        UnsafeRow{"SerialPortSuperscript", "COM\xB9", 0, nullptr},
+        UnsafeRow{"PrinterPort", "lpt9", 0, nullptr},
+        UnsafeRow{"ConsoleInput", "CONIN$", 0, nullptr},
+        UnsafeRow{"DeviceNameAfterFolders", "bin/con.exe", 0, nullptr},
+        UnsafeRow{"DeviceFolderDroppedWithoutPaths", "CON/lisezmoi.txt", 0, "lisezmoi.txt"},
+        UnsafeRow{"DeviceFolderWithPaths", "CON/lisezmoi.txt", eoRestorePath | eoCreateDirs,
+                  nullptr},
+        UnsafeRow{"PortZeroIsAName", "COM0.txt", 0, "COM0.txt"},
+        UnsafeRow{"LongerThanADevice", "CONSOLE.txt", 0, "CONSOLE.txt"},
+        UnsafeRow{"TrailingDot", "helvin.exe.", 0, nullptr},
+        UnsafeRow{"TrailingBlank", "helvin.exe ", 0, nullptr},
+        UnsafeRow{"TrailingDotFolderWithPaths", "bin./x.txt", eoRestorePath | eoCreateDirs,
+                  nullptr},
+        UnsafeRow{"LessThan", "a<b.txt", 0, nullptr},
+        UnsafeRow{"GreaterThan", "a>b.txt", 0, nullptr}, UnsafeRow{"Quote", "a\"b.txt", 0, nullptr},
+        UnsafeRow{"Bar", "a|b.txt", 0, nullptr}, UnsafeRow{"Question", "a?b.txt", 0, nullptr},
+        UnsafeRow{"Star", "a*b.txt", 0, nullptr}, UnsafeRow{"Tab", "a\tb.txt", 0, nullptr},
+        UnsafeRow{"Escape", "\x1b[31mrouge.txt", 0, nullptr},
+        UnsafeRow{"DelIsAllowed", "a\x7F.txt", 0, "a\x7F.txt"},
+        UnsafeRow{"StreamNameDroppedWithoutPaths", "helvin.exe:flux", 0, "flux"}),
     [](const testing::TestParamInfo<UnsafeRow>& row) { return std::string(row.param.name); });
 
 TEST(Unzipper, OverlongNamesAreRefused) {

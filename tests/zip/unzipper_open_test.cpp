@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "platform/file_system.h"
@@ -59,6 +60,40 @@ std::string DamagedDirectory() {
   return bytes;
 }
 
+std::string TwoMembers() {
+  return zt::BuildZip({zt::StoredMember("one.txt", "1"), zt::StoredMember("two.txt", "2")});
+}
+
+// One end-record field (offset from the record's start, width in bytes) set
+// to value, in an archive without comment.
+std::string WithEndRecordField(std::string bytes, std::size_t field, std::size_t width,
+                               std::uint32_t value) {
+  const std::size_t record = bytes.size() - 22;
+  for (std::size_t i = 0; i < width; ++i)
+    bytes[record + field + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string DirectoryAtTheEndRecord() {
+  const std::string bytes = TwoMembers();
+  return WithEndRecordField(bytes, 16, 4, static_cast<std::uint32_t>(bytes.size() - 22));
+}
+
+std::string TwoEntriesOneLocalHeader() {
+  zt::MemberRecipe copy = zt::StoredMember("copy.txt", std::string(1000, 'c'));
+  zt::MemberRecipe again = copy;
+  again.name = "again.txt";
+  again.local_offset = 0;
+  return zt::BuildZip({copy, again});
+}
+
+// The first member's declared data reaches over the second's local header.
+std::string DataOverTheNextHeader() {
+  zt::MemberRecipe first = zt::StoredMember("first.txt", "1");
+  first.compressed_size = 20;
+  return zt::BuildZip({first, zt::StoredMember("second.txt", "2")});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Unzipper, Opening,
     testing::Values(
@@ -78,7 +113,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "EArcZipInvalid: Invalid file - not a PKZip file", true},
         OpenRow{"JarIsAZip", "lib.jar", zt::BuildZip({zt::StoredMember("a.txt", "a")}), "opened",
                 true},
-        OpenRow{"EmptyArchive", "nothing.zip", zt::BuildZip({}), "opened", true}),
+        OpenRow{"EmptyArchive", "nothing.zip", zt::BuildZip({}), "opened", true},
+        // End records that do not lead to their directory read as empty
+        // archives otherwise, and extracting them "succeeds" with nothing.
+        OpenRow{"DirectoryAfterTheEndRecord", "after.zip",
+                WithEndRecordField(TwoMembers(), 16, 4, 0x1000),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"DirectoryAtTheEndRecord", "at.zip", DirectoryAtTheEndRecord(),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"Zip64EntryCount", "count64.zip", WithEndRecordField(TwoMembers(), 10, 2, 0xFFFF),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"Zip64EntriesOnDisk", "disk64.zip", WithEndRecordField(TwoMembers(), 8, 2, 0xFFFF),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"Zip64DirectorySize", "size64.zip",
+                WithEndRecordField(TwoMembers(), 12, 4, 0xFFFFFFFF),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"Zip64DirectoryOffset", "offset64.zip",
+                WithEndRecordField(TwoMembers(), 16, 4, 0xFFFFFFFF),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"FewerEntriesThanItsTotal", "fewer.zip", WithEndRecordField(TwoMembers(), 10, 2, 3),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"MoreEntriesThanItsTotal", "more.zip", WithEndRecordField(TwoMembers(), 10, 2, 1),
+                "opened", true},
+        // Members that share bytes would write the same data again and again.
+        OpenRow{"TwoEntriesOneLocalHeader", "twice.zip", TwoEntriesOneLocalHeader(),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true},
+        OpenRow{"DataOverTheNextHeader", "nested.zip", DataOverTheNextHeader(),
+                "EArcZipInvalid: Invalid file - not a PKZip file", true}),
     [](const testing::TestParamInfo<OpenRow>& row) { return std::string(row.param.name); });
 
 TEST(Unzipper, DamagedDirectoryKeepsTheMembersReadBefore) {
@@ -116,6 +177,26 @@ TEST(Unzipper, ExecutablePrefixIsRecognised) {
   unzipper.SetFileName(zt::MadePath("mz_prefix.exe"));
   EXPECT_TRUE(unzipper.Archive()->IsExecutable());
   EXPECT_EQ(unzipper.Archive()->StubSize(), 512);
+}
+
+// Info-ZIP unzip is the oracle: every archive it reads, whatever its comment
+// length around the backward search's window starts, opens here too.
+TEST(Unzipper, EndRecordSearchFindsWhatUnzipFinds) {
+  std::istringstream verdicts(zt::ReadFileBytes(zt::MadePath("comments/unzip_verdicts.tsv")));
+  std::string archive;
+  int unzip_rc = 0;
+  int archives = 0;
+  while (verdicts >> archive >> unzip_rc) {
+    ++archives;
+    const std::size_t comment_length = std::stoul(archive.substr(7, 5));
+    TArcUnZipper unzipper;
+    const std::string outcome = OpenFailure(unzipper, zt::MadePath("comments/" + archive));
+    EXPECT_EQ(outcome == "opened", unzip_rc == 0) << archive << ": " << outcome;
+    if (outcome != "opened") continue;
+    EXPECT_EQ(unzipper.Archive()->ItemList().Count(), 1u) << archive;
+    EXPECT_EQ(unzipper.Archive()->Footer().zip_file_comment.size(), comment_length) << archive;
+  }
+  EXPECT_GT(archives, 300) << "the fixture lists the archives around every window start";
 }
 
 TEST(Unzipper, ArchiveCommentOf1000BytesIsKept) {

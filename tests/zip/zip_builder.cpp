@@ -18,7 +18,10 @@ std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string
   std::string file;
   std::string directory;
   for (const MemberRecipe& m : members) {
-    const auto offset = static_cast<std::uint32_t>(file.size());
+    const auto offset =
+        static_cast<std::uint32_t>(m.local_offset < 0 ? file.size() : m.local_offset);
+    const auto compressed_size =
+        static_cast<std::uint32_t>(m.compressed_size < 0 ? m.data.size() : m.compressed_size);
     Put32(file, 0x04034b50);
     Put16(file, m.version_needed);
     Put16(file, m.local_flags);
@@ -26,7 +29,7 @@ std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string
     Put16(file, m.dos_time);
     Put16(file, m.dos_date);
     Put32(file, m.crc);
-    Put32(file, static_cast<std::uint32_t>(m.data.size()));
+    Put32(file, compressed_size);
     Put32(file, m.uncompressed_size);
     Put16(file, static_cast<std::uint32_t>(m.name.size()));
     Put16(file, 0);
@@ -41,7 +44,7 @@ std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string
     Put16(directory, m.dos_time);
     Put16(directory, m.dos_date);
     Put32(directory, m.crc);
-    Put32(directory, static_cast<std::uint32_t>(m.data.size()));
+    Put32(directory, compressed_size);
     Put32(directory, m.uncompressed_size);
     Put16(directory, static_cast<std::uint32_t>(m.name.size()));
     Put16(directory, 0);

@@ -23,6 +23,8 @@ struct MemberRecipe {
   std::uint32_t uncompressed_size = 0;
   std::uint32_t external_attributes = 0;
   std::string data;
+  std::int64_t compressed_size = -1;  // in both headers; -1: the size of data
+  std::int64_t local_offset = -1;     // in the directory; -1: where the header is
 };
 std::string BuildZip(const std::vector<MemberRecipe>& members, const std::string& comment = "");
 

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +10,6 @@
 #include "transfer/zip/decode_member.h"
 
 namespace zt {
-namespace fs = std::filesystem;
 
 std::string MadePath(const std::string& name) {
   return std::string(HV_ZIP_MADE) + "/" + name;
@@ -21,12 +19,8 @@ std::string ExpectedPath(const std::string& archive, const std::string& member) 
   return std::string(HV_ZIP_MADE) + "/expected/" + archive + "/" + member;
 }
 
-std::string TestdataPath(const std::string& name) {
-  return std::string(HV_ZIP_TESTDATA) + "/" + name;
-}
-
-bool HaveTestdata() {
-  return fs::exists(fs::path(std::string(HV_ZIP_TESTDATA) + "/MANIFEST.tsv"));
+std::string FixturePath(const std::string& name) {
+  return std::string(HV_ZIP_FIXTURES) + "/" + name;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -15,9 +15,8 @@ namespace zt {
 // Archives made by zip/7-Zip at build time, and unzip's extraction of them.
 std::string MadePath(const std::string& name);
 std::string ExpectedPath(const std::string& archive, const std::string& member);
-// The shared collection of real archives; empty when it is not there.
-std::string TestdataPath(const std::string& name);
-bool HaveTestdata();
+// Real archives from other projects' suites (fixtures/zip).
+std::string FixturePath(const std::string& name);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

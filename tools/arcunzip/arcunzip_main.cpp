@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/exception.h"
+#include "tools/arcunzip/printable_name.h"
 #include "transfer/zip/arc_unzipper.h"
 
 namespace {
@@ -39,7 +40,8 @@ constexpr char kHelp[] =
     "\n"
     "A member that cannot be extracted prints: fail NAME CLASS CODE. An archive\n"
     "that cannot be opened prints its error on standard error and exits 1 (2 for\n"
-    "a usage error).\n";
+    "a usage error). Names print with their control bytes as \\xNN and the\n"
+    "backslash as \\\\.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -87,8 +89,8 @@ void Run(const Arguments& arguments) {
   unzipper.SetPassword(arguments.password);
   unzipper.OnProcessItemFailure = [](TArcUnZipper&, TArcZipItem& item, TArcProcessType,
                                      TArcErrorClass error_class, int error_code) {
-    std::printf("fail %s %s %d\n", item.FileName().c_str(), ErrorClassName(error_class),
-                error_code);
+    std::printf("fail %s %s %d\n", PrintableName(item.FileName()).c_str(),
+                ErrorClassName(error_class), error_code);
   };
   if (arguments.events) {
     unzipper.OnArchiveProgress = [](TArcUnZipper&, std::uint8_t progress, bool&) {
@@ -96,7 +98,8 @@ void Run(const Arguments& arguments) {
     };
     unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem& item, std::uint8_t progress,
                                         bool&) {
-      std::printf("item %s %u\n", item.FileName().c_str(), static_cast<unsigned>(progress));
+      std::printf("item %s %u\n", PrintableName(item.FileName()).c_str(),
+                  static_cast<unsigned>(progress));
     };
   }
   unzipper.SetFileName(arguments.archive);

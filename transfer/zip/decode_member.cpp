@@ -7,40 +7,21 @@
 
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "transfer/zip/byte_order.h"
+#include "transfer/zip/bounded_read_stream.h"
 #include "transfer/zip/crc32.h"
 #include "transfer/zip/inflater.h"
 #include "transfer/zip/legacy_decoders.h"
 #include "transfer/zip/zip_crypto.h"
+#include "transfer/zip/zip_local_header.h"
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-constexpr std::size_t kLocalHeaderSize = 30;
 constexpr unsigned kHighestVersion = 21;
 constexpr std::size_t kStoredBlock = 1024;
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kFlagDataDescriptor = 8;
 
 enum class Decoder { kStored, kInflate, kLegacy };
-
-struct LocalHeader {
-  std::uint16_t flag = 0;
-  std::uint16_t method = 0;
-  std::uint16_t time = 0;
-};
-
-LocalHeader ReadLocalHeader(hv::Stream& source, std::uint32_t offset) {
-  source.SetPosition(offset);
-  std::array<std::uint8_t, kLocalHeaderSize> raw{};
-  source.ReadBuffer(raw.data(), raw.size());
-  if (hv::GetLe32(raw.data()) != kLocalSignature) throw EArcZipInvalid();
-  const LocalHeader header{hv::GetLe16(raw.data() + 6), hv::GetLe16(raw.data() + 8),
-                           hv::GetLe16(raw.data() + 10)};
-  source.Seek(hv::GetLe16(raw.data() + 26) + hv::GetLe16(raw.data() + 28),
-              hv::Stream::Origin::kCurrent);
-  return header;
-}
 
 void AskPassword(TArcZipArchive& archive) {
   if (!archive.hooks.need_password) return;
@@ -110,14 +91,17 @@ void DecodeMember(TArcZipArchive& archive, TArcZipItem& item, hv::Stream* output
   const TArcZipDirectoryFileHeader& central = item.Header();
   if ((central.version_needed_to_extract & 0xFF) > kHighestVersion) throw EArcZipVersion();
 
-  hv::Stream& archive_stream = archive.Stream();
-  const LocalHeader local = ReadLocalHeader(archive_stream, central.relative_offset);
-  const std::uint32_t check_value = (local.flag & kFlagDataDescriptor) != 0
-                                        ? static_cast<std::uint32_t>(local.time) << 16
+  const TArcZipLocalFileHeader local =
+      ReadZipLocalHeader(archive.Stream(), central.relative_offset);
+  const std::uint32_t check_value = (local.general_purpose_bit_flag & kFlagDataDescriptor) != 0
+                                        ? static_cast<std::uint32_t>(local.last_mod_file_time) << 16
                                         : central.crc32;
   const auto check_byte = static_cast<std::uint8_t>(check_value >> 24);
+  // The decoders see the member's declared data and nothing after it: data
+  // that runs on past its size reads as data that ends early.
+  hv::BoundedReadStream member_data(archive.Stream(), central.compressed_size);
 
-  const unsigned method = local.method & 0xFF;
+  const unsigned method = local.compression_method & 0xFF;
   Decoder decoder = Decoder::kLegacy;
   if (method == 0)
     decoder = Decoder::kStored;
@@ -132,10 +116,10 @@ void DecodeMember(TArcZipArchive& archive, TArcZipItem& item, hv::Stream* output
 
   std::unique_ptr<hv::ZipKeys> keys;
   std::unique_ptr<hv::ZipDecryptStream> decrypting;
-  hv::Stream* source = &archive_stream;
+  hv::Stream* source = &member_data;
   if ((central.general_purpose_bit_flag & kFlagEncrypted) != 0) {
-    keys = CheckPassword(archive, archive_stream, decoder, check_byte);
-    decrypting = std::make_unique<hv::ZipDecryptStream>(archive_stream, *keys);
+    keys = CheckPassword(archive, member_data, decoder, check_byte);
+    decrypting = std::make_unique<hv::ZipDecryptStream>(member_data, *keys);
     source = decrypting.get();
   }
 

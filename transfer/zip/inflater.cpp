@@ -269,13 +269,17 @@ Cause InflateEngine::StoredBlock() {
   INFLATE_TRY(ReadBits(16, Cause::kNoDataReadBits, &not_length));
   INFLATE_REQUIRE(length == (~not_length & 0xFFFF), Cause::kBadStoredLength);
   // Whole bytes still in the bit buffer come first, then the input buffer.
+  // A block shorter than what the buffer holds (the empty block of a sync or
+  // full flush) leaves the rest there for the next block header.
   while (length > 0 && bitsleft_ >= 8) {
     window_[pos_++] = static_cast<std::uint8_t>(TakeBits(8));
     --length;
   }
   INFLATE_TRY(Slide());
-  bitbuf_ = 0;  // bits loaded ahead are now read directly from the buffer
-  bitsleft_ = 0;
+  if (length == 0) return Cause::kNone;
+  // The buffer is empty (the header left it byte-aligned); bits loaded ahead
+  // are now read directly from the input.
+  bitbuf_ = 0;
   while (length > 0) {
     if (in_next_ == in_end_) INFLATE_REQUIRE(Fetch(), Cause::kNoDataReadBuffer);
     std::size_t chunk = std::min<std::size_t>(length, static_cast<std::size_t>(in_end_ - in_next_));

@@ -8,6 +8,7 @@
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/crc32.h"
 #include "transfer/zip/huffman_table.h"
+#include "transfer/zip/shrink_table.h"
 
 namespace hv {
 namespace {
@@ -120,72 +121,46 @@ class LegacyOutput {
 // 2 frees every code that is no other code's prefix. New codes take the
 // lowest free slot.
 void Unshrink(LegacyBitReader& in, LegacyOutput& out) {
-  constexpr unsigned kTableSize = 8192;
-  constexpr unsigned kControl = 256;
-  constexpr std::int16_t kUnused = -1;
-  std::vector<std::int16_t> prefix(kTableSize, kUnused);
-  std::vector<std::uint8_t> suffix(kTableSize);
-  std::vector<bool> used(kTableSize, false);
-  for (unsigned c = 0; c < 256; ++c) {
-    suffix[c] = static_cast<std::uint8_t>(c);
-    used[c] = true;
-  }
-  std::vector<std::uint8_t> stack(kTableSize);
+  constexpr unsigned kMaxCodeSize = 13;
+  static_assert(ShrinkTable::kSize == 1u << kMaxCodeSize);
+  auto table = std::make_unique<ShrinkTable>();
+  std::vector<std::uint8_t> stack(ShrinkTable::kSize);
   unsigned code_size = 9;
-  unsigned next_slot = kControl + 1;
-  int previous = -1;
+  int previous = ShrinkTable::kNoCode;
   std::uint8_t previous_first = 0;
-
-  auto add_entry = [&](int parent, std::uint8_t byte) -> int {
-    while (next_slot < kTableSize && used[next_slot]) ++next_slot;
-    if (next_slot >= kTableSize) return -1;
-    prefix[next_slot] = static_cast<std::int16_t>(parent);
-    suffix[next_slot] = byte;
-    used[next_slot] = true;
-    return static_cast<int>(next_slot++);
-  };
 
   std::uint32_t code = 0;
   while (!out.Full() && in.Bits(code_size, &code)) {
-    if (code == kControl) {
+    if (code == ShrinkTable::kControlCode) {
       std::uint32_t sub = 0;
       if (!in.Bits(code_size, &sub)) break;
-      if (sub == 1 && code_size < 13) {
+      if (sub == 1 && code_size < kMaxCodeSize)
         ++code_size;
-      } else if (sub == 2) {
-        std::vector<bool> parent(kTableSize, false);
-        for (unsigned c = kControl + 1; c < kTableSize; ++c)
-          if (used[c] && prefix[c] != kUnused) parent[static_cast<std::size_t>(prefix[c])] = true;
-        for (unsigned c = kControl + 1; c < kTableSize; ++c)
-          if (!parent[c]) {
-            used[c] = false;
-            prefix[c] = kUnused;
-          }
-        next_slot = kControl + 1;
-      } else {
+      else if (sub == 2)
+        table->PartialClear();
+      else
         throw EArcReadError();
-      }
       continue;
     }
     int effective = static_cast<int>(code);
     bool added_unfinished = false;
-    if (!used[code]) {
+    if (!table->IsUsed(code)) {
       // The code being defined by this very step (the KwKwK case).
       if (previous < 0) throw EArcReadError();
-      effective = add_entry(previous, previous_first);
+      effective = table->Add(previous, previous_first);
       if (effective < 0) throw EArcReadError();
       added_unfinished = true;
     }
-    std::size_t top = kTableSize;
+    std::size_t top = stack.size();
     for (int entry = effective; entry >= 0;
-         entry = entry < 256 ? -1 : prefix[static_cast<std::size_t>(entry)]) {
+         entry = entry < 256 ? ShrinkTable::kNoCode : table->Parent(static_cast<unsigned>(entry))) {
       if (top == 0) throw EArcReadError();  // a prefix chain that loops
-      stack[--top] = suffix[static_cast<std::size_t>(entry)];
+      stack[--top] = table->Byte(static_cast<unsigned>(entry));
     }
-    if (previous >= 0 && !added_unfinished) add_entry(previous, stack[top]);
+    if (previous >= 0 && !added_unfinished) table->Add(previous, stack[top]);
     previous = effective;
     previous_first = stack[top];
-    for (; top < kTableSize && !out.Full(); ++top) out.Put(stack[top]);
+    for (; top < stack.size() && !out.Full(); ++top) out.Put(stack[top]);
   }
 }
 

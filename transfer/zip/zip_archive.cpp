@@ -7,12 +7,14 @@
 #include "base/date_time.h"
 #include "base/stream_errors.h"
 #include "platform/file_operations.h"
-#include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/decode_member.h"
+#include "transfer/zip/member_name_rules.h"
+#include "transfer/zip/member_overlap.h"
 #include "transfer/zip/read_buffered_stream.h"
 #include "transfer/zip/zip_footer.h"
 
@@ -34,24 +36,6 @@ class TempFile {
  private:
   std::string path_;
 };
-
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
-// A name that, kept with its folders, would leave the base folder: rooted, with
-// a drive, or with a ".." step.
-bool ClimbsOut(const std::string& name) {
-  if (name.empty() || IsSeparator(name.front()) || name.find(':') != std::string::npos) return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // Where the folder levels of a path begin: after a drive ("C:\") or a
 // network share ("\\server\share\"), which are never created.
@@ -88,6 +72,9 @@ void TArcZipArchive::Load() {
   if (footer_position < 0) throw EArcZipInvalid();
   footer_ = ReadZipFooter(*stream_, footer_position);
   if (footer_.disk_number != 0) throw EArcUnhandledType();  // spanned sets are not supported
+  // A record that leads nowhere would read as an empty archive, and its
+  // extraction would "succeed" with nothing written.
+  if (!LeadsToItsDirectory(footer_, footer_position)) throw EArcZipInvalid();
 
   stream_->SetPosition(footer_.directory_offset);
   std::int64_t smallest_offset = std::numeric_limits<std::int64_t>::max();
@@ -101,6 +88,8 @@ void TArcZipArchive::Load() {
       throw EArcUserAbort();
     }
   }
+  if (items_.Count() < footer_.total_entries) throw EArcZipInvalid();
+  RefuseOverlappingMembers(*stream_, items_);
   ReportArchiveProgress(100);
   if (is_executable_ && items_.Count() > 0) stub_size_ = smallest_offset;
 }
@@ -149,9 +138,14 @@ std::string TArcZipArchive::DestinationOf(const TArcZipItem& item) const {
   } else {
     const std::size_t cut = name.find_last_of("/\\:");
     relative = cut == std::string::npos ? name : name.substr(cut + 1);
-    if (relative == "." || relative == "..") throw EArcUnsafeName(item.FileName());
   }
-  if (relative.size() > kMaxMemberName) throw EArcUnsafeName(item.FileName());
+  // Checked everywhere, not only on Windows: an archive means the same on
+  // every system it is extracted on.
+  bool unsafe = relative.size() > kMaxMemberName;
+  ForEachNameLevel(relative, [&unsafe](const std::string& level) {
+    unsafe = unsafe || IsUnsafeOnWindows(level);
+  });
+  if (unsafe) throw EArcUnsafeName(item.FileName());
   const char delimiter = hv::PathDelimiter();
   std::string destination = base_directory_;
   if (!destination.empty() && destination.back() != delimiter) destination += delimiter;
@@ -192,7 +186,7 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
     throw EArcException("Error Moving File " + temp.Path() + " to " + destination);
   const TArcZipDirectoryFileHeader& header = item.Header();
   hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time);
-  hv::SetFileExternalAttributes(destination, header.external_file_attributes);
+  hv::SetFileDosAttributes(destination, item.DosAttributes());
 }
 
 void TArcZipArchive::ExtractItem(TArcZipItem& item) {

@@ -47,8 +47,11 @@ std::int64_t LocateZipFooter(hv::Stream& source) {
       break;  // lower hits in a rejected window are not tried again
     }
     if (last) return -1;
+    // The next window reaches 21 bytes into this one, so a record that
+    // starts just before this window's start lies whole in the next; the
+    // positions it searches are all new.
     window_size = std::min(window_size * 2, kLargestWindow);
-    window_end = start + 4;
+    window_end = start + kFooterSize - 1;
   }
 }
 
@@ -70,4 +73,14 @@ TArcZipDirectoryFileFooter ReadZipFooter(hv::Stream& source, std::int64_t positi
       source.Read(footer.zip_file_comment.data(), footer.zip_file_comment.size());
   footer.zip_file_comment.resize(got);
   return footer;
+}
+
+bool LeadsToItsDirectory(const TArcZipDirectoryFileFooter& footer, std::int64_t position) {
+  constexpr std::uint16_t kZip64Count = 0xFFFF;
+  constexpr std::uint32_t kZip64Field = 0xFFFFFFFF;
+  if (footer.entries_on_disk == kZip64Count || footer.total_entries == kZip64Count ||
+      footer.directory_size == kZip64Field || footer.directory_offset == kZip64Field)
+    return false;
+  if (footer.total_entries == 0) return footer.directory_offset <= position;
+  return footer.directory_offset < position;
 }

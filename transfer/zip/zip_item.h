@@ -37,6 +37,13 @@ class TArcZipItem {
   // The same name with every slash turned into the system's folder separator.
   const std::string& DiskFileName() const noexcept { return disk_file_name_; }
   bool IsEncrypted() const noexcept { return (header_.general_purpose_bit_flag & 1) != 0; }
+  // The DOS bits of the external attributes (read-only, hidden, system,
+  // archive): the high word is the creating host's own (Unix modes), and the
+  // other bits of the low word are no business of an archive.
+  std::uint8_t DosAttributes() const noexcept {
+    return static_cast<std::uint8_t>(header_.external_file_attributes &
+                                     (0x01 | 0x02 | 0x04 | 0x20));
+  }
 
  private:
   TArcZipDirectoryFileHeader header_;
