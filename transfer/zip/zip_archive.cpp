@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/date_time.h"
+#include "base/path_text.h"
 #include "base/stream_errors.h"
 #include "platform/file_operations.h"
 #include "platform/file_stream.h"
@@ -136,8 +137,7 @@ std::string TArcZipArchive::DestinationOf(const TArcZipItem& item) const {
     if (ClimbsOut(name)) throw EArcUnsafeName(item.FileName());
     relative = name;
   } else {
-    const std::size_t cut = name.find_last_of("/\\:");
-    relative = cut == std::string::npos ? name : name.substr(cut + 1);
+    relative = hv::FileNamePart(name);
   }
   // Checked everywhere, not only on Windows: an archive means the same on
   // every system it is extracted on.
