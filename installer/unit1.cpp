@@ -45,8 +45,9 @@ TForm1::TForm1() : TForm("Form1", "Quorvane - Installation", {0, 0, kDesignWidth
   PageControl1 = Add<TPageControl>(this, "PageControl1", TBounds{0, pages_top, ClientWidth(), ClientHeight() - pages_top});
   CreatePages();
   ConnectHandlers();
-  CenterOnScreen();
   FormCreate();
+  // Centred as the window opens, after its creation made it shorter.
+  CenterOnScreen();
 }
 
 void TForm1::ConnectHandlers() {
@@ -99,6 +100,9 @@ void TForm1::FormCreate() {
     computerName.clear();
   }
   FillProxyFields();
+  // Only here: the run refills the fields but leaves the box as the user
+  // left it.
+  if (!Edit1->Text().empty()) CheckBox2->SetChecked(true);
 }
 
 // The pages follow the window's size; the title strip keeps covering the
@@ -168,7 +172,6 @@ void TForm1::FillProxyFields() {
   hv::ProxyFields fields = hv::SplitProxyText(getproxy());
   Edit1->SetText(fields.host);
   Edit2->SetText(fields.port);
-  if (!Edit1->Text().empty()) CheckBox2->SetChecked(true);
 }
 
 void TForm1::PaintHeader(HDC dc, const RECT& area) {

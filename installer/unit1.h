@@ -116,7 +116,8 @@ class TForm1 : public TForm {
 
   // The system proxy as one "host:port" text.
   std::string getproxy();
-  // Puts the system proxy's host and port into Edit1 and Edit2.
+  // Puts the system proxy's host and port into Edit1 and Edit2; the box
+  // "Utiliser un proxy" is left as it is.
   void FillProxyFields();
 
  private:

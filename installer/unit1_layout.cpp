@@ -107,7 +107,6 @@ void TForm1::CreateProceduresPage() {
 
 void TForm1::CreateInstallationPage() {
   int width = Installation->Width();
-  int height = Installation->Height();
   RxLabel2 = Add<TLabel>(Installation, "RxLabel2", TBounds{kMargin, 6, width - 2 * kMargin, 24},
                          "Installation en cours veuillez patienter!");
   RxLabel2->SetFont(Arial(19));
@@ -120,17 +119,24 @@ void TForm1::CreateInstallationPage() {
   p2->SetMaxValue(8);
   dh = Add<TLabel>(GroupBox2, "dh", TBounds{8, 75, inner, 14}, "Date heure");
 
-  GroupBox3 = Add<TGroupBox>(Installation, "GroupBox3", TBounds{kMargin, 134, 227, 44}, "Décompression des fichiers");
-  ArcMeter2 = Add<TArcMeter>(GroupBox3, "ArcMeter2", 8, 20);
-  ArcMeter2->SetBounds({8, 20, 211, 16});
-
-  int memo_left = kMargin + 227 + 8;
-  Memo4 = Add<TMemo>(Installation, "Memo4", TBounds{memo_left, 138, width - memo_left - kMargin, height - 138 - 44}, "",
-                     TMemoStyle{.border = true, .word_wrap = false, .read_only = false, .centered = false});
-  Memo4->SetEnabled(false);
+  // The extraction meter over the run's log, both in their group, which
+  // takes the height down to the page's bottom beside the cancel button.
   TBounds cancel_slot = ButtonSlot(Installation, 0);
   cancel_slot.left -= 80;
   cancel_slot.width += 80;
+  int group_width = cancel_slot.left - 8 - kMargin;
+  int group_height = cancel_slot.top + cancel_slot.height - 134;
+  GroupBox3 =
+      Add<TGroupBox>(Installation, "GroupBox3", TBounds{kMargin, 134, group_width, group_height},
+                     "Décompression des fichiers");
+  ArcMeter2 = Add<TArcMeter>(GroupBox3, "ArcMeter2", 8, 18);
+  ArcMeter2->SetBounds({8, 18, 211, 16});
+  ArcMeter2->SetUsedColor(clNavy);
+  ArcMeter2->SetUnusedColor(clWindow);
+  Memo4 = Add<TMemo>(
+      GroupBox3, "Memo4", TBounds{8, 40, group_width - 16, group_height - 48}, "",
+      TMemoStyle{.border = true, .word_wrap = false, .read_only = false, .centered = false});
+  Memo4->SetEnabled(false);
   cancel = Add<TButton>(Installation, "cancel", cancel_slot, "Abandonner l'installation",
                         TButtonStyle{.cancel = true, .tab_stop = false});
   TFont bold = Font();

@@ -33,6 +33,9 @@ shot page0-avertissement 3
 click "Quorvane - Installation" "Suivant" && shot page1-emplacement
 click "Quorvane - Installation" "Suivant" && shot page2-procedures
 click "Quorvane - Installation" "Procéder" && shot page3-installation
+# No distribution server answers here: the run stops with its warning, and
+# page 3 stays as the user then finds it.
+click "Quorvane  Attention!" "Enter-OK" && shot page3-stopped
 click "Quorvane - Installation" "Abandonner l'installation" && shot message-721-from-wizard
 click "Quorvane  Information!" "&Oui" || true
 

@@ -114,12 +114,13 @@ void TLogFile::Open(const std::string& file_name, bool read_only) {
   file_name_ = file_name;
   read_only_ = read_only;
   if (!hv::FileExists(file_name)) return;
+  // Shared for reading and writing: another instance of the program that
+  // reports at the same time stores its report in the same file instead of
+  // falling back to the profile folder.
   using hv::FileStream;
-  auto stream = read_only
-                    ? std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenRead,
-                                                   FileStream::Share::kDenyNone)
-                    : std::make_unique<FileStream>(file_name, FileStream::Mode::kOpenReadWrite,
-                                                   FileStream::Share::kDenyWrite);
+  auto stream = std::make_unique<FileStream>(
+      file_name, read_only ? FileStream::Mode::kOpenRead : FileStream::Mode::kOpenReadWrite,
+      FileStream::Share::kDenyNone);
   const auto size = stream->Size();
   if (size > hv::kMaxLogFileSize) {
     throw ELogFileError("The log file \"" + file_name + "\" is too large to be read (" +
@@ -148,7 +149,8 @@ void TLogFile::Save() {
   if (read_only_)
     throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
   if (!stream_)
-    stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate);
+    stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate,
+                                               hv::FileStream::Share::kDenyNone);
   const std::string text = Text();
   stream_->SetPosition(0);
   stream_->WriteBuffer(text.data(), text.size());

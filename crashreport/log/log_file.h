@@ -28,7 +28,7 @@ class TLogFile {
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
 
-  // Opens the file when it exists (read-write, or read-only sharing with
+  // Opens the file when it exists (read-write or read-only, sharing with
   // everyone) and reads its reports; a missing file is an empty log that
   // Save creates. EFOpenError when an existing file cannot be opened,
   // ELogFileError when it is too large.

@@ -12,10 +12,6 @@
 namespace hv {
 namespace {
 
-bool IsDelimiter(char c) {
-  return c == '\\' || c == '/' || c == ':';
-}
-
 std::size_t ExtensionStart(const std::string& path) {
   const auto dot = path.find_last_of('.');
   const auto delimiter = path.find_last_of("\\/:");
@@ -29,8 +25,10 @@ std::string FolderPart(const std::string& path) {
   return delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
 }
 
+// A drive alone ("D:") gets its delimiter too: "D:setup.clf" would name a file in
+// that drive's current folder, wherever the process last went on it.
 std::string WithDelimiter(std::string folder) {
-  if (!folder.empty() && !IsDelimiter(folder.back())) folder += PathDelimiter();
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += PathDelimiter();
   return folder;
 }
 

@@ -1,7 +1,11 @@
 #include "crashreport/log/log_xml.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "base/ansi_string.h"
 #include "crashreport/options/crash_texts.h"
@@ -19,13 +23,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 bool IsDashLine(const std::string& line) {
@@ -83,11 +80,26 @@ bool SplitItemLine(const std::string& line, std::string& number, std::string& la
   return true;
 }
 
-std::string MultiLineValue(std::string value) {
-  if (StartsWith(value, ".\r\n")) value.erase(0, 3);
-  if (EndsWith(value, "\r\n.")) value.erase(value.size() - 3);
-  value = ReplaceAll(value, ":_", ": ");
-  return ReplaceAll(value, "\n.\r", "\n\r");
+// The stored layout's escapes undone in one pass: ":_" stands for ": " and a
+// line holding only "." for an empty line. A value may be megabytes long, so
+// nothing here may cost more than one copy.
+std::string MultiLineValue(std::string_view value) {
+  if (value.starts_with(".\r\n")) value.remove_prefix(3);
+  if (value.ends_with("\r\n.")) value.remove_suffix(3);
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, 2, ":_") == 0) {
+      out += ": ";
+      ++i;
+    } else if (value.compare(i, 3, "\n.\r") == 0) {
+      out += "\n\r";
+      i += 2;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
 }
 
 void ReadGeneral(Lines& lines, TXMLItem& general) {
@@ -116,7 +128,8 @@ void ReadGeneral(Lines& lines, TXMLItem& general) {
       item = &group->AddChild("Line");
       item->AddAttribute("ID", number);
       item->AddAttribute("Label", label);
-      value = item_value;
+      // As item lookup reads it: the stored layout pads values to columns.
+      value = Trim(item_value);
       multi_line = false;
     } else if (item != nullptr && !Trim(line).empty()) {
       value += "\r\n" + Trim(line);
@@ -240,8 +253,17 @@ void ReadModules(Lines& lines, TXMLItem& modules) {
   });
 }
 
-// "EAX: 00000001   EDI: 00000002"
-void ReadRegisterLine(const std::string& line, TXMLItem& registers) {
+// The registers a report can show, in the order the export lists them: the
+// 32-bit names and, for reports of 64-bit programs, their counterparts.
+constexpr std::array<std::string_view, 16> kRegisterNames = {
+    "EAX", "EBX", "ECX", "EDX", "EDI", "ESI", "ESP", "EIP",
+    "RAX", "RBX", "RCX", "RDX", "RDI", "RSI", "RSP", "RIP"};
+using RegisterValues = std::array<std::optional<std::string>, kRegisterNames.size()>;
+
+// "EAX: 00000001   EDI: 00000002": each register that the line shows with a
+// value. The names become attribute names, so only the known ones are kept;
+// the first value of a register counts.
+void ReadRegisterLine(const std::string& line, RegisterValues& values) {
   std::size_t start = 0;
   while (start < line.size()) {
     const auto end = line.find("   ", start);
@@ -249,8 +271,13 @@ void ReadRegisterLine(const std::string& line, TXMLItem& registers) {
         line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const auto colon = pair.find(": ");
     if (colon != std::string::npos) {
+      const std::string name = Trim(pair.substr(0, colon));
       const std::string value = Trim(pair.substr(colon + 2));
-      if (value != "????") registers.AddAttribute(Trim(pair.substr(0, colon)), value);
+      const auto known = std::find(kRegisterNames.begin(), kRegisterNames.end(), name);
+      if (known != kRegisterNames.end() && value != "????") {
+        auto& slot = values[static_cast<std::size_t>(known - kRegisterNames.begin())];
+        if (!slot) slot = value;
+      }
     }
     if (end == std::string::npos) break;
     start = end + 3;
@@ -284,7 +311,10 @@ void ReadCpu(Lines& lines, TXMLItem& cpu) {
   lines.SkipEmpty();
   lines.Next();
   if (!IsDashLine(lines.Next())) return;
-  while (!lines.AtEnd() && !Trim(lines.Peek()).empty()) ReadRegisterLine(lines.Next(), registers);
+  RegisterValues values;
+  while (!lines.AtEnd() && !Trim(lines.Peek()).empty()) ReadRegisterLine(lines.Next(), values);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (values[i]) registers.AddAttribute(std::string(kRegisterNames[i]), *values[i]);
   lines.SkipEmpty();
   lines.Next();
   if (!StartsWith(lines.Next(), "-")) return;

@@ -7,7 +7,12 @@ std::string XmlEscaped(const std::string& text) {
   out.reserve(text.size());
   for (const char c : text) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code >= 127 || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>') {
+    if (code < 32 && c != '\t' && c != '\n' && c != '\r') {
+      // XML 1.0 has no way to carry these, not even as a character
+      // reference: a parser refuses the whole file.
+      out += '?';
+    } else if (code < 32 || code >= 127 || c == '"' || c == '&' || c == '\'' || c == '<' ||
+               c == '>') {
       out += "&#";
       out += static_cast<char>('0' + code / 100);
       out += static_cast<char>('0' + code / 10 % 10);

@@ -36,9 +36,10 @@ class TXMLItem {
 
 namespace hv {
 
-// Control characters, the five markup characters and every byte from 127 up
-// as "&#" + three decimal digits + ";", so the file is plain ASCII whatever
-// code page the reader assumes.
+// Tab, line feed, carriage return, the five markup characters and every byte
+// from 127 up as "&#" + three decimal digits + ";", so the file is plain
+// ASCII whatever code page the reader assumes; the other control characters,
+// which XML 1.0 cannot carry at all, as "?".
 std::string XmlEscaped(const std::string& text);
 
 }  // namespace hv

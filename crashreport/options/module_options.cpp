@@ -43,7 +43,7 @@ void TCrashModuleOptions::SetHangWatch(bool value) {
 }
 
 void TCrashModuleOptions::SetLogCapacity(std::int32_t value) {
-  values_.LogCapacity = value == 0 ? 1 : value;
+  values_.LogCapacity = hv::UsableLogCapacity(value);
   Changed();
 }
 

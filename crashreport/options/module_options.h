@@ -75,6 +75,11 @@ using GeneralFieldSet = std::bitset<kGeneralFieldCount>;
 // reserved domain, so that no real mailbox is ever named by accident.
 inline constexpr const char* kPlaceholderMailSender = "crashlog@example.invalid";
 
+// A log always has room for the report being stored: a capacity of 0 is 1.
+constexpr std::int32_t UsableLogCapacity(std::int32_t capacity) noexcept {
+  return capacity == 0 ? 1 : capacity;
+}
+
 extern const char* const kDefaultWebPageTemplate;
 
 // Every field of an option set except the module file name, with its default.

@@ -186,6 +186,8 @@ CrashOptionValues ReadStoredCrashOptions(Stream& stream) {
       reader.Get(field);
     });
   }
+  // The stored form bypasses the setter, whose rule still holds.
+  values.LogCapacity = UsableLogCapacity(values.LogCapacity);
   return values;
 }
 

@@ -2,6 +2,7 @@
 // reader, the item lookup and the XML export must survive any bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "crashreport/log/log_file.h"
@@ -14,8 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hv::ReportItem(report, "2.5");
     hv::ReportItemEquals(report, "2.5", "a\r\nb: c");
   }
-  hv::LogXmlText(reports);
+  // The export is plain ASCII that XML 1.0 can carry: no control character
+  // but the line ends it writes itself.
+  const auto check_xml = [](const std::string& xml) {
+    for (const char c : xml) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code >= 127 || (code < 32 && c != '\r' && c != '\n')) __builtin_trap();
+    }
+  };
+  check_xml(hv::LogXmlText(reports));
   // The XML reader also meets texts that were never cut from a log.
-  hv::ReportXml(std::string(text));
+  check_xml(hv::ReportXml(std::string(text))->Text());
   return 0;
 }

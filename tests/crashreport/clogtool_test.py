@@ -110,6 +110,37 @@ class ClogtoolTest(unittest.TestCase):
         self.assertTrue(text.endswith(b"Registers:\r\n----------\r\n\r\n\r\n\r\n"))
         self.assertNotIn(b"\n\n", text.replace(b"\r\n", b"").replace(b"\r", b""))
 
+    def test_add_stores_the_report_as_given(self):
+        fresh = os.path.join(self.folder, "fresh.clf")
+        # A report without its CPU section ends with an empty line: the
+        # program stores it with that line, and so does the tool.
+        first = REPORT.format(n=1) + "\n"
+        second = REPORT.format(n=2)
+        for text in (first, second):
+            self.assertEqual(run("add", fresh, self.write("report.txt", text), "32")[0], 0)
+        stored = [t.replace("\n", "\r\n").encode("cp1252") + b"\r\n\r\n\r\n" for t in (first, second)]
+        self.assertEqual(self.read(fresh), stored[0] + b"\r\n" + stored[1])
+        self.assertEqual(run("count", fresh)[1], "2\n")
+        self.assertEqual(run("item", fresh, "0", "2.5")[1], "Fichier 1 introuvable.\n")
+        self.assertEqual(run("item", fresh, "1", "2.5")[1], "Fichier 2 introuvable.\n")
+
+    def test_xml_export_of_a_hostile_log_parses(self):
+        # Register names are attribute names and values may hold any byte:
+        # whatever a log holds, the export is XML that a parser accepts.
+        hostile = (REPORT.format(n="\x01\x02\x1b[31m")
+                   + 'EAX: 00000001   E"/><x y="1: 2\n'
+                   + "<EBX: 3   ECX: 00000005\n"
+                   + "ECX: 6   EDX: 0000\x0b007\n").replace("\n", "\r\n") + "\r\n\r\n\r\n"
+        log = self.write("hostile.clf", hostile)
+        out = os.path.join(self.folder, "hostile.xml")
+        self.assertEqual(run("xml", log, out)[0], 0)
+        doc = ElementTree.parse(out).getroot()
+        registers = doc.find("Log/CPU/Registers")
+        self.assertEqual(list(registers.attrib.items()),
+                         [("EAX", "00000001"), ("ECX", "00000005"), ("EDX", "0000?007")])
+        message = doc.find("Log/General/Group[@ID='2']/Line[@ID='2.5']").get("Value")
+        self.assertEqual(message, "Fichier ???[31m introuvable.")
+
     def test_thirty_third_report_drops_the_first(self):
         fresh = os.path.join(self.folder, "fresh.clf")
         for n in range(1, 34):
@@ -128,6 +159,9 @@ class ClogtoolTest(unittest.TestCase):
             (["count", os.path.join(self.folder, "missing.clf")], "log file not found"),
             (["xml", os.path.join(self.folder, "missing.clf"), out], "log file not found"),
             (["add", self.log, not_a_report, "32"], "not a crash report"),
+            (["add", self.log, self.write("lead.txt", "\n" + REPORT.format(n=1)), "32"], "not a crash report"),
+            (["add", self.log, self.write("inside.txt", REPORT.format(n=1) + "\n\n\nsuite\n"), "32"],
+             "not a crash report"),
             (["add", not_a_log, self.write("r.txt", REPORT.format(n=1)), "32"], "not a log file"),
             (["add", self.log, not_a_report, "many"], "CAPACITY must be a number"),
             (["item", self.log, "-1", "1.1"], "INDEX must be a number"),

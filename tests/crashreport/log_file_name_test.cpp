@@ -24,6 +24,8 @@ TEST(LogFileNameTest, PlannedNames) {
       {"beside the program", "", 0, "PC", "C:\\Quorvane\\setup.clf"},
       {"a configured folder gets its delimiter", "D:\\Logs", 0, "PC", "D:\\Logs" + d + "setup.clf"},
       {"a folder that has its delimiter", "D:\\Logs\\", 0, "PC", "D:\\Logs\\setup.clf"},
+      {"a drive alone gets its delimiter, not its current folder", "D:", 0, "PC",
+       "D:" + d + "setup.clf"},
       {"a whole file name, any case", "D:\\Logs\\Erreurs.CLF", 0, "PC", "D:\\Logs\\Erreurs.CLF"},
       {"the computer name before the extension", "", ComputerNameInLogName, "POSTE1",
        "C:\\Quorvane\\setup_POSTE1.clf"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/stream_errors.h"
+#include "crashreport/log/log_file_name.h"
 #include "crashreport/log/log_store.h"
 #include "crashreport/report/report_text.h"
 #include "platform/file_system.h"
@@ -129,6 +130,32 @@ TEST(LogFileTest, ReportEndingWithAnEmptyLineKeepsIt) {
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0], report + "\r\n\r\n\r\n");
   EXPECT_EQ(reports[1], report + "\r\n\r\n\r\n");
+}
+
+// A second instance of the program reports while the first holds the log
+// open: it stores its report in the same file.
+TEST(LogFileTest, OpenLogIsSharedForReadingAndWriting) {
+  ScratchFolder folder{"crashreport"};
+  TCrashModuleOptions options(folder.File("setup.exe"), false);
+  const std::string name = folder.File("setup.clf");
+  TLogFile first;
+  first.Open(name, false);
+  first.Add(ReportWith("Premier"), 32);
+  first.Save();  // creates the file and keeps it open
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(LogFileName(options, "PC", false), name) << "round " << round;
+    TLogFile second;
+    second.Open(name, false);
+    ASSERT_EQ(second.Count(), 1 + round);
+    second.Add(ReportWith("Second"), 32);
+    second.Save();
+    second.Close();
+    // The first one open again as a reader of the existing file would be.
+    first.Open(name, false);
+  }
+  TLogFile reader;
+  reader.Open(name, true);
+  EXPECT_EQ(reader.Count(), 3);
 }
 
 TEST(LogFileTest, ReadOnlyLogIsNeverWritten) {

@@ -21,7 +21,8 @@ TEST(XmlItemTest, AttributeEscaping) {
       {"less-than sign", "a<b", "a&#060;b"},
       {"e with acute accent", "\xE9t\xE9", "&#233;t&#233;"},
       {"the other markup characters", "\"&'>", "&#034;&#038;&#039;&#062;"},
-      {"control characters and DEL", std::string("\r\n\t\x7F", 4), "&#013;&#010;&#009;&#127;"},
+      {"line ends, tab and DEL", std::string("\r\n\t\x7F", 4), "&#013;&#010;&#009;&#127;"},
+      {"control characters that XML 1.0 cannot carry", std::string("a\0\x01\x0B\x1F", 5), "a????"},
       {"plain text and blanks", "C:\\Quorvane 26", "C:\\Quorvane 26"},
   };
   for (const auto& c : cases) EXPECT_EQ(XmlEscaped(c.value), c.expected) << c.reason;
@@ -96,9 +97,12 @@ TEST(LogXmlTest, RoundTripOfABuiltReport) {
       "DLL\" "
       "Version=\"\" Size=\"989696\" Modified=\"2026-03-04 05:06:07\" Path=\"C:\\\"/>");
   contains(
-      "<Registers EAX=\"00000011\" EDI=\"00000022\" EBX=\"00000033\" ESI=\"00000044\" "
-      "ECX=\"00000055\" "
-      "ESP=\"0012F000\" EDX=\"00000066\" EIP=\"00401A2B\"/>");
+      "<Registers EAX=\"00000011\" EBX=\"00000033\" ECX=\"00000055\" EDX=\"00000066\" "
+      "EDI=\"00000022\" ESI=\"00000044\" ESP=\"0012F000\" EIP=\"00401A2B\"/>");
+  // The stored layout pads the adapters' columns; the value is read as item
+  // lookup reads it.
+  ASSERT_EQ(log.ReadItem(0, "6.6"), "ON              - OFF");
+  contains("<Line ID=\"6.6\" Label=\"DHCP\" Value=\"ON              - OFF\"/>");
   contains("<Line Address=\"0012F03C\" Value=\"3F3E3D3C\"/>");
   contains(
       "<Line Address=\"00401AEB\" Bytes=\"3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30\" "
@@ -122,8 +126,62 @@ TEST(LogXmlTest, RegistersWithoutContextAreLeftOut) {
   fixture.input.Cpu = {};
   testing::ReportFixture with_context(CpuArchitecture::kX64);
   const auto full = ReportXml(BuildReportText(with_context.input).Whole)->Text();
-  EXPECT_NE(full.find("RAX=\"0000000000000011\""), std::string::npos);
-  EXPECT_NE(full.find("RIP=\"0000000000401A2B\""), std::string::npos);
+  EXPECT_NE(
+      full.find("<Registers RAX=\"0000000000000011\" RBX=\"0000000000000033\" "
+                "RCX=\"0000000000000055\" RDX=\"0000000000000066\" RDI=\"0000000000000022\" "
+                "RSI=\"0000000000000044\" RSP=\"000000000012F000\" RIP=\"0000000000401A2B\"/>"),
+      std::string::npos)
+      << full;
+}
+
+// The smallest report the reader takes, with these register lines.
+std::string ReportWithRegisters(const std::string& register_lines) {
+  return "CrashLog 5.1.3\r\n\r\nCall Stack Information:\r\n---\r\n|Address|\r\n---\r\n---\r\n\r\n"
+         "Modules Information:\r\n---\r\n\r\nRegisters:\r\n---\r\n" +
+         register_lines + "\r\n";
+}
+
+TEST(LogXmlTest, RegisterNamesFromTheFileAreCheckedAsNames) {
+  struct Case {
+    const char* reason;
+    std::string lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"markup in a name would end the element", "EAX: 1   E\"/><x y=\"1: 2\r\n<EBX: 3   ECX: 4",
+       "<Registers EAX=\"1\" ECX=\"4\"/>"},
+      {"a name given twice would make two attributes of one name", "EDX: 5   EDX: 6\r\nEDX: 7",
+       "<Registers EDX=\"5\"/>"},
+      {"no name, blanks and lower case are no register names", ": 1   e ax: 2   eax: 3   EAX : 4",
+       "<Registers EAX=\"4\"/>"},
+      {"names that are no registers", "EFL: 1   Version: 2   EIP: 3", "<Registers EIP=\"3\"/>"},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = ReportXml(ReportWithRegisters(c.lines))->Text();
+    EXPECT_NE(xml.find(c.expected), std::string::npos) << c.reason << "\n" << xml;
+  }
+}
+
+// A multi-line value of a few megabytes, as a hostile or damaged log may
+// hold: the clean-up gives every line back, the empty ones included.
+TEST(LogXmlTest, LongMultiLineValueComesBackWhole) {
+  std::string stored = "  2.5 Message: .\r\n";
+  std::string expected;
+  constexpr int kLines = 200001;  // ends on a line with text
+  for (int i = 0; i < kLines; ++i) {
+    const bool empty = i % 2 == 1;
+    stored += empty ? "               .\r\n" : "               a:_b\r\n";
+    if (i > 0) expected += "\r\n";
+    if (!empty) expected += "a: b";
+  }
+  stored += "               .\r\n";
+  const std::string report = "CrashLog 5.1.3\r\n\r\nException:\r\n----------\r\n" + stored +
+                             "\r\nCall Stack Information:\r\n---\r\n|Address|\r\n---\r\n---\r\n";
+  const auto log = ReportXml(report);
+  const TXMLItem& line = *log->Children().front()->Children().front()->Children().front();
+  ASSERT_EQ(line.Attribute("ID"), "2.5");
+  EXPECT_EQ(line.Attribute("Value").size(), expected.size());
+  EXPECT_TRUE(line.Attribute("Value") == expected);
 }
 
 }  // namespace

@@ -190,6 +190,18 @@ TEST(ModuleOptionsTest, StoredFormRoundTripsEveryField) {
   EXPECT_EQ(loaded.ModuleFileName(), "C:\\other.exe") << "the module's own name is kept";
 }
 
+TEST(ModuleOptionsTest, StoredLogCapacityZeroLoadsAsOne) {
+  CrashOptionValues values;
+  values.LogCapacity = 0;  // written by another tool, not through the setter
+  const std::string form = StoreCrashOptions(values);
+  MemoryStream stream;
+  stream.WriteBuffer(form.data(), form.size());
+  stream.SetPosition(0);
+  TCrashModuleOptions options("C:\\setup.exe", false);
+  options.LoadFromStream(stream);
+  EXPECT_EQ(options.LogCapacity(), 1);
+}
+
 // A form written by an earlier version: fewer fields and fewer texts.
 std::string OlderForm() {
   std::string form = "CLMO";

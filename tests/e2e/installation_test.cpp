@@ -349,6 +349,28 @@ TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
     EXPECT_NE(log.find("GET http://127.0.0.1:" + kServerPort + path), std::string::npos) << log;
 }
 
+// The run refills the proxy fields from the system setting but leaves the
+// box as the user left it: unticked, the downloads go straight to the
+// servers.
+TEST_F(Installation, UntickedProxyIsNotUsedThoughTheSystemHasOne) {
+  ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1});
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer",
+                             "127.0.0.1:" + servers_.ProxyPort());
+  const std::size_t logged_before = servers_.ProxyLog().size();
+  ReachProcedures();
+  HWND box = ShowingButton("Utiliser un proxy");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(IsChecked(box)) << "ticked at creation: the system has a proxy";
+  Click(box);
+  ASSERT_TRUE(WaitUntil([&] { return !IsChecked(box); }, 5s));
+  Click(ShowingButton("Procéder"));
+  ExpectSuccessAndEnd();
+  ExpectInstalledFiles();
+  const std::string log = servers_.ProxyLog().substr(logged_before);
+  EXPECT_EQ(log.find("Connect"), std::string::npos) << log;
+  EXPECT_EQ(log.find("GET "), std::string::npos) << log;
+}
+
 TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
   ASSERT_TRUE(servers_.Serve("slow 20000"));
   StartAndProceed();

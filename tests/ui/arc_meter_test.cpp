@@ -6,31 +6,13 @@
 
 #include <memory>
 
+#include "tests/ui/control_snapshot.h"
 #include "ui/application.h"
 #include "ui/form.h"
-#include "ui/gdi_object.h"
 
 namespace {
 
-// The control's client area as drawn, pixel by pixel.
-class Snapshot {
- public:
-  explicit Snapshot(TControl& control) {
-    RECT client;
-    ::GetClientRect(control.Handle(), &client);
-    HDC screen = ::GetDC(nullptr);
-    bitmap_.reset(::CreateCompatibleBitmap(screen, client.right, client.bottom));
-    ::ReleaseDC(nullptr, screen);
-    ::SelectObject(dc_.get(), bitmap_.get());
-    ::SendMessageA(control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
-  }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc_.get(), x, y); }
-
- private:
-  // The bitmap outlives the context it stays selected into.
-  hv::ui::ScopedBitmap bitmap_;
-  hv::ui::MemoryDC dc_;
-};
+using Snapshot = hv::testing::ControlSnapshot;
 
 class ArcMeterWindow : public ::testing::Test {
  protected:

@@ -1,8 +1,10 @@
-// The wizard inside one program: what it hands to its extraction component.
+// The wizard inside one program: what it hands to its extraction component
+// and how its extraction meter draws.
 #include "installer/unit1.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/control_snapshot.h"
 #include "ui/application.h"
 
 namespace {
@@ -20,6 +22,16 @@ TEST(Unit1, ShowingGivesTheExtractorItsPasswordAndItsMeter) {
   form.ArcMeterLink1.DoProgress(30);
   EXPECT_EQ(form.ArcMeter2->Caption(), "30%");
   form.Hide();
+}
+
+TEST(Unit1, ExtractionMeterIsNavyOnTheWindowColour) {
+  Application.Initialize();
+  TForm1 form;
+  form.ArcMeterLink1.DoProgress(30);
+  hv::testing::ControlSnapshot drawn(*form.ArcMeter2);
+  EXPECT_EQ(drawn.At(10, 8), RGB(0, 0, 128)) << "first block";
+  EXPECT_EQ(drawn.At(21, 8), ::GetSysColor(COLOR_WINDOW)) << "the gap after it";
+  EXPECT_EQ(drawn.At(150, 8), ::GetSysColor(COLOR_WINDOW)) << "beyond 30%";
 }
 
 }  // namespace

@@ -86,6 +86,10 @@ TEST_F(Wizard, StartsOnTheWarningPageWithTheDefaults) {
   RECT frame = ScreenRect(window_);
   EXPECT_EQ(frame.right - frame.left, 500);
   EXPECT_EQ(frame.bottom - frame.top, 384) << "designed 404, made 20 pixels shorter";
+  RECT work;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(frame.left, work.left + (work.right - work.left - 500) / 2);
+  EXPECT_EQ(frame.top, work.top + (work.bottom - work.top - 384) / 2) << "centred once shortened";
   EXPECT_NE(Static("C:\\Helvin"), nullptr);
   HWND svnom = FindControl(window_, "Edit", "SERVEUR");
   HWND bd = FindControl(window_, "Edit", "d:\\helvin\\ravel.ib");
@@ -128,6 +132,39 @@ TEST_F(Wizard, NavigatesForwardAndBackAndShowsTheInstallationPage) {
   EXPECT_EQ(FindControls(window_, "HvWindow").empty(), false);
   EXPECT_EQ(ShowingButton("Suivant"), nullptr) << "no way back from page 3";
   EXPECT_EQ(ShowingButton("Précédent"), nullptr);
+}
+
+// "Décompression des fichiers" holds the extraction meter over the run's
+// log; the meter's empty part has the window colour.
+TEST_F(Wizard, ExtractionGroupHoldsTheMeterAndTheLog) {
+  Start();
+  GoToPage(3);
+  HWND group = FindControl(window_, "Button", "Décompression des fichiers");
+  ASSERT_NE(group, nullptr);
+  const auto meters = FindControls(group, "HvWindow");
+  ASSERT_EQ(meters.size(), 1u) << "ArcMeter2";
+  HWND memo = nullptr;
+  for (HWND edit : FindControls(group, "Edit"))
+    if (::GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE) memo = edit;
+  ASSERT_NE(memo, nullptr) << "Memo4 lies in the group";
+  EXPECT_EQ(WindowText(memo), "\r\nGet GDS32.DLL") << "the stopped run's log";
+  const RECT inside = ScreenRect(group);
+  const RECT meter = ScreenRect(meters[0]);
+  const RECT log = ScreenRect(memo);
+  for (const RECT& part : {meter, log}) {
+    EXPECT_GE(part.left, inside.left);
+    EXPECT_LE(part.right, inside.right);
+    EXPECT_GE(part.top, inside.top);
+    EXPECT_LE(part.bottom, inside.bottom);
+  }
+  EXPECT_LE(meter.bottom, log.top) << "the meter above the log";
+  EXPECT_TRUE(IsShown(meters[0]));
+  EXPECT_EQ(WindowText(meters[0]), "0%");
+  const int middle = (meter.bottom - meter.top) / 2;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ScreenColorAt(meters[0], 100, middle) == ::GetSysColor(COLOR_WINDOW); }, 3s))
+      << std::hex << ScreenColorAt(meters[0], 100, middle) << " is not the window colour "
+      << ::GetSysColor(COLOR_WINDOW);
 }
 
 TEST_F(Wizard, PageSelectorsRefuseChanges) {

@@ -136,8 +136,11 @@ int Xml(const std::vector<std::string>& args) {
   return kFound;
 }
 
-// A report as the log stores it: CR LF line ends and no empty lines after
-// its last line.
+// A report as the program stores it: its text as given, line ends made CR LF
+// and the last line ended. Empty lines at its end are part of it (a report
+// without its CPU section ends with one). A text that the log could not give
+// back as it is, because it starts with a line break or holds a run of three
+// empty lines followed by more text, is no report.
 std::string ReportFromFile(const std::string& name) {
   const std::string bytes = FileBytes(name);
   std::string text;
@@ -149,12 +152,15 @@ std::string ReportFromFile(const std::string& name) {
       text += bytes[i];
     }
   }
-  while (hv::EndsWith(text, "\r\n\r\n")) text.resize(text.size() - 2);
   if (!text.empty() && !hv::EndsWith(text, "\r\n")) text += "\r\n";
-  if (text.find("-\r\n|") == std::string::npos ||
-      text.find("\r\n\r\n\r\n\r\n") != std::string::npos) {
-    throw hv::Exception("not a crash report (no call stack table, or three empty lines inside): " +
-                        name);
+  const auto run = text.find("\r\n\r\n\r\n\r\n");
+  const bool text_after_run =
+      run != std::string::npos && text.find_first_not_of("\r\n", run) != std::string::npos;
+  if (text.find("-\r\n|") == std::string::npos || hv::StartsWith(text, "\r\n") || text_after_run) {
+    throw hv::Exception(
+        "not a crash report (no call stack table, an empty first line, or three empty lines "
+        "inside): " +
+        name);
   }
   return text;
 }

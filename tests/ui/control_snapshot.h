@@ -1,0 +1,20 @@
+#pragma once
+// A control's client area as it draws itself (through WM_PRINTCLIENT, so it
+// need not be on screen), read pixel by pixel.
+#include "ui/control.h"
+#include "ui/gdi_object.h"
+
+namespace hv::testing {
+
+class ControlSnapshot {
+ public:
+  explicit ControlSnapshot(TControl& control);
+  COLORREF At(int x, int y) const { return ::GetPixel(dc_.get(), x, y); }
+
+ private:
+  // The bitmap outlives the context it stays selected into.
+  hv::ui::ScopedBitmap bitmap_;
+  hv::ui::MemoryDC dc_;
+};
+
+}  // namespace hv::testing
