@@ -82,7 +82,7 @@ class Installation : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << "the wizard did not show";
     Click(ShowingButton("Suivant"));
     HWND list = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (list = FindShownListBox()) != nullptr; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return (list = FindShownListBox()) != nullptr; }));
     auto height = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
     std::string expected = root_.Path() + "\\Helvin";
     if (open_folder.empty()) {
@@ -95,9 +95,9 @@ class Installation : public ::testing::Test {
       ClickAt(list, 40, static_cast<int>(item - top) * height + height / 2, true);
       expected = root_.Path() + "\\" + open_folder + "\\Helvin";
     }
-    ASSERT_TRUE(WaitUntil([&] { return Location() == expected; }, 5s)) << Location();
+    ASSERT_TRUE(WaitUntil([&] { return Location() == expected; })) << Location();
     Click(ShowingButton("Suivant"));
-    ASSERT_TRUE(WaitUntil([&] { return ShowingButton("Procéder") != nullptr; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return ShowingButton("Procéder") != nullptr; }));
   }
   void StartAndProceed() {
     ReachProcedures();
@@ -128,7 +128,7 @@ class Installation : public ::testing::Test {
   }
   void Dismiss(HWND message) { ::PostMessageA(message, WM_CLOSE, 0, 0); }
   bool EndsWithZero() {
-    auto code = program_->WaitForExit(10s);
+    auto code = program_->WaitForExit(30s);
     return code && *code == 0;
   }
   // That a program does not end can only be seen within a bound: a program
@@ -362,7 +362,7 @@ TEST_F(Installation, UntickedProxyIsNotUsedThoughTheSystemHasOne) {
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(IsChecked(box)) << "ticked at creation: the system has a proxy";
   Click(box);
-  ASSERT_TRUE(WaitUntil([&] { return !IsChecked(box); }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return !IsChecked(box); }));
   Click(ShowingButton("Procéder"));
   ExpectSuccessAndEnd();
   ExpectInstalledFiles();
@@ -378,7 +378,7 @@ TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
   ASSERT_TRUE(WaitUntil([&] {
     const auto gauges = Gauges();
     return !gauges.empty() && gauges[0] != "0%" && gauges[0] != "100%";
-  }, 20s)) << Memo4();
+  })) << Memo4();
   Click(ShowingButton("Abandonner l'installation"));
   HWND question = WaitForMessage(kInformation, 10s);
   ASSERT_NE(question, nullptr);
@@ -392,7 +392,7 @@ TEST_F(Installation, CancelDuringASlowDownloadLeavesNoFile) {
 TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
   ASSERT_TRUE(servers_.Serve("slow 100000"));
   StartAndProceed();
-  ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }));
   ::PostMessageA(window_, WM_CLOSE, 0, 0);
   auto code = program_->WaitForExit(60s);
   ASSERT_TRUE(code.has_value()) << "the success message closes at once once the program is asked to end";

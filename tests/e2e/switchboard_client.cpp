@@ -10,8 +10,6 @@
 
 namespace hv::testing {
 
-using namespace std::chrono_literals;
-
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -31,7 +29,7 @@ bool Switchboard::Serve(const std::string& request) {
   }
   if (!::MoveFileExA((state_ + "\\request.tmp").c_str(), (state_ + "\\request").c_str(), MOVEFILE_REPLACE_EXISTING))
     return false;
-  return WaitUntil([&] { return ReadWholeFile(answer) == request; }, 20s);
+  return WaitUntil([&] { return ReadWholeFile(answer) == request; });
 }
 
 void Switchboard::Restore() const {

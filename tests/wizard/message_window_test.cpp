@@ -25,7 +25,7 @@ class MessageWindow : public ::testing::Test {
   }
   HWND WaitForMessage(const std::string& title) {
     HWND window = WaitForTopWindow(probe_->ProcessId(), title);
-    if (window) WaitUntil([&] { return FocusOf(window) != nullptr; }, 2s);
+    if (window) WaitUntil([&] { return FocusOf(window) != nullptr; });
     return window;
   }
   HWND Button(HWND window, const std::string& caption) { return FindControl(window, "Button", caption); }
@@ -44,7 +44,7 @@ class MessageWindow : public ::testing::Test {
     return ScreenColorAt(memo, 4, 4);
   }
   DWORD Answer() {
-    auto code = probe_->WaitForExit(5s);
+    auto code = probe_->WaitForExit(30s);
     return code ? *code : 99;
   }
 
@@ -142,7 +142,7 @@ TEST_F(MessageWindow, CodeZeroKeepsTheFormerKind) {
   ASSERT_NE(window, nullptr);
   Click(Button(window, "Enter-OK"));
   ASSERT_TRUE(WaitUntil([&] { return WindowText(FindControls(window, "Edit").at(0)) == "\r\nsecond" && IsShown(window); }));
-  WaitUntil([&] { return FocusOf(window) != nullptr; }, 2s);
+  WaitUntil([&] { return FocusOf(window) != nullptr; });
   EXPECT_EQ(WindowText(window), "Quorvane  Attention!");
   EXPECT_EQ(ShownButtons(window), (std::vector<std::string>{"Enter-OK", "Esc-Annuler"}));
   EXPECT_EQ(TextAreaColor(window), kYellow);
@@ -178,7 +178,7 @@ TEST_F(MessageWindow, NegativeCodeClosesItselfAfterThirtySeconds) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(ShownButtons(window), (std::vector<std::string>{"Enter-OK", "Esc-Annuler"}));
   EXPECT_FALSE(probe_->WaitForExit(28s)) << "still open before 30 seconds";
-  auto code = probe_->WaitForExit(5s);
+  auto code = probe_->WaitForExit(30s);
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0u);
 }

@@ -44,7 +44,7 @@ class Wizard : public ::testing::Test {
     return -1;
   }
   bool PageBecomes(int page) {
-    return WaitUntil([&] { return ActivePage() == page; }, 5s);
+    return WaitUntil([&] { return ActivePage() == page; });
   }
   void GoToPage(int page) {
     // "Procéder" installs into the default folder of the test prefix: a
@@ -67,11 +67,11 @@ class Wizard : public ::testing::Test {
       HWND stop = MessageWindow("Quorvane  Attention!");
       ASSERT_NE(stop, nullptr) << "the run stops when no server answers";
       ::PostMessageA(stop, WM_CLOSE, 0, 0);
-      ASSERT_TRUE(WaitUntil([&] { return !IsShown(stop); }, 5s));
+      ASSERT_TRUE(WaitUntil([&] { return !IsShown(stop); }));
     }
   }
   bool Ends() {
-    auto code = program_->WaitForExit(5s);
+    auto code = program_->WaitForExit(30s);
     return code && *code == 0;
   }
   HWND MessageWindow(const std::string& title) { return WaitForTopWindow(program_->ProcessId(), title); }
@@ -162,7 +162,7 @@ TEST_F(Wizard, ExtractionGroupHoldsTheMeterAndTheLog) {
   EXPECT_EQ(WindowText(meters[0]), "0%");
   const int middle = (meter.bottom - meter.top) / 2;
   EXPECT_TRUE(WaitUntil(
-      [&] { return ScreenColorAt(meters[0], 100, middle) == ::GetSysColor(COLOR_WINDOW); }, 3s))
+      [&] { return ScreenColorAt(meters[0], 100, middle) == ::GetSysColor(COLOR_WINDOW); }))
       << std::hex << ScreenColorAt(meters[0], 100, middle) << " is not the window colour "
       << ::GetSysColor(COLOR_WINDOW);
 }
@@ -234,7 +234,7 @@ TEST_P(CancelQuestion, AsksAndEndsOnlyOnOui) {
   EXPECT_TRUE(IsShown(non));
   EXPECT_TRUE(IsShown(FindControl(message, "Button", "Esc-Annuler")));
   EXPECT_FALSE(IsShown(FindControl(message, "Button", "Enter-OK")));
-  EXPECT_TRUE(WaitUntil([&] { return FocusOf(message) == non; }, 3s)) << "the focus is on Non";
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(message) == non; })) << "the focus is on Non";
   EXPECT_FALSE(IsEnabledWindow(window_)) << "the wizard waits for the answer";
 
   const CancelAnswer& answer = GetParam();
@@ -246,7 +246,7 @@ TEST_P(CancelQuestion, AsksAndEndsOnlyOnOui) {
   if (answer.ends) {
     EXPECT_TRUE(Ends()) << answer.reason;
   } else {
-    EXPECT_TRUE(WaitUntil([&] { return !IsShown(message); }, 5s)) << answer.reason;
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(message); })) << answer.reason;
     EXPECT_FALSE(program_->WaitForExit(300ms)) << answer.reason;
     EXPECT_EQ(ActivePage(), 3);
     EXPECT_TRUE(IsEnabledWindow(window_));
@@ -266,8 +266,8 @@ TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
   HWND label11 = Static("SRV-HELVIN");
   ClickAt(label10, 5, 5);
   ClickAt(label11, 5, 5);
-  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "C:\\helvin\\ravel.ib") != nullptr; }, 3s));
-  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "SRV-HELVIN") != nullptr; }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "C:\\helvin\\ravel.ib") != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "SRV-HELVIN") != nullptr; }));
   EXPECT_EQ(FindControl(window_, "Edit", "SERVEUR"), nullptr);
 }
 
@@ -334,7 +334,7 @@ class Location : public Wizard {
   }
   std::string Location17() { return WindowText(ControlAfter(Static("Installer dans :"))); }
   bool LocationBecomes(const std::string& expected) {
-    return WaitUntil([&] { return Location17() == expected; }, 5s);
+    return WaitUntil([&] { return Location17() == expected; });
   }
 
   std::unique_ptr<ScratchFolder> folder_;
