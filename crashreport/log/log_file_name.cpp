@@ -3,7 +3,6 @@
 #include "base/ansi_string.h"
 #include "base/path_text.h"
 #include "base/stream_errors.h"
-#include "crashreport/report/report_text.h"
 #include "platform/environment.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
@@ -11,19 +10,6 @@
 
 namespace hv {
 namespace {
-
-std::size_t ExtensionStart(const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  const auto delimiter = path.find_last_of("\\/:");
-  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter))
-    return path.size();
-  return dot;
-}
-
-std::string FolderPart(const std::string& path) {
-  const auto delimiter = path.find_last_of("\\/:");
-  return delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
-}
 
 // A drive alone ("D:") gets its delimiter too: "D:setup.clf" would name a file in
 // that drive's current folder, wherever the process last went on it.
