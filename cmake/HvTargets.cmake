@@ -37,7 +37,7 @@ endfunction()
 # Splits the common argument shape: SOURCES, WIN32_SOURCES, POSIX_SOURCES, DEPS.
 macro(hv_parse_target_args)
   cmake_parse_arguments(ARG "${hv_flags}" "${hv_values}"
-    "SOURCES;WIN32_SOURCES;POSIX_SOURCES;DEPS;WIN32_DEPS;LABELS;ARGS" ${ARGN})
+    "SOURCES;WIN32_SOURCES;POSIX_SOURCES;DEPS;WIN32_DEPS;LABELS;ARGS;ENVIRONMENT" ${ARGN})
   set(hv_sources ${ARG_SOURCES})
   if(WIN32)
     list(APPEND hv_sources ${ARG_WIN32_SOURCES})
@@ -114,7 +114,8 @@ function(hv_executable name)
 endfunction()
 
 # hv_test(name SOURCES ... DEPS ... [WIN32_ONLY] [NATIVE_ONLY] [NO_SANITIZE]
-#         [WHOLE] [GUI] [EXCLUSIVE] [TIMEOUT s] [LABELS ...] [ARGS ...])
+#         [WHOLE] [GUI] [EXCLUSIVE] [TIMEOUT s] [LABELS ...] [ARGS ...]
+#         [ENVIRONMENT NAME=VALUE ...])
 # A GoogleTest program. Each test case becomes one ctest test, unless WHOLE
 # registers the program as one test (for suites that share an expensive
 # fixture such as a server). EXCLUSIVE tests change state that the Wine
@@ -157,6 +158,9 @@ function(hv_test name)
   endif()
   if(labels)
     list(APPEND properties LABELS "${labels}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(ARG_GUI OR ARG_EXCLUSIVE)
     list(APPEND properties RESOURCE_LOCK wine-session)

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   zlib1g-dev googletest libgtest-dev libgmock-dev
+  # the French locale some tests compile into the build folder
+  locales
   # Windows programs under Wine, on a private X display
   wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick openbox
   # peers and oracles for the tests and benchmarks

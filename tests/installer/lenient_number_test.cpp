@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 namespace hv {
 namespace {
@@ -52,11 +53,13 @@ TEST(StrToFloatStrictTest, ReportsTheFirstUnusableCharacter) {
 
 TEST(StrToFloatLenientTest, DecimalPointWhateverTheLocale) {
   // A C locale with a decimal comma must not change the reading.
+  // Natively the build compiles the French locale for the test (LOCPATH).
   const char* changed = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
   if (changed == nullptr) changed = std::setlocale(LC_NUMERIC, "French_France.1252");
+  ASSERT_NE(changed, nullptr) << "no French locale: the test runs through ctest, which names it";
+  EXPECT_EQ(std::localeconv()->decimal_point, std::string(","));
   EXPECT_EQ(StrToFloatLenient("12.5"), 12.5);
   std::setlocale(LC_NUMERIC, "C");
-  if (changed == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this system";
 }
 
 }  // namespace
