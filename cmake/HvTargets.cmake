@@ -4,6 +4,7 @@
 
 set(HV_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)
 include(${CMAKE_CURRENT_LIST_DIR}/HvLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/HvHostTools.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HvBuildTimeData.cmake)
 
 # Marks a target with the layer of the folder that declares it, for the check
