@@ -21,6 +21,7 @@
 #include "installer/vendor_key.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
+#include "tools/command_tool/command_tool.h"
 #include "tools/distsign/payload_files.h"
 #include "tools/distsign/signing_key.h"
 
@@ -28,15 +29,11 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kVerificationFailed = 1;
-constexpr int kFailure = 2;
 
 // PEM key files are a few hundred bytes.
 constexpr std::size_t kMaxKeyFileSize = 64 * 1024;
 
-class UsageError : public hv::Exception {
- public:
-  using Exception::Exception;
-};
+using hv::tools::UsageError;
 
 const char* const kUsage =
     "usage: distsign keygen KEYFILE PUBFILE\n"
@@ -147,23 +144,6 @@ int Verify(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> all(argv + 1, argv + argc);
-  try {
-    if (all.empty()) throw UsageError("no command");
-    const std::string& command = all[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-      std::printf("%s%s", kUsage, kHelp);
-      return kSuccess;
-    }
-    const std::vector<std::string> args(all.begin() + 1, all.end());
-    if (command == "keygen") return KeyGen(args);
-    if (command == "sign") return Sign(args);
-    if (command == "verify") return Verify(args);
-    throw UsageError("unknown command \"" + command + "\"");
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "distsign: %s\n%s", error.what(), kUsage);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "distsign: %s\n", error.what());
-  }
-  return kFailure;
+  return hv::tools::RunCommandTool({"distsign", kUsage, kHelp}, argc, argv,
+                                   {{"keygen", KeyGen}, {"sign", Sign}, {"verify", Verify}});
 }
