@@ -196,12 +196,20 @@ class InstallationRun {
   }
 
   // Without the list nothing can be trusted: that stops the run as the
-  // engine library's failure would, before anything is written.
+  // engine library's failed transfer would, on the page as in the message,
+  // before anything is written.
   Outcome FetchManifest() {
     if (!check_.On()) return Outcome::kGoOn;
     if (TryGetManifest(kPrimaryServer) || TryGetManifest(kFallbackServer)) return Outcome::kGoOn;
+    AnnounceEngineLibrary();
     ShowCodedMessage("impossible de récupérer GDS32.DLL", 80);
     return Outcome::kStop;
+  }
+
+  void AnnounceEngineLibrary() {
+    form_.Label8->SetCaption("Moteur de base de donnée");
+    form_.Repaint();
+    Log("Get GDS32.DLL");
   }
 
   // A file already in the folder is used only when the digest list vouches
@@ -215,9 +223,7 @@ class InstallationRun {
 
   Outcome FetchEngineLibrary() {
     if (IsPresentAndGenuine(kEnginePath, "GDS32.DLL")) return Outcome::kGoOn;
-    form_.Label8->SetCaption("Moteur de base de donnée");
-    form_.Repaint();
-    Log("Get GDS32.DLL");
+    AnnounceEngineLibrary();
     hv::MemoryStream body;
     if (!TryGet(kPrimaryServer, kEnginePath, body)) {
       body.Clear();

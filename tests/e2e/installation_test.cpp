@@ -480,11 +480,15 @@ TEST_P(TamperedDownload, InstallsNothingFromItAndTheNextRunSucceeds) {
   ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) serves no signed list";
   ASSERT_NO_FATAL_FAILURE(GetParam().tamper(servers_));
   StartAndProceed();
+  // The page tells the failed step as the message does.
   if (GetParam().engine_library_installed) {
     ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
+    EXPECT_EQ(Label8(), "Programme principal.");
     EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
   } else {
     ExpectStopWith(kAttention, "impossible de récupérer GDS32.DLL");
+    EXPECT_EQ(Label8(), "Moteur de base de donnée");
+    EXPECT_EQ(Memo4(), "\r\nGet GDS32.DLL");
     EXPECT_FALSE(Exists(InDir("GDS32.DLL")));
   }
   for (const char* name : {"helvin26.zip", "helvin26.exe", "helvin.exe", "LISEZMOI.txt"})
