@@ -3,25 +3,11 @@
 # the host tool cldata appends the block made from the link's symbols and line
 # tables and the crash-reporter settings of the repository.
 #
-# cldata runs on the build machine. A native build has it as a target of its
-# own; the Windows builds build it natively from this same source tree, as an
-# external project in <build>/host-tools, so each preset works alone.
+# cldata runs on the build machine (cmake/HvHostTools.cmake).
 
 set(HV_CRASH_OPTIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/../installer/crash_options.ini)
-
 if(CMAKE_CROSSCOMPILING AND NOT HV_HOST_TOOLS_ONLY)
-  include(ExternalProject)
-  set(HV_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
   set(HV_CLDATA ${HV_HOST_TOOLS_DIR}/bin/cldata)
-  ExternalProject_Add(hv_host_tools
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${HV_HOST_TOOLS_DIR}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DHV_HOST_TOOLS_ONLY=ON
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${HV_HOST_TOOLS_DIR} --target cldata
-    BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${HV_CLDATA}
-    INSTALL_COMMAND ""
-    USES_TERMINAL_BUILD ON)
 endif()
 
 # The symbol table's lines come from the DWARF line tables: every Windows

@@ -4,6 +4,7 @@
 
 set(HV_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources)
 include(${CMAKE_CURRENT_LIST_DIR}/HvLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/HvHostTools.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HvBuildTimeData.cmake)
 
 # Marks a target with the layer of the folder that declares it, for the check
@@ -34,10 +35,11 @@ function(hv_apply_common_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Splits the common argument shape: SOURCES, WIN32_SOURCES, POSIX_SOURCES, DEPS.
+# Splits the common argument shape: SOURCES, WIN32_SOURCES, POSIX_SOURCES,
+# DEPS, WIN32_DEPS, POSIX_DEPS.
 macro(hv_parse_target_args)
   cmake_parse_arguments(ARG "${hv_flags}" "${hv_values}"
-    "SOURCES;WIN32_SOURCES;POSIX_SOURCES;DEPS;WIN32_DEPS;LABELS;ARGS;ENVIRONMENT" ${ARGN})
+    "SOURCES;WIN32_SOURCES;POSIX_SOURCES;DEPS;WIN32_DEPS;POSIX_DEPS;LABELS;ARGS;ENVIRONMENT" ${ARGN})
   set(hv_sources ${ARG_SOURCES})
   if(WIN32)
     list(APPEND hv_sources ${ARG_WIN32_SOURCES})
@@ -47,11 +49,13 @@ macro(hv_parse_target_args)
   set(hv_deps ${ARG_DEPS})
   if(WIN32)
     list(APPEND hv_deps ${ARG_WIN32_DEPS})
+  else()
+    list(APPEND hv_deps ${ARG_POSIX_DEPS})
   endif()
 endmacro()
 
 # hv_library(name [TEST_SUPPORT] SOURCES ... [WIN32_SOURCES ...] [POSIX_SOURCES ...]
-#            [DEPS ...] [WIN32_DEPS ...])
+#            [DEPS ...] [WIN32_DEPS ...] [POSIX_DEPS ...])
 # TEST_SUPPORT libraries serve tests and fuzzers only: built when one of them
 # needs it, never by a plain build of the products.
 function(hv_library name)

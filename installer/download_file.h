@@ -1,6 +1,8 @@
 #pragma once
 // Where a downloaded file reaches the disk: the whole body, received in
-// memory, written in one piece once the transfer is complete.
+// memory, written in one piece once the transfer is complete and, in a build
+// that carries the vendor's key, once the body has passed its check against
+// the signed digest list (installer/download_check.h).
 #include <string>
 
 #include "base/memory_stream.h"

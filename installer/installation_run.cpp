@@ -1,17 +1,22 @@
 #include "installer/installation_run.h"
 
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "base/ansi_string.h"
 #include "base/date_time.h"
 #include "base/memory_stream.h"
 #include "installer/client_config.h"
+#include "installer/download_check.h"
 #include "installer/download_file.h"
 #include "installer/fonction.h"
 #include "installer/proxy_port.h"
 #include "installer/shortcuts.h"
 #include "installer/unit1.h"
+#include "installer/vendor_key.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
@@ -30,6 +35,13 @@ constexpr char kFallbackServer[] = HV_FALLBACK_SERVER;
 constexpr int kServerPort = HV_SERVER_PORT;
 static_assert(kServerPort > 0 && kServerPort <= 65535);
 
+// The vendor's public key is a build setting too (HV_VENDOR_PUBLIC_KEY): the
+// base64 text of its PEM file, read here at compile time. Without it the run
+// checks nothing it downloads, as before there were signed digest lists.
+constexpr std::string_view kVendorKeyText = HV_VENDOR_PUBLIC_KEY;
+constexpr std::optional<hv::P256PublicKey> kVendorKey = hv::P256KeyFromBase64(kVendorKeyText);
+static_assert(kVendorKeyText.empty() || kVendorKey.has_value(), "HV_VENDOR_PUBLIC_KEY is no P-256 public key");
+
 constexpr char kEnginePath[] = "/ravel/install/GDS32.DLL";
 constexpr char kMainArchivePath[] = "/ravel/update/helvin26.zip";
 constexpr char kUpdateArchivePath[] = "/ravel/update/maj_ravel.zip";
@@ -41,6 +53,10 @@ std::string Url(const char* server, const char* path) {
   std::string url = std::string("http://") + server;
   if (kServerPort != 80) url += ":" + std::to_string(kServerPort);
   return url + path;
+}
+
+std::span<const std::uint8_t> Bytes(const hv::MemoryStream& stream) {
+  return {stream.Data(), static_cast<std::size_t>(stream.Size())};
 }
 
 // How the run ends when it does not reach its success message.
@@ -77,14 +93,20 @@ class InstallationRun {
     SetUpProxy();
     PrepareFolder();
     WriteConfiguration();
+    if (FetchManifest() != Outcome::kGoOn) return;
     if (FetchEngineLibrary() != Outcome::kGoOn) return;
     form_.p2->SetProgress(1);
     form_.p2->SetProgress(2);
     if (FetchArchive(kMainArchivePath, "helvin26.zip", "Programme principal.", "Get helvin.zip ") != Outcome::kGoOn) return;
     form_.p2->SetProgress(3);
-    if (!form_.sta->Checked() &&
-        FetchArchive(kUpdateArchivePath, "maj_ravel.zip", "Programme Mise à jour.", "Get maj_ravel.zip ") != Outcome::kGoOn)
+    if (form_.sta->Checked()) {
+      // A workstation fetches no update; one left in the folder is extracted
+      // only when it is genuine.
+      IsPresentAndGenuine(kUpdateArchivePath, "maj_ravel.zip");
+    } else if (FetchArchive(kUpdateArchivePath, "maj_ravel.zip", "Programme Mise à jour.", "Get maj_ravel.zip ") !=
+               Outcome::kGoOn) {
       return;
+    }
     form_.p2->SetProgress(5);
     form_.p2->SetProgress(7);
     if (hv::FileExists("helvin26.zip")) {
@@ -144,25 +166,68 @@ class InstallationRun {
   }
 
   // Each transfer step guards its own work: whatever fails in it, the run
-  // answers with a message instead of an exception.
-  bool TryGet(const std::string& url, hv::MemoryStream& body) {
+  // answers with a message instead of an exception. A file that is not the
+  // one the signed digest list names counts as a failed transfer.
+  bool TryGet(const char* server, const char* path, hv::MemoryStream& body) {
     try {
-      form_.http.Get(url, body);
+      form_.http.Get(Url(server, path), body);
+      check_.CheckDownload(path, Bytes(body));
       return true;
     } catch (...) {
       return false;
     }
   }
 
-  Outcome FetchEngineLibrary() {
-    if (hv::FileExists("GDS32.DLL")) return Outcome::kGoOn;
+  // The signed digest list, before anything is fetched or used, from the
+  // primary server and else from the fallback, as the engine library. The
+  // list and its signature come from one server: a pair from two servers
+  // could belong to two releases.
+  bool TryGetManifest(const char* server) {
+    try {
+      hv::MemoryStream text;
+      hv::MemoryStream signature;
+      form_.http.Get(Url(server, hv::kManifestPath), text);
+      form_.http.Get(Url(server, hv::kManifestSignaturePath), signature);
+      check_.TakeManifest(Bytes(text), Bytes(signature));
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  // Without the list nothing can be trusted: that stops the run as the
+  // engine library's failed transfer would, on the page as in the message,
+  // before anything is written.
+  Outcome FetchManifest() {
+    if (!check_.On()) return Outcome::kGoOn;
+    if (TryGetManifest(kPrimaryServer) || TryGetManifest(kFallbackServer)) return Outcome::kGoOn;
+    AnnounceEngineLibrary();
+    ShowCodedMessage("impossible de récupérer GDS32.DLL", 80);
+    return Outcome::kStop;
+  }
+
+  void AnnounceEngineLibrary() {
     form_.Label8->SetCaption("Moteur de base de donnée");
     form_.Repaint();
     Log("Get GDS32.DLL");
+  }
+
+  // A file already in the folder is used only when the digest list vouches
+  // for it; any other is deleted, so that it is fetched afresh.
+  bool IsPresentAndGenuine(const char* path, const char* file) {
+    if (!hv::FileExists(file)) return false;
+    if (check_.IsGenuine(path, file)) return true;
+    hv::RemoveFile(file);
+    return false;
+  }
+
+  Outcome FetchEngineLibrary() {
+    if (IsPresentAndGenuine(kEnginePath, "GDS32.DLL")) return Outcome::kGoOn;
+    AnnounceEngineLibrary();
     hv::MemoryStream body;
-    if (!TryGet(Url(kPrimaryServer, kEnginePath), body)) {
+    if (!TryGet(kPrimaryServer, kEnginePath, body)) {
       body.Clear();
-      if (!TryGet(Url(kFallbackServer, kEnginePath), body)) {
+      if (!TryGet(kFallbackServer, kEnginePath, body)) {
         ShowCodedMessage("impossible de récupérer GDS32.DLL", 80);
         return Outcome::kStop;
       }
@@ -173,7 +238,7 @@ class InstallationRun {
   }
 
   Outcome FetchArchive(const char* path, const char* file, const char* caption, const char* log_line) {
-    if (hv::FileExists(file)) return Outcome::kGoOn;
+    if (IsPresentAndGenuine(path, file)) return Outcome::kGoOn;
     const std::string url = Url(kPrimaryServer, path);
     bool fetched = false;
     try {
@@ -181,6 +246,7 @@ class InstallationRun {
       Log(log_line);
       hv::MemoryStream body;
       form_.http.Get(url, body);
+      check_.CheckDownload(path, Bytes(body));
       hv::SaveDownload(body, file);
       fetched = true;
     } catch (...) {
@@ -255,6 +321,7 @@ class InstallationRun {
   }
 
   TForm1& form_;
+  hv::DownloadCheck check_{kVendorKey};
 };
 
 }  // namespace

@@ -10,8 +10,12 @@ packages=(
   zlib1g-dev googletest libgtest-dev libgmock-dev
   # the French locale some tests compile into the build folder
   locales
-  # Windows programs under Wine, on a private X display
-  wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick openbox
+  # digests and signatures natively (libcrypto) for the tests and distsign;
+  # openssl's command line checks distsign's signatures in the tests
+  libssl-dev openssl
+  # Windows programs under Wine, on a private X display; Wine's CNG
+  # (bcrypt.dll) verifies signatures through GnuTLS, only a Recommends of Wine
+  wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick openbox libgnutls30
   # peers and oracles for the tests and benchmarks
   nginx tinyproxy python3 zip unzip 7zip curl libcurl4-openssl-dev libdeflate-dev time
 )

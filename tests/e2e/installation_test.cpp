@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL", "c:\\w
 constexpr char kRetry[] = "\r\nVous devez reprendre l'installation.";
 constexpr char kSuccess[] = "Installation client effectué avec succès! ";
 const std::string kServerPort = std::to_string(HV_SERVER_PORT);
+// The build carries the test key and its sample distribution is signed.
+constexpr bool kDownloadsChecked = HV_DOWNLOADS_CHECKED;
 
 // The primary server's URL of a path, as the installer names it.
 std::string PrimaryUrl(const std::string& path) {
@@ -47,6 +52,26 @@ std::string Setting(const char* name) {
 }
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string Variant(const std::string& name) { return Setting("HV_E2E_VARIANTS") + "\\" + name; }
+
+void FlipMiddleByte(const std::string& path) {
+  std::string bytes = ReadWholeFile(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  bytes[bytes.size() / 2] ^= 0x01;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// How many times the distribution servers were asked for a path.
+std::size_t Requests(const Switchboard& servers, const std::string& path) {
+  return Occurrences(servers.ServersLog(), "\"GET " + path + " HTTP/1.1\"");
+}
 
 // One case: an empty installation folder "Helvin" inside a folder of its own,
 // desktop and programs folders of its own, and the servers as asked.
@@ -71,6 +96,17 @@ class Installation : public ::testing::Test {
   void PlaceInDir(const std::string& served_path, const std::string& name) {
     ::CreateDirectoryA(Dir().c_str(), nullptr);
     ASSERT_TRUE(::CopyFileA(servers_.Original(served_path).c_str(), InDir(name).c_str(), FALSE)) << name;
+  }
+  // Serves a main archive of the variants, with the digest list that
+  // vouches for it: the check lets it through, and what follows is the
+  // run's own handling of the archive.
+  void ServeVariantArchive(const std::string& variant) {
+    ASSERT_TRUE(::CopyFileA(Variant(variant + "\\helvin26.zip").c_str(),
+                            servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+    if (!kDownloadsChecked) return;
+    for (const char* name : {"manifest.txt", "manifest.sig"})
+      ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(), servers_.Served(std::string("ravel\\") + name).c_str(),
+                              FALSE)) << name;
   }
 
   // Starts the installer in the case's folder and takes the location from
@@ -243,7 +279,11 @@ TEST_F(Installation, FirstWorkstationInstallationIntoAnEmptyFolder) {
 TEST_F(Installation, FilesAlreadyPresentAreNotFetched) {
   PlaceInDir("ravel\\install\\GDS32.DLL", "GDS32.DLL");
   PlaceInDir("ravel\\update\\helvin26.zip", "helvin26.zip");
-  ASSERT_TRUE(servers_.Serve("none"));
+  // The servers answer, for the digest list that the files are checked
+  // against; the files themselves are not asked for.
+  const std::size_t engine_requests = Requests(servers_, "/ravel/install/GDS32.DLL");
+  const std::size_t archive_requests = Requests(servers_, "/ravel/update/helvin26.zip");
+  const std::size_t list_requests = Requests(servers_, "/ravel/manifest.txt");
   StartAndProceed();
   HWND message = WaitForMessage(kInformation);
   ASSERT_NE(message, nullptr) << Memo4();
@@ -252,6 +292,9 @@ TEST_F(Installation, FilesAlreadyPresentAreNotFetched) {
   Dismiss(message);
   EXPECT_TRUE(EndsWithZero());
   ExpectInstalledFiles();
+  EXPECT_EQ(Requests(servers_, "/ravel/install/GDS32.DLL"), engine_requests);
+  EXPECT_EQ(Requests(servers_, "/ravel/update/helvin26.zip"), archive_requests);
+  EXPECT_EQ(Requests(servers_, "/ravel/manifest.txt"), list_requests + (kDownloadsChecked ? 1 : 0));
 }
 
 TEST_F(Installation, StrayUpdateArchiveIsExtractedAndDeleted) {
@@ -281,8 +324,7 @@ TEST_F(Installation, BothServersDownStopsOnTheInstallationPage) {
 }
 
 TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
-  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\not_a_zip\\helvin26.zip").c_str(),
-                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  ServeVariantArchive("not_a_zip");
   StartAndProceed();
   ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
   EXPECT_FALSE(Exists(InDir("helvin26.zip")));
@@ -299,8 +341,7 @@ TEST_F(Installation, ArchiveThatIsNoZipIsDeletedAndFetchedAgainNextTime) {
 class FailingMembers : public Installation, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
-  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\" + GetParam() + "\\helvin26.zip").c_str(),
-                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  ServeVariantArchive(GetParam());
   PlaceInDir("ravel\\install\\GDS32.DLL", "helvin.exe");  // a former program
   StartAndProceed();
   ExpectCloseWith(std::string("Erreur dans le transfert du program.") + kRetry);
@@ -320,8 +361,7 @@ TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
 INSTANTIATE_TEST_SUITE_P(Installation, FailingMembers, ::testing::Values("wrong_password", "wrong_crc"));
 
 TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
-  ASSERT_TRUE(::CopyFileA((Setting("HV_E2E_VARIANTS") + "\\without_exe\\helvin26.zip").c_str(),
-                          servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
+  ServeVariantArchive("without_exe");
   StartAndProceed();
   ExpectSuccessAndEnd();
   EXPECT_FALSE(Exists(InDir("helvin.exe")));
@@ -414,6 +454,117 @@ TEST_F(Installation, FolderWhoseParentIsGoneReachesTheApplicationHandler) {
   ::PostMessageA(error, WM_CLOSE, 0, 0);
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
   EXPECT_FALSE(Exists(parent));
+}
+
+// Downloads that the vendor's signed digest list does not vouch for: nothing
+// is installed from them, the run stops with the failed transfer's message,
+// and the next run, from good servers, installs. The engine library comes
+// first: when only an archive is bad, the library is installed.
+struct TamperCase {
+  const char* why;
+  void (*tamper)(const Switchboard& servers);
+  bool engine_library_installed;
+};
+
+void PrintTo(const TamperCase& c, std::ostream* os) { *os << c.why; }
+
+void ServeList(const Switchboard& servers, const std::string& variant, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(), servers.Served(std::string("ravel\\") + name).c_str(),
+                            FALSE)) << variant << " " << name;
+}
+
+class TamperedDownload : public Installation, public ::testing::WithParamInterface<TamperCase> {};
+
+TEST_P(TamperedDownload, InstallsNothingFromItAndTheNextRunSucceeds) {
+  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) serves no signed list";
+  ASSERT_NO_FATAL_FAILURE(GetParam().tamper(servers_));
+  StartAndProceed();
+  // The page tells the failed step as the message does.
+  if (GetParam().engine_library_installed) {
+    ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
+    EXPECT_EQ(Label8(), "Programme principal.");
+    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+  } else {
+    ExpectStopWith(kAttention, "impossible de récupérer GDS32.DLL");
+    EXPECT_EQ(Label8(), "Moteur de base de donnée");
+    EXPECT_EQ(Memo4(), "\r\nGet GDS32.DLL");
+    EXPECT_FALSE(Exists(InDir("GDS32.DLL")));
+  }
+  for (const char* name : {"helvin26.zip", "helvin26.exe", "helvin.exe", "LISEZMOI.txt"})
+    EXPECT_FALSE(Exists(InDir(name))) << name;
+  EXPECT_FALSE(Exists(desktop_ + "\\helvin.lnk"));
+  for (const char* copy : kSystemCopies) EXPECT_FALSE(Exists(copy)) << copy;
+  ::PostMessageA(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EndsWithZero());
+
+  servers_.Restore();
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  ExpectInstalledFiles();
+  ExpectShortcutsAndCopies();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installation, TamperedDownload,
+    ::testing::Values(
+        TamperCase{"a flipped byte in the main archive",
+                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\update\\helvin26.zip")); }, true},
+        TamperCase{"a flipped byte in GDS32.DLL",
+                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\install\\GDS32.DLL")); }, false},
+        TamperCase{"a flipped byte in the digest list",
+                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\manifest.txt")); }, false},
+        TamperCase{"a signature made with another key",
+                   [](const Switchboard& s) { ServeList(s, "other_key", {"manifest.sig"}); }, false},
+        TamperCase{"no digest list",
+                   [](const Switchboard& s) { ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.txt").c_str())); },
+                   false},
+        TamperCase{"no signature",
+                   [](const Switchboard& s) { ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.sig").c_str())); },
+                   false},
+        TamperCase{"a digest list that lacks the main archive",
+                   [](const Switchboard& s) { ServeList(s, "lacks_archive", {"manifest.txt", "manifest.sig"}); }, true}));
+
+// A file already in the folder that the vendor did not make is deleted and
+// fetched again.
+struct ForgedFileCase {
+  const char* file;
+  const char* forged_from;  // a file of the variants
+  const char* path;         // its path on the servers
+};
+
+void PrintTo(const ForgedFileCase& c, std::ostream* os) { *os << c.file; }
+
+class ForgedFileInTheFolder : public Installation, public ::testing::WithParamInterface<ForgedFileCase> {};
+
+TEST_P(ForgedFileInTheFolder, IsFetchedAgain) {
+  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) checks nothing";
+  const ForgedFileCase& c = GetParam();
+  ::CreateDirectoryA(Dir().c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(Variant(c.forged_from).c_str(), InDir(c.file).c_str(), FALSE));
+  const std::size_t requests = Requests(servers_, c.path);
+  StartAndProceed();
+  ExpectSuccessAndEnd();
+  EXPECT_EQ(Requests(servers_, c.path), requests + 1);
+  ExpectInstalledFiles();  // the program and the engine library are the vendor's
+  ExpectShortcutsAndCopies();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installation, ForgedFileInTheFolder,
+    ::testing::Values(ForgedFileCase{"helvin26.zip", "without_exe\\helvin26.zip", "/ravel/update/helvin26.zip"},
+                      ForgedFileCase{"GDS32.DLL", "forged_update\\maj_ravel.zip", "/ravel/install/GDS32.DLL"}));
+
+TEST_F(Installation, ForgedStrayUpdateArchiveIsDeletedUnextracted) {
+  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) checks nothing";
+  ::CreateDirectoryA(Dir().c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(Variant("forged_update\\maj_ravel.zip").c_str(), InDir("maj_ravel.zip").c_str(), FALSE));
+  StartAndProceed();
+  const std::string log = ExpectSuccessAndEnd();
+  EXPECT_EQ(log.find("Décompression de maj_ravel"), std::string::npos) << log;
+  EXPECT_FALSE(Exists(InDir("intrus.txt")));
+  EXPECT_FALSE(Exists(InDir("maj_ravel.zip")));
+  ExpectInstalledFiles();
 }
 
 // The servers run only while these cases do: other programs' tests expect

@@ -33,11 +33,16 @@ bool Switchboard::Serve(const std::string& request) {
 }
 
 void Switchboard::Restore() const {
-  for (const char* path : {"ravel\\install\\GDS32.DLL", "ravel\\update\\helvin26.zip", "ravel\\update\\maj_ravel.zip"})
+  for (const char* path : {"ravel\\install\\GDS32.DLL", "ravel\\update\\helvin26.zip", "ravel\\update\\maj_ravel.zip",
+                           "ravel\\manifest.txt", "ravel\\manifest.sig"})
     ::CopyFileA(Original(path).c_str(), Served(path).c_str(), FALSE);
 }
 
 std::string Switchboard::ProxyPort() const { return ReadWholeFile(state_ + "\\proxy.port"); }
 std::string Switchboard::ProxyLog() const { return ReadWholeFile(state_ + "\\tinyproxy.log"); }
+std::string Switchboard::ServersLog() const {
+  return ReadWholeFile(state_ + "\\nginx\\logs\\primary.access.log") +
+         ReadWholeFile(state_ + "\\nginx\\logs\\fallback.access.log");
+}
 
 }  // namespace hv::testing

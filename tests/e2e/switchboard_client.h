@@ -16,12 +16,15 @@ class Switchboard {
   // A served file (path below the distribution root, backslashes).
   std::string Served(const std::string& path) const { return state_ + "\\served\\" + path; }
   std::string Original(const std::string& path) const { return original_ + "\\" + path; }
-  // Puts every served file back as built.
+  // Puts every served file back as built, the digest list and its
+  // signature too.
   void Restore() const;
   // The loopback port of the web proxy beside the servers.
   std::string ProxyPort() const;
   // What the proxy logged so far.
   std::string ProxyLog() const;
+  // What both distribution servers logged so far, one request a line.
+  std::string ServersLog() const;
 
  private:
   std::string state_;

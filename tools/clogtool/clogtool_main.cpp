@@ -23,17 +23,14 @@
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "tools/command_tool/command_tool.h"
 
 namespace {
 
 constexpr int kFound = 0;
 constexpr int kNotFound = 1;
-constexpr int kFailure = 2;
 
-class UsageError : public hv::Exception {
- public:
-  using Exception::Exception;
-};
+using hv::tools::UsageError;
 
 const char* const kUsage =
     "usage: clogtool count LOG\n"
@@ -183,25 +180,6 @@ int Add(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> all(argv + 1, argv + argc);
-  try {
-    if (all.empty()) throw UsageError("no command");
-    const std::string& command = all[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-      std::printf("%s%s", kUsage, kHelp);
-      return 0;
-    }
-    const std::vector<std::string> args(all.begin() + 1, all.end());
-    if (command == "count") return Count(args);
-    if (command == "item") return Item(args);
-    if (command == "find") return Find(args);
-    if (command == "xml") return Xml(args);
-    if (command == "add") return Add(args);
-    throw UsageError("unknown command \"" + command + "\"");
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "clogtool: %s\n%s", error.what(), kUsage);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "clogtool: %s\n", error.what());
-  }
-  return kFailure;
+  return hv::tools::RunCommandTool({"clogtool", kUsage, kHelp}, argc, argv,
+                                   {{"count", Count}, {"item", Item}, {"find", Find}, {"xml", Xml}, {"add", Add}});
 }
