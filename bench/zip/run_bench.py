@@ -2,7 +2,7 @@
 """ZIP benchmark: our inflater against zlib and libdeflate, and arcunzip
 against Info-ZIP unzip and 7-Zip.
 
-    bench/zip/run_bench.py [--runs N]
+    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction]
 
 Builds arcunzip and the decoder library (preset native, build/zip-native),
 links the raw-decoder harness against them, zlib and libdeflate, and makes its
@@ -187,13 +187,18 @@ def extraction_figures(arcunzip, work, runs):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=("decoders", "hostile", "extraction"),
+                        help="run one part of the benchmark only")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
         arcunzip, harness, shrink = build(work)
-        decoder_figures(harness, work, args.runs)
-        print("\n== Hostile input")
-        subprocess.run([shrink, str(args.runs), "4"], check=True)
-        extraction_figures(arcunzip, work, args.runs)
+        if args.only in (None, "decoders"):
+            decoder_figures(harness, work, args.runs)
+        if args.only in (None, "hostile"):
+            print("\n== Hostile input")
+            subprocess.run([shrink, str(args.runs), "4"], check=True)
+        if args.only in (None, "extraction"):
+            extraction_figures(arcunzip, work, args.runs)
 
 
 if __name__ == "__main__":
