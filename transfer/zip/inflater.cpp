@@ -196,30 +196,42 @@ HV_INFLATE_ALWAYS_INLINE std::uint32_t ExtraBits(std::uint64_t saved, std::uint3
                                     hf::EntryCodeLength(entry));
 }
 
+HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
+  std::memcpy(dst, src, 16);
+}
+
 // Copies a match of length bytes from distance bytes back to out, as if byte
 // by byte (a match may overlap its own output). Writes whole words and may
-// write up to kOutputSlack bytes past the match's end.
+// write up to 31 bytes past the match's end.
 HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
   std::uint8_t* dst = out;
   const std::uint8_t* src = out - distance;
   std::uint8_t* const end = out + length;
-  if (distance >= 8) {
-    // Each word read lies wholly before the word being written.
+  if (distance >= 16) {
+    // Each 16-byte read lies wholly before the 16 bytes being written.
+    Copy16(dst, src);
+    Copy16(dst + 16, src + 16);
+    while (dst + 32 < end) {
+      dst += 32;
+      src += 32;
+      Copy16(dst, src);
+      Copy16(dst + 16, src + 16);
+    }
+  } else if (distance >= 8) {
     Store64(dst, Load64(src));
     Store64(dst + 8, Load64(src + 8));
-    Store64(dst + 16, Load64(src + 16));
-    while (dst + 24 < end) {
-      dst += 24;
-      src += 24;
+    while (dst + 16 < end) {
+      dst += 16;
+      src += 16;
       Store64(dst, Load64(src));
       Store64(dst + 8, Load64(src + 8));
-      Store64(dst + 16, Load64(src + 16));
     }
   } else if (distance == 1) {
     const std::uint64_t run = 0x0101010101010101ull * *src;
     do {
       Store64(dst, run);
-      dst += 8;
+      Store64(dst + 8, run);
+      dst += 16;
     } while (dst < end);
   } else {
     // A short period: once the first period repeated to a word's width is
@@ -235,7 +247,7 @@ HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance,
     }
   }
 }
-static_assert(kOutputSlack >= 24 + 4, "word copies and literal pairs run past the end");
+static_assert(kOutputSlack >= 31 + 4, "word copies and literal pairs run past the end");
 
 class InflateEngine {
  public:
@@ -547,21 +559,26 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
     if ((entry & hf::kLiteral) != 0) {
       // One or two literals per entry, up to three entries per refill; each
       // stores two bytes and advances by its count.
+      // Each next lookup is issued before the store, for the same reason
+      // as after a match.
+      std::uint32_t literals = entry;
       CONSUME(entry);
-      Store16(out, hf::EntryValue(entry));
-      out += hf::EntryCount(entry);
       entry = litlen[bitbuf & kLitLenMask];
+      Store16(out, hf::EntryValue(literals));
+      out += hf::EntryCount(literals);
       if ((entry & hf::kLiteral) != 0) {
+        literals = entry;
         CONSUME(entry);
-        Store16(out, hf::EntryValue(entry));
-        out += hf::EntryCount(entry);
         entry = litlen[bitbuf & kLitLenMask];
+        Store16(out, hf::EntryValue(literals));
+        out += hf::EntryCount(literals);
         if ((entry & hf::kLiteral) != 0) {
+          literals = entry;
           CONSUME(entry);
-          Store16(out, hf::EntryValue(entry));
-          out += hf::EntryCount(entry);
           REFILL();
           entry = litlen[bitbuf & kLitLenMask];
+          Store16(out, hf::EntryValue(literals));
+          out += hf::EntryCount(literals);
           continue;
         }
       }
@@ -615,10 +632,12 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
       cause = Cause::kDistanceTooFar;
       break;
     }
-    CopyMatch(out, distance, length);
-    out += length;
+    // The next lookup goes before the copy: its stores through bytes could
+    // alias the table, so the compiler would not start the load earlier.
     REFILL();
     entry = litlen[bitbuf & kLitLenMask];
+    CopyMatch(out, distance, length);
+    out += length;
   }
 #undef REFILL
 #undef CONSUME
