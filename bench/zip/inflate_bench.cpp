@@ -15,6 +15,7 @@
 //
 //   inflate_bench RUNS NAME deflate|deflate64 STREAM EXPECTED [NAME ...]
 #include <libdeflate.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,8 +26,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 #include "base/memory_stream.h"
 #include "transfer/zip/crc32.h"

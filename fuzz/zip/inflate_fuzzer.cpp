@@ -20,6 +20,7 @@
 
 #include "base/exception.h"
 #include "base/memory_stream.h"
+#include "tests/zip/zip_test_support.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/inflater.h"
 
@@ -30,26 +31,6 @@ namespace {
 constexpr std::size_t kMaxOutput = 256 << 10;
 constexpr std::array<std::size_t, 4> kReadSizes = {1, 7, 300, 1 << 20};
 
-// Hands out at most step bytes per read, so every refill path runs.
-class TrickleStream final : public hv::ReadOnlyStream {
- public:
-  TrickleStream(const std::uint8_t* data, std::size_t size, std::size_t step) : step_(step) {
-    inner_.WriteBuffer(data, size);
-    inner_.SetPosition(0);
-  }
-  std::size_t Read(void* buffer, std::size_t count) override {
-    return inner_.Read(buffer, std::min(count, step_));
-  }
-  std::int64_t Seek(std::int64_t offset, Origin origin) override {
-    return inner_.Seek(offset, origin);
-  }
-  std::int64_t Size() const override { return inner_.Size(); }
-
- private:
-  hv::MemoryStream inner_;
-  std::size_t step_;
-};
-
 struct Outcome {
   bool ok = false;
   std::string output;
@@ -58,7 +39,7 @@ struct Outcome {
 };
 
 Outcome Ours(const std::uint8_t* data, std::size_t size, std::size_t step, bool deflate64) {
-  TrickleStream source(data, size, step);
+  zt::TrickleStream source(data, size, step);
   hv::MemoryStream output;
   hv::InflateOptions options;
   options.deflate64 = deflate64;

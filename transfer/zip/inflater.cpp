@@ -53,7 +53,8 @@ static_assert(kMaxLitLenCodes + kMaxDistCodes64 <= 320);
 constexpr std::size_t kLitLenCapacity =
     (std::size_t{1} << kLitLenBits) + 288 * (std::size_t{1} << (kMaxCodeBits - kLitLenBits));
 constexpr std::size_t kDistCapacity =
-    (std::size_t{1} << kDistBits) + kMaxDistCodes64 * (std::size_t{1} << (kMaxCodeBits - kDistBits));
+    (std::size_t{1} << kDistBits) +
+    kMaxDistCodes64 * (std::size_t{1} << (kMaxCodeBits - kDistBits));
 constexpr std::size_t kPrecodeCapacity = 1u << kPrecodeBits;
 static_assert(kPrecodeBits == 7, "precode lengths are 3-bit: no precode subtables");
 
@@ -147,7 +148,6 @@ static_assert(kDistBase[31] + (1u << kDistExtra[31]) - 1 == 65536);
 constexpr std::array<std::uint8_t, kNumPrecodes> kPrecodeOrder = {
     16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-
 // The symbol entries of one mode (deflate or deflate64).
 struct SymbolEntries {
   std::array<std::uint32_t, 288> litlen{};
@@ -157,7 +157,8 @@ struct SymbolEntries {
 
 SymbolEntries MakeSymbolEntries(bool deflate64) {
   SymbolEntries e;
-  for (std::uint32_t s = 0; s < 256; ++s) e.litlen[s] = hf::LiteralEntry(static_cast<std::uint8_t>(s));
+  for (std::uint32_t s = 0; s < 256; ++s)
+    e.litlen[s] = hf::LiteralEntry(static_cast<std::uint8_t>(s));
   e.litlen[256] = hf::Entry(0, 0, hf::kEndOfBlock);
   for (std::uint32_t s = 257; s < 286; ++s)
     e.litlen[s] = hf::Entry(kLengthBase[s - 257], kLengthExtra[s - 257], 0);
@@ -203,7 +204,8 @@ HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src)
 // Copies a match of length bytes from distance bytes back to out, as if byte
 // by byte (a match may overlap its own output). Writes whole words and may
 // write up to 31 bytes past the match's end.
-HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
+HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance,
+                                        std::size_t length) {
   std::uint8_t* dst = out;
   const std::uint8_t* src = out - distance;
   std::uint8_t* const end = out + length;
@@ -258,8 +260,8 @@ class InflateEngine {
         entries_(EntriesFor(options.deflate64)),
         threshold_(options.deflate64 ? kDeflate64Threshold : kDeflateThreshold),
         max_match_(options.deflate64 ? kDeflate64MaxMatch : kDeflateMaxMatch),
-        window_(std::make_unique_for_overwrite<std::uint8_t[]>(threshold_ + max_match_ +
-                                                                kOutputSlack)),
+        window_(
+            std::make_unique_for_overwrite<std::uint8_t[]>(threshold_ + max_match_ + kOutputSlack)),
         input_(std::make_unique_for_overwrite<std::uint8_t[]>(kFetchSize + kInputMargin)),
         tables_(std::make_unique_for_overwrite<Tables>()) {
     in_next_ = in_end_ = input_.get();
@@ -413,10 +415,10 @@ Cause InflateEngine::StoredBlock() {
 
 Cause InflateEngine::BuildLitLen(const std::uint8_t* lengths, unsigned count) {
   std::uint32_t* const table = tables_->litlen.data();
-  INFLATE_REQUIRE(hf::BuildTable(table, kLitLenCapacity, kLitLenBits, lengths, count,
-                                 entries_.litlen.data(),
-                                 hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
-                  Cause::kCodeLengthOutOfRange);
+  INFLATE_REQUIRE(
+      hf::BuildTable(table, kLitLenCapacity, kLitLenBits, lengths, count, entries_.litlen.data(),
+                     hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
+      Cause::kCodeLengthOutOfRange);
   hf::PairLiterals(table, kLitLenBits);
   return Cause::kNone;
 }
@@ -541,54 +543,57 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
 // Branch-free: loads the next 8 bytes behind the bits held and advances by
 // the whole bytes that fit, leaving 56 to 63 bits. (x86 shifts count modulo
 // 64, so "& 63" costs nothing.)
-#define REFILL()                                       \
-  do {                                                 \
-    bitbuf |= Load64(in_next) << (bitsleft & 63);      \
-    in_next += 7 - ((bitsleft >> 3) & 7);              \
-    bitsleft |= 56;                                    \
+#define REFILL()                                  \
+  do {                                            \
+    bitbuf |= Load64(in_next) << (bitsleft & 63); \
+    in_next += 7 - ((bitsleft >> 3) & 7);         \
+    bitsleft |= 56;                               \
   } while (0)
-#define CONSUME(entry)             \
-  do {                             \
-    bitbuf >>= ((entry) & 63);     \
-    bitsleft -= (entry);           \
+#define CONSUME(entry)       \
+  do {                       \
+    bitbuf >>= ((entry)&63); \
+    bitsleft -= (entry);     \
+  } while (0)
+// Drops the main table's bits of a subtable pointer in entry and looks the
+// rest of the code up in its subtable.
+#define FOLLOW_SUBTABLE(table, main_bits)                                               \
+  do {                                                                                  \
+    bitbuf >>= (main_bits);                                                             \
+    bitsleft -= (main_bits);                                                            \
+    entry = (table)[hf::EntryValue(entry) +                                             \
+                    (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))]; \
+  } while (0)
+// Takes the literal entry in entry: stores its two bytes, advances by its
+// count, and looks the next entry up (after between, a refill or nothing).
+// The lookup is issued before the store: a store through bytes may alias the
+// table, so the compiler would not start the load ahead of it.
+#define TAKE_LITERALS(between)               \
+  do {                                       \
+    const std::uint32_t literals_ = entry;   \
+    CONSUME(entry);                          \
+    between;                                 \
+    entry = litlen[bitbuf & kLitLenMask];    \
+    Store16(out, hf::EntryValue(literals_)); \
+    out += hf::EntryCount(literals_);        \
   } while (0)
 
   REFILL();
   std::uint32_t entry = litlen[bitbuf & kLitLenMask];
   while (in_next <= in_fast_end && out < out_fast_end) {
     if ((entry & hf::kLiteral) != 0) {
-      // One or two literals per entry, up to three entries per refill; each
-      // stores two bytes and advances by its count.
-      // Each next lookup is issued before the store, for the same reason
-      // as after a match.
-      std::uint32_t literals = entry;
-      CONSUME(entry);
-      entry = litlen[bitbuf & kLitLenMask];
-      Store16(out, hf::EntryValue(literals));
-      out += hf::EntryCount(literals);
+      // One or two literals per entry, up to three entries per refill.
+      TAKE_LITERALS((void)0);
       if ((entry & hf::kLiteral) != 0) {
-        literals = entry;
-        CONSUME(entry);
-        entry = litlen[bitbuf & kLitLenMask];
-        Store16(out, hf::EntryValue(literals));
-        out += hf::EntryCount(literals);
+        TAKE_LITERALS((void)0);
         if ((entry & hf::kLiteral) != 0) {
-          literals = entry;
-          CONSUME(entry);
-          REFILL();
-          entry = litlen[bitbuf & kLitLenMask];
-          Store16(out, hf::EntryValue(literals));
-          out += hf::EntryCount(literals);
+          TAKE_LITERALS(REFILL());
           continue;
         }
       }
     }
     if ((entry & hf::kExceptional) != 0) [[unlikely]] {
       if ((entry & hf::kSubtable) != 0) {
-        bitbuf >>= kLitLenBits;
-        bitsleft -= kLitLenBits;
-        entry = litlen[hf::EntryValue(entry) +
-                       (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
+        FOLLOW_SUBTABLE(litlen, kLitLenBits);
         if ((entry & hf::kLiteral) != 0) {
           CONSUME(entry);
           *out++ = static_cast<std::uint8_t>(hf::EntryValue(entry));
@@ -615,10 +620,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
     entry = dist_table[bitbuf & kDistMask];
     if ((entry & hf::kExceptional) != 0) [[unlikely]] {
       if ((entry & hf::kSubtable) != 0) {
-        bitbuf >>= kDistBits;
-        bitsleft -= kDistBits;
-        entry = dist_table[hf::EntryValue(entry) +
-                           (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
+        FOLLOW_SUBTABLE(dist_table, kDistBits);
       }
       if ((entry & hf::kInvalid) != 0) {
         cause = Cause::kBadDistanceSymbol;
@@ -641,6 +643,8 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
   }
 #undef REFILL
 #undef CONSUME
+#undef TAKE_LITERALS
+#undef FOLLOW_SUBTABLE
   bitbuf_ = bitbuf;
   bitsleft_ = bitsleft & 0xFF;
   in_next_ = in_next;
