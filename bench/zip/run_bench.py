@@ -8,8 +8,8 @@ Builds arcunzip and the decoder library (preset native, build/zip-native),
 links the raw-decoder harness against them, zlib and libdeflate, and makes its
 data on /dev/shm from files of this machine (headers as text, programs and
 libraries as binary). Prints medians over N runs, ratios and peak memory
-(/usr/bin/time -v). Goals: our inflater at least 1.2 times zlib's
-throughput; extraction at least as fast as unzip; peak memory independent of
+(/usr/bin/time -v). Goals: our inflater at least libdeflate's throughput,
+a CRC-32 counted on both sides (ours/ld+c at least 1.00); extraction at least as fast as unzip; peak memory independent of
 the member's size; shrink's partial clears on hostile input cost what they
 free, not a sweep of the table. The members go through a temporary file and
 are then copied onto their destination: the copy's share is measured by
