@@ -9,9 +9,10 @@ links the raw-decoder harness against them, zlib and libdeflate, and makes its
 data on /dev/shm from files of this machine (headers as text, programs and
 libraries as binary). Prints medians over N runs, ratios and peak memory
 (/usr/bin/time -v). Goals: our inflater at least libdeflate's throughput,
-a CRC-32 counted on both sides (ours/ld+c at least 1.00); extraction at least as fast as unzip; peak memory independent of
-the member's size; shrink's partial clears on hostile input cost what they
-free, not a sweep of the table. The members go through a temporary file and
+a CRC-32 counted on both sides (ours/ld+c at least 1.00); extraction at
+least as fast as unzip; peak memory independent of the member's size;
+shrink's partial clears on hostile input cost what they free, not a sweep
+of the table. The members go through a temporary file and
 are then copied onto their destination: the copy's share is measured by
 copying the extracted tree once more.
 """
