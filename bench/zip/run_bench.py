@@ -2,16 +2,17 @@
 """ZIP benchmark: our inflater against zlib and libdeflate, and arcunzip
 against Info-ZIP unzip and 7-Zip.
 
-    bench/zip/run_bench.py [--runs N]
+    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction]
 
 Builds arcunzip and the decoder library (preset native, build/zip-native),
 links the raw-decoder harness against them, zlib and libdeflate, and makes its
 data on /dev/shm from files of this machine (headers as text, programs and
 libraries as binary). Prints medians over N runs, ratios and peak memory
-(/usr/bin/time -v). Goals: our inflater at least 1.2 times zlib's
-throughput; extraction at least as fast as unzip; peak memory independent of
-the member's size; shrink's partial clears on hostile input cost what they
-free, not a sweep of the table. The members go through a temporary file and
+(/usr/bin/time -v). Goals: our inflater at least libdeflate's throughput,
+a CRC-32 counted on both sides (ours/ld+c at least 1.00); extraction at
+least as fast as unzip; peak memory independent of the member's size;
+shrink's partial clears on hostile input cost what they free, not a sweep
+of the table. The members go through a temporary file and
 are then copied onto their destination: the copy's share is measured by
 copying the extracted tree once more.
 """
@@ -187,13 +188,18 @@ def extraction_figures(arcunzip, work, runs):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=("decoders", "hostile", "extraction"),
+                        help="run one part of the benchmark only")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
         arcunzip, harness, shrink = build(work)
-        decoder_figures(harness, work, args.runs)
-        print("\n== Hostile input")
-        subprocess.run([shrink, str(args.runs), "4"], check=True)
-        extraction_figures(arcunzip, work, args.runs)
+        if args.only in (None, "decoders"):
+            decoder_figures(harness, work, args.runs)
+        if args.only in (None, "hostile"):
+            print("\n== Hostile input")
+            subprocess.run([shrink, str(args.runs), "4"], check=True)
+        if args.only in (None, "extraction"):
+            extraction_figures(arcunzip, work, args.runs)
 
 
 if __name__ == "__main__":

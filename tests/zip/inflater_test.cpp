@@ -20,29 +20,9 @@ using zt::BitWriter;
 const std::string kPrefix =
     "Inflate error, possibly a corrupted compressed stream. (Internal cause: ";
 
-// Hands out at most `step` bytes per read, so every refill path runs.
-class TrickleStream final : public hv::ReadOnlyStream {
- public:
-  TrickleStream(const std::string& data, std::size_t step) : step_(step) {
-    inner_.WriteBuffer(data.data(), data.size());
-    inner_.SetPosition(0);
-  }
-  std::size_t Read(void* buffer, std::size_t count) override {
-    return inner_.Read(buffer, std::min(count, step_));
-  }
-  std::int64_t Seek(std::int64_t offset, Origin origin) override {
-    return inner_.Seek(offset, origin);
-  }
-  std::int64_t Size() const override { return inner_.Size(); }
-
- private:
-  hv::MemoryStream inner_;
-  std::size_t step_;
-};
-
 std::string Inflated(const std::string& compressed, hv::InflateOptions options = {},
                      std::size_t step = 1 << 20) {
-  TrickleStream source(compressed, step);
+  zt::TrickleStream source(compressed.data(), compressed.size(), step);
   hv::MemoryStream output;
   const hv::InflateResult result = hv::Inflate(source, output, options);
   EXPECT_EQ(result.written, output.View().size());

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +87,23 @@ std::string DecodeToString(TArcZipArchive& archive, TArcZipItem& item) {
   hv::MemoryStream output;
   DecodeMember(archive, item, &output);
   return std::string(output.View());
+}
+
+TrickleStream::TrickleStream(const void* data, std::size_t size, std::size_t step) : step_(step) {
+  inner_.WriteBuffer(data, size);
+  inner_.SetPosition(0);
+}
+
+std::size_t TrickleStream::Read(void* buffer, std::size_t count) {
+  return inner_.Read(buffer, std::min(count, step_));
+}
+
+std::int64_t TrickleStream::Seek(std::int64_t offset, Origin origin) {
+  return inner_.Seek(offset, origin);
+}
+
+std::int64_t TrickleStream::Size() const {
+  return inner_.Size();
 }
 
 BitWriter& BitWriter::Bits(std::uint32_t value, unsigned count) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_stream.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/zip/zip_builder.h"
 #include "transfer/zip/zip_archive.h"
@@ -32,6 +33,20 @@ MemberRecipe DeflatedMember(const std::string& name, const std::string& content)
 std::unique_ptr<TArcZipArchive> ArchiveFromBytes(const std::string& bytes);
 // Decodes one member into memory.
 std::string DecodeToString(TArcZipArchive& archive, TArcZipItem& item);
+
+// A copy of some bytes that hands out at most step bytes per read, so every
+// refill path of a decoder runs.
+class TrickleStream final : public hv::ReadOnlyStream {
+ public:
+  TrickleStream(const void* data, std::size_t size, std::size_t step);
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, Origin origin) override;
+  std::int64_t Size() const override;
+
+ private:
+  hv::MemoryStream inner_;
+  std::size_t step_;
+};
 
 // Writes bit fields LSB-first as deflate packs them; Huffman codes go in
 // most-significant bit first.

@@ -5,14 +5,25 @@
 namespace hv::huffman {
 namespace {
 
-std::uint32_t Reverse(std::uint32_t code, unsigned length) {
-  std::uint32_t reversed = 0;
-  for (unsigned i = 0; i < length; ++i, code >>= 1) reversed = (reversed << 1) | (code & 1);
-  return reversed;
-}
-
 void Fill(std::uint32_t* first, std::size_t count, std::uint32_t value) {
   for (std::size_t i = 0; i < count; ++i) first[i] = value;
+}
+
+// The entry of a symbol whose code (or, in a subtable, the code's rest) is
+// length bits long: consumed grows from the extra bits to code plus extra.
+constexpr std::uint32_t Placed(std::uint32_t entry, unsigned length) {
+  return entry + length + (length << kCodeLengthShift);
+}
+
+// The next code of the same length, bit-reversed as the input delivers it:
+// adding one to a code carries from its last bit, the reversed form's first.
+std::uint32_t NextReversed(std::uint32_t reversed, unsigned length) {
+  std::uint32_t bit = 1u << (length - 1);
+  while ((reversed & bit) != 0) {
+    reversed ^= bit;
+    bit >>= 1;
+  }
+  return reversed | bit;
 }
 
 }  // namespace
@@ -24,9 +35,11 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
   for (unsigned s = 0; s < count; ++s) ++per_length[lengths[s]];
   per_length[0] = 0;
   int left = 1;
+  unsigned longest = 0;
   for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
     left = left * 2 - static_cast<int>(per_length[len]);
     if (left < 0) return BuildResult::kOverSubscribed;
+    if (per_length[len] != 0) longest = len;
   }
   std::array<unsigned, kMaxCodeLength + 2> offsets{};
   for (unsigned len = 1; len <= kMaxCodeLength; ++len)
@@ -42,27 +55,27 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
 
   // Codes are assigned in canonical order (shorter first, then by symbol), so
   // all long codes sharing their first table_bits bits come one after the
-  // other and share one subtable, sized as zlib's inflate_table sizes it.
+  // other and share one subtable, wide enough for the codes that follow
+  // with that prefix and never wider than the longest code needs.
   std::array<unsigned, kMaxCodeLength + 1> remaining = per_length;
   std::size_t next_free = main_size;
   std::uint32_t current_prefix = ~0u;
   std::size_t sub_start = 0;
   unsigned sub_bits = 0;
-  std::uint32_t code = 0;
+  std::uint32_t reversed = 0;
   unsigned index = 0;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len, code <<= 1) {
-    for (unsigned k = 0; k < per_length[len]; ++k, ++code) {
+  for (unsigned len = 1; len <= longest; ++len) {
+    for (unsigned k = 0; k < per_length[len]; ++k) {
       const std::uint32_t entry = symbol_entries[sorted[index++]];
-      const std::uint32_t reversed = Reverse(code, len);
       if (len <= table_bits) {
-        for (std::size_t i = reversed; i < main_size; i += std::size_t{1} << len)
-          table[i] = entry | len;
+        const std::uint32_t placed = Placed(entry, len);
+        for (std::size_t i = reversed; i < main_size; i += std::size_t{1} << len) table[i] = placed;
       } else {
         const std::uint32_t prefix = reversed & static_cast<std::uint32_t>(main_size - 1);
         if (prefix != current_prefix) {
           sub_bits = len - table_bits;
           int space = 1 << sub_bits;
-          while (table_bits + sub_bits < kMaxCodeLength) {
+          while (table_bits + sub_bits < longest) {
             space -= static_cast<int>(remaining[table_bits + sub_bits]);
             if (space <= 0) break;
             ++sub_bits;
@@ -72,19 +85,42 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
           sub_start = next_free;
           Fill(table + sub_start, std::size_t{1} << sub_bits, invalid_entry);
           next_free += std::size_t{1} << sub_bits;
-          table[prefix] = Entry(static_cast<std::uint32_t>(sub_start), 0, kSubtable) | sub_bits;
+          table[prefix] = Entry(static_cast<std::uint32_t>(sub_start), table_bits, kSubtable) |
+                          (sub_bits << kCodeLengthShift);
           current_prefix = prefix;
         }
         const unsigned sub_len = len - table_bits;
         if (sub_len > sub_bits) return BuildResult::kTooLarge;
+        const std::uint32_t placed = Placed(entry, sub_len);
         for (std::size_t i = reversed >> table_bits; i < (std::size_t{1} << sub_bits);
              i += std::size_t{1} << sub_len)
-          table[sub_start + i] = entry | sub_len;
+          table[sub_start + i] = placed;
       }
       --remaining[len];
+      reversed = NextReversed(reversed, len);
     }
   }
   return BuildResult::kOk;
+}
+
+void PairLiterals(std::uint32_t* table, unsigned table_bits) {
+  // Downwards: the second code's slot (i >> first length) lies below i, so
+  // it still holds its single literal when i is paired. Whether a slot pairs
+  // follows the input's bits, so the choice is made without a branch.
+  for (std::size_t i = std::size_t{1} << table_bits; i-- > 0;) {
+    const std::uint32_t first = table[i];
+    const unsigned first_bits = EntryConsumed(first);
+    const std::uint32_t second = table[i >> first_bits];
+    const unsigned both_bits = first_bits + EntryConsumed(second);
+    // consumed covers both codes; codelen keeps the first code's length, for
+    // a decoder that has the bits of the first only.
+    const std::uint32_t pair =
+        (((EntryValue(first) & 0xFF) | (EntryValue(second) << 8)) << kValueShift) | kLiteral |
+        (2u << kCountShift) | (first_bits << kCodeLengthShift) | both_bits;
+    const auto pairs = static_cast<std::uint32_t>((first & second & kLiteral) != 0) &
+                       static_cast<std::uint32_t>(both_bits <= table_bits);
+    table[i] = first ^ ((first ^ pair) & (0u - pairs));
+  }
 }
 
 }  // namespace hv::huffman

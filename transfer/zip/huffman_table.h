@@ -4,36 +4,56 @@
 //
 // A table entry is 32 bits:
 //
-//   31            16 15   13 12     8 7   5 4       0
-//  +----------------+-------+--------+-----+---------+
-//  |     value      | flags | extra  |flags|  bits   |
-//  +----------------+-------+--------+-----+---------+
+//   31            16  15  14 13 12     8 7   5 4       0
+//  +----------------+---+-----+--------+-----+---------+
+//  |     value      |lit|count| codelen|flags|consumed |
+//  +----------------+---+-----+--------+-----+---------+
 //
-// bits: code bits to consume (for a subtable pointer: the subtable's index
-// width); extra: extra bits that follow the code (lengths, distances); value:
-// literal byte, base length or distance, or the subtable's first index.
+// consumed: the bits the entry takes from the input in all, its code and the
+//   extra bits after it (lengths, distances), so one shift drops both; for a
+//   subtable pointer, the main table's index width.
+// codelen: the code's own bits within consumed (the extra bits' value is
+//   bits codelen to consumed - 1 of the input); for a subtable pointer, the
+//   subtable's index width.
+// flags: subtable pointer, end of block, invalid (no code reaches the slot).
+// lit, count: a literal entry holding count (1 or 2) literal bytes.
+// value: the literal byte(s) (the first in bits 16-23), a base length or
+//   distance, a symbol, or the subtable's first index.
 #include <cstddef>
 #include <cstdint>
 
 namespace hv::huffman {
 
-constexpr std::uint32_t kBitsMask = 0x1F;
-constexpr std::uint32_t kLiteral = 1u << 5;
+constexpr std::uint32_t kConsumedMask = 0x1F;
+constexpr std::uint32_t kSubtable = 1u << 5;
 constexpr std::uint32_t kEndOfBlock = 1u << 6;
-constexpr std::uint32_t kSubtable = 1u << 7;
-constexpr std::uint32_t kInvalid = 1u << 13;
-constexpr unsigned kExtraShift = 8;
+constexpr std::uint32_t kInvalid = 1u << 7;
+constexpr std::uint32_t kExceptional = kSubtable | kEndOfBlock | kInvalid;
+constexpr unsigned kCodeLengthShift = 8;
+constexpr unsigned kCountShift = 13;
+constexpr std::uint32_t kLiteral = 1u << 15;
 constexpr unsigned kValueShift = 16;
 constexpr unsigned kMaxCodeLength = 16;
+// A code and its extra bits fit the consumed field; implode's 16-bit codes
+// come without extra bits, deflate64's 16 extra length bits with 15-bit codes.
+static_assert(15 + 16 <= kConsumedMask);
 
+// A symbol's entry before its code is placed: extra_bits stands in the
+// consumed field, which the table builder raises by the code's length.
 constexpr std::uint32_t Entry(std::uint32_t value, unsigned extra_bits, std::uint32_t flags) {
-  return (value << kValueShift) | (extra_bits << kExtraShift) | flags;
+  return (value << kValueShift) | extra_bits | flags;
 }
-constexpr unsigned EntryBits(std::uint32_t entry) {
-  return entry & kBitsMask;
+constexpr std::uint32_t LiteralEntry(std::uint8_t byte) {
+  return Entry(byte, 0, kLiteral | (1u << kCountShift));
 }
-constexpr unsigned EntryExtra(std::uint32_t entry) {
-  return (entry >> kExtraShift) & 0x1F;
+constexpr unsigned EntryConsumed(std::uint32_t entry) {
+  return entry & kConsumedMask;
+}
+constexpr unsigned EntryCodeLength(std::uint32_t entry) {
+  return (entry >> kCodeLengthShift) & 0x1F;
+}
+constexpr unsigned EntryCount(std::uint32_t entry) {
+  return (entry >> kCountShift) & 3;
 }
 constexpr std::uint32_t EntryValue(std::uint32_t entry) {
   return entry >> kValueShift;
@@ -43,24 +63,29 @@ enum class BuildResult { kOk, kOverSubscribed, kTooLarge };
 
 // Fills table (capacity entries; the first 1 << table_bits are the main
 // table, subtables follow) for the code given by lengths[0..count) (0 = symbol
-// unused). symbol_entries[s] is symbol s's entry without its bits field.
-// Slots no code reaches hold invalid_entry, so incomplete codes decode to it.
+// unused). symbol_entries[s] is symbol s's entry made by Entry. Slots no code
+// reaches hold invalid_entry, so incomplete codes decode to it.
 BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned table_bits,
                        const std::uint8_t* lengths, unsigned count,
                        const std::uint32_t* symbol_entries, std::uint32_t invalid_entry);
 
+// Gives each main-table slot whose literal code leaves room for a second
+// literal code both literals, so one lookup yields two bytes.
+void PairLiterals(std::uint32_t* table, unsigned table_bits);
+
 // Looks up the entry for the low bits of bitbuf, following a subtable
-// pointer; *consumed receives the number of code bits the entry stands for.
+// pointer; *code_bits receives the bits of the code itself (without extra
+// bits), counted from the start of bitbuf.
 inline std::uint32_t Decode(const std::uint32_t* table, unsigned table_bits, std::uint64_t bitbuf,
-                            unsigned* consumed) {
+                            unsigned* code_bits) {
   std::uint32_t entry = table[bitbuf & ((1u << table_bits) - 1)];
   if ((entry & kSubtable) == 0) {
-    *consumed = EntryBits(entry);
+    *code_bits = EntryCodeLength(entry);
     return entry;
   }
-  const std::uint64_t index = (bitbuf >> table_bits) & ((1u << EntryBits(entry)) - 1);
+  const std::uint64_t index = (bitbuf >> table_bits) & ((1u << EntryCodeLength(entry)) - 1);
   entry = table[EntryValue(entry) + index];
-  *consumed = table_bits + EntryBits(entry);
+  *code_bits = table_bits + EntryCodeLength(entry);
   return entry;
 }
 

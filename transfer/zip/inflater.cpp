@@ -10,6 +10,11 @@
 #include "transfer/zip/crc32.h"
 #include "transfer/zip/huffman_table.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define HV_INFLATE_BMI2 1
+#endif
+#define HV_INFLATE_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace hv {
 namespace {
 
@@ -21,22 +26,45 @@ constexpr std::size_t kDeflateThreshold = 65536;
 constexpr std::size_t kDeflate64Threshold = 98304;
 constexpr std::size_t kDeflateMaxMatch = 258;
 constexpr std::size_t kDeflate64MaxMatch = 65538;
-// Match copies move eight bytes at a step and may run up to 7 bytes past the
-// match's end.
-constexpr std::size_t kCopySlack = 8;
+// The fast loop writes without checking each step: up to two literal pairs
+// before a match, and match copies in whole words that may run up to a word
+// past the match's end. The window keeps this much room after the longest
+// match that can start below the slide threshold.
+constexpr std::size_t kOutputSlack = 64;
+// The fast loop runs while this many input bytes remain unconsumed: each
+// step refills the bit buffer at most twice, each refill loading 8 bytes and
+// advancing at most 7.
+constexpr std::size_t kInputMargin = 32;
 
-constexpr unsigned kLitLenBits = 10;
+// Main-table widths. A literal/length code and its extra bits, or two short
+// literal codes, come out of one lookup; longer codes go through subtables.
+constexpr unsigned kLitLenBits = 11;
 constexpr unsigned kDistBits = 8;
 constexpr unsigned kPrecodeBits = 7;
-// zlib's "enough" bounds for these root widths are 1332 and 400 entries.
-constexpr std::size_t kLitLenCapacity = 2048;
-constexpr std::size_t kDistCapacity = 1024;
-constexpr std::size_t kPrecodeCapacity = 1u << kPrecodeBits;
+constexpr unsigned kMaxCodeBits = 15;
 constexpr unsigned kMaxLitLenCodes = 286;
 constexpr unsigned kMaxDistCodes = 30;
 constexpr unsigned kMaxDistCodes64 = 32;
 constexpr unsigned kNumPrecodes = 19;
 static_assert(kMaxLitLenCodes + kMaxDistCodes64 <= 320);
+// Room for the main table and, at worst, one subtable as wide as the longest
+// code allows for every symbol, so that no code passing the Kraft check is
+// ever refused for want of room.
+constexpr std::size_t kLitLenCapacity =
+    (std::size_t{1} << kLitLenBits) + 288 * (std::size_t{1} << (kMaxCodeBits - kLitLenBits));
+constexpr std::size_t kDistCapacity =
+    (std::size_t{1} << kDistBits) +
+    kMaxDistCodes64 * (std::size_t{1} << (kMaxCodeBits - kDistBits));
+constexpr std::size_t kPrecodeCapacity = 1u << kPrecodeBits;
+static_assert(kPrecodeBits == 7, "precode lengths are 3-bit: no precode subtables");
+
+// Bits the fast loop takes between refills, which leave at least 56 in the
+// buffer: two literal entries from the main table and a length code with its
+// extra bits (deflate64's 16); then, after a refill, a distance code with its
+// 14 extra bits.
+static_assert(2 * kLitLenBits + kMaxCodeBits + 16 <= 56);
+static_assert(kMaxCodeBits + 14 <= 56);
+static_assert(3 * kLitLenBits <= 56);
 
 enum class Cause {
   kNone,
@@ -129,7 +157,8 @@ struct SymbolEntries {
 
 SymbolEntries MakeSymbolEntries(bool deflate64) {
   SymbolEntries e;
-  for (std::uint32_t s = 0; s < 256; ++s) e.litlen[s] = hf::Entry(s, 0, hf::kLiteral);
+  for (std::uint32_t s = 0; s < 256; ++s)
+    e.litlen[s] = hf::LiteralEntry(static_cast<std::uint8_t>(s));
   e.litlen[256] = hf::Entry(0, 0, hf::kEndOfBlock);
   for (std::uint32_t s = 257; s < 286; ++s)
     e.litlen[s] = hf::Entry(kLengthBase[s - 257], kLengthExtra[s - 257], 0);
@@ -147,11 +176,80 @@ const SymbolEntries& EntriesFor(bool deflate64) {
   return deflate64 ? deflate_64 : deflate;
 }
 
-std::uint64_t LoadLe64(const std::uint8_t* p) {
+// x86 and x86_64 are little-endian: words load and store in stream order.
+HV_INFLATE_ALWAYS_INLINE std::uint64_t Load64(const std::uint8_t* p) {
   std::uint64_t v;
-  std::memcpy(&v, p, 8);  // x86 and x86_64 are little-endian
+  std::memcpy(&v, p, 8);
   return v;
 }
+HV_INFLATE_ALWAYS_INLINE void Store64(std::uint8_t* p, std::uint64_t v) {
+  std::memcpy(p, &v, 8);
+}
+HV_INFLATE_ALWAYS_INLINE void Store16(std::uint8_t* p, std::uint32_t v) {
+  const auto half = static_cast<std::uint16_t>(v);
+  std::memcpy(p, &half, 2);
+}
+
+// The extra bits that follow an entry's code in saved, the bit buffer as it
+// was before the entry was consumed.
+HV_INFLATE_ALWAYS_INLINE std::uint32_t ExtraBits(std::uint64_t saved, std::uint32_t entry) {
+  return static_cast<std::uint32_t>((saved & ((std::uint64_t{1} << (entry & 63)) - 1)) >>
+                                    hf::EntryCodeLength(entry));
+}
+
+HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
+  std::memcpy(dst, src, 16);
+}
+
+// Copies a match of length bytes from distance bytes back to out, as if byte
+// by byte (a match may overlap its own output). Writes whole words and may
+// write up to 31 bytes past the match's end.
+HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance,
+                                        std::size_t length) {
+  std::uint8_t* dst = out;
+  const std::uint8_t* src = out - distance;
+  std::uint8_t* const end = out + length;
+  if (distance >= 16) {
+    // Each 16-byte read lies wholly before the 16 bytes being written.
+    Copy16(dst, src);
+    Copy16(dst + 16, src + 16);
+    while (dst + 32 < end) {
+      dst += 32;
+      src += 32;
+      Copy16(dst, src);
+      Copy16(dst + 16, src + 16);
+    }
+  } else if (distance >= 8) {
+    Store64(dst, Load64(src));
+    Store64(dst + 8, Load64(src + 8));
+    while (dst + 16 < end) {
+      dst += 16;
+      src += 16;
+      Store64(dst, Load64(src));
+      Store64(dst + 8, Load64(src + 8));
+    }
+  } else if (distance == 1) {
+    const std::uint64_t run = 0x0101010101010101ull * *src;
+    do {
+      Store64(dst, run);
+      Store64(dst + 8, run);
+      dst += 16;
+    } while (dst < end);
+  } else {
+    // A short period: once the first period repeated to a word's width is
+    // written byte by byte, words copy from that many bytes back.
+    const std::size_t stride = distance * ((8 + distance - 1) / distance);
+    std::uint8_t* const bytewise_end = out + std::min(length, stride);
+    while (dst < bytewise_end) *dst++ = *src++;
+    src = dst - stride;
+    while (dst < end) {
+      Store64(dst, Load64(src));
+      dst += 8;
+      src += 8;
+    }
+  }
+}
+static_assert(kOutputSlack >= 31 + 4, "word copies and literal pairs run past the end");
 
 class InflateEngine {
  public:
@@ -162,9 +260,12 @@ class InflateEngine {
         entries_(EntriesFor(options.deflate64)),
         threshold_(options.deflate64 ? kDeflate64Threshold : kDeflateThreshold),
         max_match_(options.deflate64 ? kDeflate64MaxMatch : kDeflateMaxMatch),
-        window_(new std::uint8_t[threshold_ + max_match_ + kCopySlack]),
-        input_(new std::uint8_t[kFetchSize]),
-        tables_(std::make_unique<Tables>()) {}
+        window_(
+            std::make_unique_for_overwrite<std::uint8_t[]>(threshold_ + max_match_ + kOutputSlack)),
+        input_(std::make_unique_for_overwrite<std::uint8_t[]>(kFetchSize + kInputMargin)),
+        tables_(std::make_unique_for_overwrite<Tables>()) {
+    in_next_ = in_end_ = input_.get();
+  }
 
   Cause Run();
   InflateResult Finish();
@@ -178,6 +279,7 @@ class InflateEngine {
   };
 
   bool Fetch();
+  void TopUpInput();
   void RefillSlow();
   Cause Need(unsigned count, Cause cause) {
     if (bitsleft_ < count) RefillSlow();
@@ -195,9 +297,16 @@ class InflateEngine {
     return Cause::kNone;
   }
   Cause StoredBlock();
-  Cause FixedTables();
+  void FixedTables();
   Cause DynamicTables();
+  Cause BuildLitLen(const std::uint8_t* lengths, unsigned count);
   Cause HuffmanBlock();
+  Cause FastHuffman(bool* block_ended);
+  Cause FastHuffmanBody(bool* block_ended);
+#ifdef HV_INFLATE_BMI2
+  Cause FastHuffmanBmi2(bool* block_ended);
+#endif
+  Cause CarefulHuffman();
   Cause Slide();
 
   Stream& source_;
@@ -209,10 +318,12 @@ class InflateEngine {
   std::unique_ptr<std::uint8_t[]> window_;
   std::unique_ptr<std::uint8_t[]> input_;
   std::unique_ptr<Tables> tables_;
+  bool fixed_tables_ = false;  // the tables hold the fixed codes
 
   // Bit reader. Bits above bitsleft_ are either zero or the very bits that
   // follow in the stream (the word refill loads ahead), so OR-ing the next
-  // bytes in at bitsleft_ never corrupts them.
+  // bytes in at bitsleft_ never corrupts them. in_next_ is the first byte
+  // whose bits are not counted in bitsleft_.
   std::uint64_t bitbuf_ = 0;
   unsigned bitsleft_ = 0;
   const std::uint8_t* in_next_ = nullptr;
@@ -226,11 +337,15 @@ class InflateEngine {
   Crc32 crc_;
 };
 
+// Keeps the bytes not yet consumed (fewer than kInputMargin) and reads the
+// next block of the source after them.
 bool InflateEngine::Fetch() {
   if (exhausted_) return false;
-  const std::size_t got = source_.Read(input_.get(), kFetchSize);
+  const auto kept = static_cast<std::size_t>(in_end_ - in_next_);
+  std::memmove(input_.get(), in_next_, kept);
+  const std::size_t got = source_.Read(input_.get() + kept, kFetchSize);
   in_next_ = input_.get();
-  in_end_ = input_.get() + got;
+  in_end_ = input_.get() + kept + got;
   fetched_ += got;
   if (options_.progress && options_.compressed_size > 0) {
     bool abort = false;
@@ -241,8 +356,13 @@ bool InflateEngine::Fetch() {
   return got != 0;
 }
 
+void InflateEngine::TopUpInput() {
+  while (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin && Fetch()) {
+  }
+}
+
 void InflateEngine::RefillSlow() {
-  while (bitsleft_ <= 56) {
+  while (bitsleft_ < 56) {
     if (in_next_ == in_end_ && !Fetch()) return;
     bitbuf_ |= std::uint64_t{*in_next_++} << bitsleft_;
     bitsleft_ += 8;
@@ -293,21 +413,32 @@ Cause InflateEngine::StoredBlock() {
   return Cause::kNone;
 }
 
-Cause InflateEngine::FixedTables() {
+Cause InflateEngine::BuildLitLen(const std::uint8_t* lengths, unsigned count) {
+  std::uint32_t* const table = tables_->litlen.data();
+  INFLATE_REQUIRE(
+      hf::BuildTable(table, kLitLenCapacity, kLitLenBits, lengths, count, entries_.litlen.data(),
+                     hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
+      Cause::kCodeLengthOutOfRange);
+  hf::PairLiterals(table, kLitLenBits);
+  return Cause::kNone;
+}
+
+void InflateEngine::FixedTables() {
+  if (fixed_tables_) return;
   std::array<std::uint8_t, 288 + 32> lengths{};
   for (unsigned s = 0; s < 144; ++s) lengths[s] = 8;
   for (unsigned s = 144; s < 256; ++s) lengths[s] = 9;
   for (unsigned s = 256; s < 280; ++s) lengths[s] = 7;
   for (unsigned s = 280; s < 288; ++s) lengths[s] = 8;
   for (unsigned s = 288; s < 320; ++s) lengths[s] = 5;
-  hf::BuildTable(tables_->litlen.data(), kLitLenCapacity, kLitLenBits, lengths.data(), 288,
-                 entries_.litlen.data(), hf::Entry(0, 0, hf::kInvalid));
+  BuildLitLen(lengths.data(), 288);
   hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits, lengths.data() + 288, 32,
                  entries_.dist.data(), hf::Entry(0, 0, hf::kInvalid));
-  return Cause::kNone;
+  fixed_tables_ = true;
 }
 
 Cause InflateEngine::DynamicTables() {
+  fixed_tables_ = false;
   std::uint32_t value = 0;
   INFLATE_TRY(ReadBits(5, Cause::kNoDataReadBits, &value));
   const unsigned num_litlen = value + 257;
@@ -363,10 +494,7 @@ Cause InflateEngine::DynamicTables() {
     INFLATE_REQUIRE(i + count <= total, Cause::kCodeLengthOutOfRange);
     for (; count > 0; --count) lengths[i++] = repeated;
   }
-  INFLATE_REQUIRE(hf::BuildTable(tables_->litlen.data(), kLitLenCapacity, kLitLenBits,
-                                 lengths.data(), num_litlen, entries_.litlen.data(),
-                                 hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
-                  Cause::kCodeLengthOutOfRange);
+  INFLATE_TRY(BuildLitLen(lengths.data(), num_litlen));
   INFLATE_REQUIRE(hf::BuildTable(tables_->dist.data(), kDistCapacity, kDistBits,
                                  lengths.data() + num_litlen, num_dist, entries_.dist.data(),
                                  hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
@@ -374,128 +502,216 @@ Cause InflateEngine::DynamicTables() {
   return Cause::kNone;
 }
 
-// The hot loop. The bit reader and the window position live in locals, since
-// stores through the byte window could otherwise alias the members and force
-// reloads after every output byte; they go back to the members around every
-// call that needs them.
+// A block's codes: word-at-a-time while the input holds kInputMargin bytes
+// ahead (refilled from the source as it runs low), then symbol by symbol,
+// with every check, once the source has nothing more.
 Cause InflateEngine::HuffmanBlock() {
+  for (;;) {
+    INFLATE_TRY(Slide());
+    if (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin) TopUpInput();
+    if (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin) return CarefulHuffman();
+    bool block_ended = false;
+    INFLATE_TRY(FastHuffman(&block_ended));
+    if (block_ended) return Cause::kNone;
+  }
+}
+
+// The hot loop. The bit reader and the output position live in locals, since
+// stores through the byte window could otherwise alias the members and force
+// reloads after every output byte. It checks its bounds once per step: the
+// input margin covers the step's refills and the window's slack its writes.
+// Returns when a bound is reached, the block ends (block_ended) or the data
+// is bad.
+//
+// Only the low byte of the local bitsleft counts: entries are subtracted
+// whole (their consumed field is their low bits, the flags above it are clear
+// for every entry consumed here), which takes no masking on the way.
+HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended) {
   std::uint64_t bitbuf = bitbuf_;
-  unsigned bitsleft = bitsleft_;
+  std::uint32_t bitsleft = bitsleft_;
   const std::uint8_t* in_next = in_next_;
-  const std::uint8_t* in_end = in_end_;
-  std::size_t pos = pos_;
+  const std::uint8_t* const in_fast_end = in_end_ - kInputMargin;
   std::uint8_t* const window = window_.get();
+  std::uint8_t* out = window + pos_;
+  std::uint8_t* const out_fast_end = window + threshold_;
   const std::uint32_t* const litlen = tables_->litlen.data();
   const std::uint32_t* const dist_table = tables_->dist.data();
-  const std::size_t threshold = threshold_;
+  constexpr std::uint64_t kLitLenMask = (1u << kLitLenBits) - 1;
+  constexpr std::uint64_t kDistMask = (1u << kDistBits) - 1;
+  Cause cause = Cause::kNone;
 
-#define SAVE_STATE() (bitbuf_ = bitbuf, bitsleft_ = bitsleft, in_next_ = in_next, pos_ = pos)
-#define LOAD_STATE() \
-  (bitbuf = bitbuf_, bitsleft = bitsleft_, in_next = in_next_, in_end = in_end_, pos = pos_)
-#define REFILL()                               \
-  do {                                         \
-    if (in_end - in_next >= 8) {               \
-      bitbuf |= LoadLe64(in_next) << bitsleft; \
-      in_next += (63 - bitsleft) >> 3;         \
-      bitsleft |= 56;                          \
-    } else {                                   \
-      SAVE_STATE();                            \
-      RefillSlow();                            \
-      LOAD_STATE();                            \
-    }                                          \
+// Branch-free: loads the next 8 bytes behind the bits held and advances by
+// the whole bytes that fit, leaving 56 to 63 bits. (x86 shifts count modulo
+// 64, so "& 63" costs nothing.)
+#define REFILL()                                  \
+  do {                                            \
+    bitbuf |= Load64(in_next) << (bitsleft & 63); \
+    in_next += 7 - ((bitsleft >> 3) & 7);         \
+    bitsleft |= 56;                               \
   } while (0)
-#define FAIL(cause) \
-  do {              \
-    SAVE_STATE();   \
-    return (cause); \
+#define CONSUME(entry)       \
+  do {                       \
+    bitbuf >>= ((entry)&63); \
+    bitsleft -= (entry);     \
+  } while (0)
+// Drops the main table's bits of a subtable pointer in entry and looks the
+// rest of the code up in its subtable.
+#define FOLLOW_SUBTABLE(table, main_bits)                                               \
+  do {                                                                                  \
+    bitbuf >>= (main_bits);                                                             \
+    bitsleft -= (main_bits);                                                            \
+    entry = (table)[hf::EntryValue(entry) +                                             \
+                    (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))]; \
+  } while (0)
+// Takes the literal entry in entry: stores its two bytes, advances by its
+// count, and looks the next entry up (after between, a refill or nothing).
+// The lookup is issued before the store: a store through bytes may alias the
+// table, so the compiler would not start the load ahead of it.
+#define TAKE_LITERALS(between)               \
+  do {                                       \
+    const std::uint32_t literals_ = entry;   \
+    CONSUME(entry);                          \
+    between;                                 \
+    entry = litlen[bitbuf & kLitLenMask];    \
+    Store16(out, hf::EntryValue(literals_)); \
+    out += hf::EntryCount(literals_);        \
   } while (0)
 
-  for (;;) {
+  REFILL();
+  std::uint32_t entry = litlen[bitbuf & kLitLenMask];
+  while (in_next <= in_fast_end && out < out_fast_end) {
+    if ((entry & hf::kLiteral) != 0) {
+      // One or two literals per entry, up to three entries per refill.
+      TAKE_LITERALS((void)0);
+      if ((entry & hf::kLiteral) != 0) {
+        TAKE_LITERALS((void)0);
+        if ((entry & hf::kLiteral) != 0) {
+          TAKE_LITERALS(REFILL());
+          continue;
+        }
+      }
+    }
+    if ((entry & hf::kExceptional) != 0) [[unlikely]] {
+      if ((entry & hf::kSubtable) != 0) {
+        FOLLOW_SUBTABLE(litlen, kLitLenBits);
+        if ((entry & hf::kLiteral) != 0) {
+          CONSUME(entry);
+          *out++ = static_cast<std::uint8_t>(hf::EntryValue(entry));
+          REFILL();
+          entry = litlen[bitbuf & kLitLenMask];
+          continue;
+        }
+      }
+      if ((entry & hf::kEndOfBlock) != 0) {
+        bitbuf >>= hf::EntryConsumed(entry);
+        bitsleft -= hf::EntryConsumed(entry);
+        *block_ended = true;
+        break;
+      }
+      if ((entry & hf::kInvalid) != 0) {
+        cause = Cause::kBadLengthSymbol;
+        break;
+      }
+    }
+    std::uint64_t saved = bitbuf;
+    CONSUME(entry);
+    const std::size_t length = hf::EntryValue(entry) + ExtraBits(saved, entry);
     REFILL();
+    entry = dist_table[bitbuf & kDistMask];
+    if ((entry & hf::kExceptional) != 0) [[unlikely]] {
+      if ((entry & hf::kSubtable) != 0) {
+        FOLLOW_SUBTABLE(dist_table, kDistBits);
+      }
+      if ((entry & hf::kInvalid) != 0) {
+        cause = Cause::kBadDistanceSymbol;
+        break;
+      }
+    }
+    saved = bitbuf;
+    CONSUME(entry);
+    const std::size_t distance = hf::EntryValue(entry) + ExtraBits(saved, entry);
+    if (distance > static_cast<std::size_t>(out - window)) [[unlikely]] {
+      cause = Cause::kDistanceTooFar;
+      break;
+    }
+    // The next lookup goes before the copy: its stores through bytes could
+    // alias the table, so the compiler would not start the load earlier.
+    REFILL();
+    entry = litlen[bitbuf & kLitLenMask];
+    CopyMatch(out, distance, length);
+    out += length;
+  }
+#undef REFILL
+#undef CONSUME
+#undef TAKE_LITERALS
+#undef FOLLOW_SUBTABLE
+  bitbuf_ = bitbuf;
+  bitsleft_ = bitsleft & 0xFF;
+  in_next_ = in_next;
+  pos_ = static_cast<std::size_t>(out - window);
+  return cause;
+}
+
+Cause InflateEngine::FastHuffman(bool* block_ended) {
+#ifdef HV_INFLATE_BMI2
+  // BMI2's shifts take their count from any register and leave the flags
+  // alone, which shortens the chain from one table lookup to the next.
+  static const bool has_bmi2 = __builtin_cpu_supports("bmi2");
+  if (has_bmi2) return FastHuffmanBmi2(block_ended);
+#endif
+  return FastHuffmanBody(block_ended);
+}
+
+#ifdef HV_INFLATE_BMI2
+__attribute__((target("bmi2"))) Cause InflateEngine::FastHuffmanBmi2(bool* block_ended) {
+  return FastHuffmanBody(block_ended);
+}
+#endif
+
+// The end of the data, one symbol at a time: each code is checked against
+// the bits that are really there, and running out names the reading step
+// that ran out.
+Cause InflateEngine::CarefulHuffman() {
+  const std::uint32_t* const litlen = tables_->litlen.data();
+  const std::uint32_t* const dist_table = tables_->dist.data();
+  for (;;) {
+    INFLATE_TRY(Slide());
+    RefillSlow();
     unsigned bits = 0;
-    std::uint32_t entry = hf::Decode(litlen, kLitLenBits, bitbuf, &bits);
-    if ((entry & hf::kLiteral) != 0 && bits <= bitsleft) {
-      // A refill holds at least 56 bits and a literal takes at most 15, so
-      // runs of literals are taken three at a time; the window's slack
-      // absorbs them before the slide check.
-      bitbuf >>= bits;
-      bitsleft -= bits;
-      window[pos++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
-      for (int more = 0; more < 2; ++more) {
-        entry = hf::Decode(litlen, kLitLenBits, bitbuf, &bits);
-        if ((entry & hf::kLiteral) == 0 || bits > bitsleft) break;
-        bitbuf >>= bits;
-        bitsleft -= bits;
-        window[pos++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
-      }
-      if (pos >= threshold) {
-        SAVE_STATE();
-        INFLATE_TRY(Slide());
-        LOAD_STATE();
-      }
+    std::uint32_t entry = hf::Decode(litlen, kLitLenBits, bitbuf_, &bits);
+    if ((entry & hf::kLiteral) != 0 && bits <= bitsleft_) {
+      // A pair whose second code is not all there yields its first literal.
+      const bool both = hf::EntryCount(entry) == 2 && hf::EntryConsumed(entry) <= bitsleft_;
+      TakeBits(both ? hf::EntryConsumed(entry) : bits);
+      window_[pos_++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
+      if (both) window_[pos_++] = static_cast<std::uint8_t>(hf::EntryValue(entry) >> 8);
       continue;
     }
     if ((entry & hf::kInvalid) != 0)
-      FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadLengthSymbol);
-    if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
-    bitbuf >>= bits;
-    bitsleft -= bits;
-    if ((entry & hf::kEndOfBlock) != 0) break;
+      return bitsleft_ < kMaxCodeBits && exhausted_ ? Cause::kNoDataDiscardBits
+                                                    : Cause::kBadLengthSymbol;
+    INFLATE_REQUIRE(bits <= bitsleft_, Cause::kNoDataDiscardBits);
+    TakeBits(bits);
+    if ((entry & hf::kEndOfBlock) != 0) return Cause::kNone;
+    std::uint32_t extra = 0;
+    INFLATE_TRY(ReadBits(hf::EntryConsumed(entry) - hf::EntryCodeLength(entry),
+                         Cause::kNoDataReadBits, &extra));
+    const std::size_t length = hf::EntryValue(entry) + extra;
 
-    unsigned extra = hf::EntryExtra(entry);
-    if (bitsleft < extra) {
-      REFILL();
-      if (bitsleft < extra) FAIL(Cause::kNoDataReadBits);
-    }
-    const std::size_t length = hf::EntryValue(entry) +
-                               static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
-    bitbuf >>= extra;
-    bitsleft -= extra;
-
-    if (bitsleft < 32) REFILL();  // deflate64's 16 extra length bits may leave too few
-    entry = hf::Decode(dist_table, kDistBits, bitbuf, &bits);
+    RefillSlow();
+    entry = hf::Decode(dist_table, kDistBits, bitbuf_, &bits);
     if ((entry & hf::kInvalid) != 0)
-      FAIL(bitsleft < 15 && exhausted_ ? Cause::kNoDataDiscardBits : Cause::kBadDistanceSymbol);
-    if (bits > bitsleft) FAIL(Cause::kNoDataDiscardBits);
-    bitbuf >>= bits;
-    bitsleft -= bits;
-    extra = hf::EntryExtra(entry);
-    if (bitsleft < extra) FAIL(Cause::kNoDataReadBits);
-    const std::size_t distance =
-        hf::EntryValue(entry) +
-        static_cast<std::size_t>(bitbuf & ((std::uint64_t{1} << extra) - 1));
-    bitbuf >>= extra;
-    bitsleft -= extra;
-    if (distance > pos) FAIL(Cause::kDistanceTooFar);
-
-    std::uint8_t* dst = window + pos;
-    const std::uint8_t* src = dst - distance;
-    std::uint8_t* const end = dst + length;
-    if (distance >= 8) {
-      do {
-        std::memcpy(dst, src, 8);
-        dst += 8;
-        src += 8;
-      } while (dst < end);
-    } else if (distance == 1) {
-      std::memset(dst, *src, length);
-    } else {
-      do *dst++ = *src++;
-      while (dst < end);
-    }
-    pos += length;
-    if (pos >= threshold) {
-      SAVE_STATE();
-      INFLATE_TRY(Slide());
-      LOAD_STATE();
-    }
+      return bitsleft_ < kMaxCodeBits && exhausted_ ? Cause::kNoDataDiscardBits
+                                                    : Cause::kBadDistanceSymbol;
+    INFLATE_REQUIRE(bits <= bitsleft_, Cause::kNoDataDiscardBits);
+    TakeBits(bits);
+    const unsigned extra_bits = hf::EntryConsumed(entry) - hf::EntryCodeLength(entry);
+    INFLATE_REQUIRE(extra_bits <= bitsleft_, Cause::kNoDataReadBits);
+    const std::size_t distance = hf::EntryValue(entry) + TakeBits(extra_bits);
+    INFLATE_REQUIRE(distance <= pos_, Cause::kDistanceTooFar);
+    CopyMatch(window_.get() + pos_, distance, length);
+    pos_ += length;
   }
-  SAVE_STATE();
-  return Cause::kNone;
-#undef SAVE_STATE
-#undef LOAD_STATE
-#undef REFILL
-#undef FAIL
 }
 
 Cause InflateEngine::Run() {
@@ -507,7 +723,7 @@ Cause InflateEngine::Run() {
     switch (type) {
       case 0: INFLATE_TRY(StoredBlock()); break;
       case 1:
-        INFLATE_TRY(FixedTables());
+        FixedTables();
         INFLATE_TRY(HuffmanBlock());
         break;
       case 2:
