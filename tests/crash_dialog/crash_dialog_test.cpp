@@ -40,12 +40,12 @@ class CrashDialog : public ::testing::Test {
   }
   // The dialog of report n, once its program says it shows it.
   HWND WaitForDialog(int report = 1) {
-    if (!WaitUntil([&] { return Says("SHOWING " + std::to_string(report)); }, 30s)) return nullptr;
+    if (!WaitUntil([&] { return Says("SHOWING " + std::to_string(report)); })) return nullptr;
     return WaitForTopWindow(program_->ProcessId(), kTitle);
   }
   bool Says(const std::string& text) { return program_->Output().find(text) != std::string::npos; }
   bool WaitFor(const std::string& text) {
-    return WaitUntil([&] { return Says(text); }, 30s);
+    return WaitUntil([&] { return Says(text); });
   }
   HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
   void Close(HWND dialog) { Click(Item(dialog, 2)); }
@@ -220,11 +220,11 @@ TEST_F(CrashDialog, AutoCloseEndsTheDialogWithoutInput) {
 }
 
 TEST_F(CrashDialog, ClicksStopTheAutoCloseCount) {
-  Start("AutoCloseSecs=2");
+  Start("AutoCloseSecs=3");
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr) << program_->Output();
-  // Clicking faster than the count lasts keeps the dialog open past it.
-  const auto until = std::chrono::steady_clock::now() + 5s;
+  // Clicking every half second keeps the dialog open for twice its count.
+  const auto until = std::chrono::steady_clock::now() + 6s;
   while (std::chrono::steady_clock::now() < until) {
     ClickAt(Item(dialog, 101), 2, 2);
     ASSERT_FALSE(WaitUntil([&] { return Says("CHOICE 1"); }, 500ms)) << "closed although clicked";
