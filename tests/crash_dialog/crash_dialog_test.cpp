@@ -292,5 +292,21 @@ TEST_F(CrashDialog, ReproductionStepsLandInTheStoredReport) {
   EXPECT_NE(report.find("Clicked Procéder twice"), std::string::npos) << report;
 }
 
+TEST_F(CrashDialog, ProgressWindowShowsTheStepAndPercentageAndClosesOnItsMessage) {
+  Start("Progress=1");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("PROGRESS ready=1")) << program_->Output();
+  HWND progress = WaitForTopWindow(program_->ProcessId(), "Send.");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(WindowText(Item(progress, 100)), "Message 1/2: Connecting with server...");
+  EXPECT_EQ(::SendMessageA(Item(progress, 101), PBM_GETPOS, 0, 0), 40);
+  constexpr UINT kCloseSendProgress = WM_APP + 0x434C;
+  ::PostMessageA(progress, kCloseSendProgress, 0, 0);
+  ASSERT_TRUE(WaitFor("DONE")) << program_->Output();
+  EXPECT_FALSE(::IsWindow(progress));
+}
+
 }  // namespace
 }  // namespace hv::testing

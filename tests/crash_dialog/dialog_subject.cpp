@@ -6,14 +6,17 @@
 // prints what the user chose and ends the worker.
 //
 // Names: Reports (failures in a row, default 1), Other (custom data: the
-// Other page), Log (store each report in this .clf file), and option fields
+// Other page), Log (store each report in this .clf file), Progress=1 (after
+// the dialog, the delivery progress window at "Message 1/2: Connecting with
+// server..." and 40 %, until somebody closes it), and option fields
 // that override the program's build-time options: DialogFlags, LogFlags,
 // SendFlags, MailMode, WebMode, FirstTab, AutoCloseSecs, AfterErrorAction,
 // TerminateButtonThreshold, SupportLink.
 //
 // Prints "SHOWING n" before report n shows, "CHOICE n send=0|1 shot=0|1
 // copy=0|1 after=0|1 painted=0|1" after it, "REQUEST <text>" for the
-// reproduction steps, and "DONE" at the end.
+// reproduction steps, "PROGRESS ready=0|1" once the progress window has the
+// focus, and "DONE" at the end.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +25,7 @@
 
 #include "base/ansi_string.h"
 #include "crashreport/dialog/win32/error_dialog.h"
+#include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/log/log_store.h"
 #include "crashreport/report/report_text.h"
 #include "crashreport/win32/module_source.h"
@@ -38,6 +42,7 @@ struct Settings {
   int reports = 1;
   std::string other;
   std::string log;
+  bool progress = false;
   std::vector<std::pair<std::string, std::string>> options;
 };
 Settings settings;
@@ -103,6 +108,17 @@ ExceptionFacts FactsOf(const EXCEPTION_RECORD& record, TCrashModulesList& module
   return facts;
 }
 
+void ShowProgress(const TCrashModuleOptions& options) {
+  TSendDialogThread progress(options);
+  const bool ready = progress.WaitUntilReady();
+  progress.SetStatus(1, 2, SendStep::kConnecting);
+  progress.SetPercent(40);
+  Print("PROGRESS ready=" + std::to_string(ready) + "\n");
+  // Delivery would close it when done; here the test does, with the same
+  // private message.
+  for (int i = 0; i < 1200 && progress.Window() != nullptr; ++i) Sleep(50);
+}
+
 // Reports the failure the way the report procedure does, then ends the
 // failing thread.
 LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
@@ -165,6 +181,7 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
     Print("REQUEST " + input.RequestText + "\n");
     if (!input.RequestText.empty()) request.Text = BuildReportText(input);
   }
+  if (settings.progress) ShowProgress(options);
   if (!settings.log.empty()) {
     const LogStoreEvents events{[] { return true; }, [] { return false; }, [] {},
                                 [](const std::string& word, const std::string& message) {
@@ -223,6 +240,7 @@ int main(int argc, char** argv) {
     if (name == "Reports") settings.reports = std::stoi(value);
     else if (name == "Other") settings.other = value;
     else if (name == "Log") settings.log = value;
+    else if (name == "Progress") settings.progress = value == "1";
     else settings.options.emplace_back(name, value);
   }
   SubjectThreads().Add([] {
