@@ -110,8 +110,13 @@ void ErrorDialogWindow::Start() {
   compact_ = CompactWidthOf(widest_line, ::GetSystemMetrics(SM_CXFIXEDFRAME));
 
   ::SendMessageA(window_, DM_SETDEFID, IDC_CL_OK, 0);
-  ::SetFocus(Item(IDC_CL_OK));
   ApplyForm((options_.DialogFlags() & StartDetailed) != 0);
+  // Shown here rather than by the dialog loop when it first finds the queue
+  // empty: that loop takes an expired timer first, and on a busy machine the
+  // painted check would then find a window never shown and close it.
+  // Visible now, the window's paint message comes before any timer's.
+  if (!::IsWindowVisible(window_)) ::ShowWindow(window_, SW_SHOWNORMAL);
+  ::SetFocus(Item(IDC_CL_OK));
   ::SetTimer(window_, dialog_timer::kPaintedCheck, 1, nullptr);
   auto_close_.Start(window_, options_.AutoCloseSecs());
 }
