@@ -52,7 +52,7 @@ dialog dialog-detailed-modules DialogFlags=0x3F FirstTab=2 "$other"
 dialog dialog-detailed-cpu DialogFlags=0x3F FirstTab=3 "$other"
 dialog dialog-detailed-other DialogFlags=0x3F FirstTab=4 "$other"
 dialog dialog-custom-frame DialogFlags=0x9F MailMode=1
-dialog dialog-restart Reports=4 AutoCloseSecs=0
+dialog dialog-restart TerminateButtonThreshold=0
 
 (cd "$bin" && exec "$WINELOADER" crash_dialog_subject.exe LogFlags=0x32 Progress=1) >/dev/null 2>&1 &
 pid=$!

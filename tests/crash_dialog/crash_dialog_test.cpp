@@ -166,6 +166,21 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   ASSERT_TRUE(WaitFor("CHOICE 1"));
 }
 
+TEST_F(CrashDialog, TextPagesOpenAtTheirFirstLine) {
+  Start("DialogFlags=0x3F FirstTab=0 Other=custom-data-of-the-test");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND general = Page(dialog, "RichEdit");
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(general, EM_GETLINECOUNT, 0, 0) > 40; }));
+  const LRESULT selection = ::SendMessageA(general, EM_GETSEL, 0, 0);
+  EXPECT_EQ(::SendMessageA(general, EM_GETFIRSTVISIBLELINE, 0, 0), 0)
+      << "selection " << LOWORD(selection) << ".." << HIWORD(selection);
+  EXPECT_EQ(FocusOf(dialog), Item(dialog, 2)) << "OK keeps the focus";
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
 TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
   Start("DialogFlags=0x3F FirstTab=1");
   HWND dialog = WaitForDialog();

@@ -53,12 +53,13 @@ std::string WithCrLf(const std::string& text) {
 }
 
 // Read-only text boxes keep Tab, Enter and Esc for the dialog: Tab moves on,
-// Enter is OK, Esc closes.
+// Enter is OK, Esc closes. Nor does the dialog select all their text when
+// they get the focus: the caret would go to the end, and the view with it.
 LRESULT CALLBACK DialogKeysProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                      UINT_PTR, DWORD_PTR) {
   if (message == WM_GETDLGCODE) {
     const LRESULT code = ::DefSubclassProc(window, message, wparam, lparam);
-    return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   }
   return ::DefSubclassProc(window, message, wparam, lparam);
 }
@@ -112,6 +113,7 @@ void ReportPage::Place(const RECT& bounds) {
   ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
 
 INT_PTR CALLBACK ReportPage::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
