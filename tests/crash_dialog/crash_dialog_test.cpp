@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -164,6 +165,28 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   EXPECT_GT(Settings("Width"), 0) << "leaving the detailed form saved its place";
   Close(dialog);
   ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
+TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
+  Start("MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  ASSERT_EQ(FocusOf(dialog), Item(dialog, 2));
+  std::set<HWND> reached;
+  for (int step = 0; step < 12 && reached.insert(FocusOf(dialog)).second; ++step) {
+    const HWND before = FocusOf(dialog);
+    PressKey(before, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) != before; })) << "Tab moved on from step " << step;
+  }
+  for (int id : {2, 3, 4, 3000, 4000, 5000}) EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
+
+  // Alt+D is "&Details": the dialog manager finds the letter in the caption.
+  ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'd', 1 | (1 << 29));
+  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, 1000)); })) << "Alt+D opened the details";
+  ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'c', 1 | (1 << 29));
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, 5000)); })) << "Alt+C ticked the copy box";
+  PressKey(FocusOf(dialog), VK_ESCAPE);
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=1 shot=1 copy=1 after=0 painted=1")) << program_->Output();
 }
 
 TEST_F(CrashDialog, TextPagesOpenAtTheirFirstLine) {
