@@ -9,24 +9,9 @@
 # Needs crash_dialog_subject.exe and click_button.exe in BUILD_DIR/bin
 # (cmake --build BUILD_DIR --target crash_dialog_subject click_button).
 set -euo pipefail
-here=$(dirname "$(realpath "$0")")
-build_dir=$(realpath "${1:-build/win64}")
-out_dir=$(realpath -m "${2:-$build_dir/screenshots}")
-bin="$build_dir/bin"
-shots="$out_dir"
-mkdir -p "$shots"
 # shellcheck source=scripts/wizard-driving.sh
-source "$here/wizard-driving.sh"
-
-"$here/wine-session.sh" start "$build_dir"
-cleanup() {
-  stop_driver_programs
-  "$here/wine-session.sh" stop "$build_dir"
-}
-trap cleanup EXIT
-# shellcheck source=/dev/null
-source "$build_dir/wine/session.env"
-start_window_manager
+source "$(dirname "$(realpath "$0")")/wizard-driving.sh"
+open_screenshot_session "${1:-build/win64}" "${2:-}"
 # The detailed form opens at its default place and size.
 rm -f "$WINEPREFIX/drive_c/windows/CrashLog.ini"
 

@@ -28,7 +28,7 @@ class DialogFonts {
 
  private:
   RichTextFont rich_text_;
-  ScopedFont caption_, report_, list_, list_bold_, message_, link_;
+  win32::ScopedFont caption_, report_, list_, list_bold_, message_, link_;
 };
 
 }  // namespace hv

@@ -16,11 +16,21 @@ SIZE TextSize(HFONT font, const std::string& text) {
   HDC dc = ::GetDC(nullptr);
   SIZE size{};
   {
-    SelectedObject selected(dc, font);
+    win32::SelectedObject selected(dc, font);
     ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
   }
   ::ReleaseDC(nullptr, dc);
   return size;
+}
+
+void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
+  win32::ScopedBrush brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &rect, brush.get());
+}
+
+void FrameColour(HDC dc, const RECT& rect, COLORREF colour) {
+  win32::ScopedBrush brush(::CreateSolidBrush(colour));
+  ::FrameRect(dc, &rect, brush.get());
 }
 
 ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names) {
@@ -28,7 +38,7 @@ ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitma
                                           static_cast<int>(bitmap_names.size()), 0));
   if (!list) return list;
   for (const char* name : bitmap_names) {
-    ScopedBitmap bitmap(static_cast<HBITMAP>(
+    win32::ScopedBitmap bitmap(static_cast<HBITMAP>(
         ::LoadImageA(DialogModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (bitmap) ::ImageList_AddMasked(list.get(), bitmap.get(), RGB(255, 0, 255));
   }

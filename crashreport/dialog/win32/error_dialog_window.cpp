@@ -130,7 +130,7 @@ int ErrorDialogWindow::MessageHeight(int width) const {
   RECT bounds{0, 0, std::max(width, 1), 0};
   HDC dc = ::GetDC(window_);
   {
-    SelectedObject font(dc, fonts_.Message());
+    win32::SelectedObject font(dc, fonts_.Message());
     ::DrawTextA(dc, text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   }
   ::ReleaseDC(window_, dc);
@@ -257,7 +257,7 @@ void ErrorDialogWindow::Paint() {
   ::ImageList_Draw(error_sign_.get(), 0, dc, kMargin, kMargin, ILD_TRANSPARENT);
   if (bottom_.SupportLink) {
     RECT link = LinkRect();
-    SelectedObject font(dc, fonts_.Link());
+    win32::SelectedObject font(dc, fonts_.Link());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, link_hover_ ? kLinkHoverColour : kLinkColour);
     ::DrawTextA(dc, options_.Text(dialog_text::kSupportLink).c_str(), -1, &link,
@@ -282,12 +282,8 @@ void ErrorDialogWindow::Close() {
 }
 
 INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  if ((options_.DialogFlags() & CustomFrame) != 0) {
-    LRESULT result = 0;
-    if (CustomFrameMessage(window_, message, wparam, fonts_, options_.Text(dialog_text::kErrorCaption), result)) {
-      ::SetWindowLongPtrA(window_, DWLP_MSGRESULT, result);
-      return TRUE;
-    }
+  if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(dialog_text::kErrorCaption))) {
+    return TRUE;
   }
   switch (message) {
     case WM_COMMAND:

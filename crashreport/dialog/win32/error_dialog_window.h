@@ -52,7 +52,7 @@ class ErrorDialogWindow {
   std::string settings_file_;
   DialogCoordinates coordinates_;
   ScopedImageList error_sign_;
-  ScopedBrush background_;
+  win32::ScopedBrush background_;
   AutoCloseCounter auto_close_;
   ForegroundKeeper foreground_;
   std::unique_ptr<ReportPage> page_;

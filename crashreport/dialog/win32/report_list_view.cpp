@@ -27,16 +27,6 @@ int IconIndex(ListIcon icon) {
   }
 }
 
-void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
-  ScopedBrush brush(::CreateSolidBrush(colour));
-  ::FillRect(dc, &rect, brush.get());
-}
-
-void FrameColour(HDC dc, const RECT& rect, COLORREF colour) {
-  ScopedBrush brush(::CreateSolidBrush(colour));
-  ::FrameRect(dc, &rect, brush.get());
-}
-
 void SendToMailslot(const std::string& message) {
   win32::ScopedFileHandle slot(::CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -181,7 +171,7 @@ void TListViewItems::Draw(const DRAWITEMSTRUCT& item) {
                             : row->Calling   ? kCallingHeadingText
                                              : kRunningHeadingText;
     ::SetTextColor(dc, colour);
-    SelectedObject font(dc, fonts_.ListBold());
+    win32::SelectedObject font(dc, fonts_.ListBold());
     ::DrawTextA(dc, row->Cells[0].c_str(), -1, &text,
                 DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   } else if (row->RowKind == ListRow::Kind::kEntry) {
@@ -191,7 +181,7 @@ void TListViewItems::Draw(const DRAWITEMSTRUCT& item) {
       ::ImageList_Draw(icons_.get(), icon, dc, bounds.left + indent + 2, top, ILD_TRANSPARENT);
     }
     ::SetTextColor(dc, RGB(0, 0, 0));
-    SelectedObject font(dc, fonts_.List());
+    win32::SelectedObject font(dc, fonts_.List());
     int left = bounds.left;
     for (std::size_t cell = 0; cell < columns_.size() && cell < row->Cells.size(); ++cell) {
       const int width = static_cast<int>(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, cell, 0));

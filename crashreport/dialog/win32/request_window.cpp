@@ -58,7 +58,7 @@ class RequestWindow {
     RECT measured{0, 0, kTextWidth, 0};
     HDC dc = ::GetDC(window);
     {
-      SelectedObject font(dc, fonts_.Message());
+      win32::SelectedObject font(dc, fonts_.Message());
       ::DrawTextA(dc, prompt_text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     }
     ::ReleaseDC(window, dc);
@@ -81,12 +81,8 @@ class RequestWindow {
   }
 
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM) {
-    if ((options_.DialogFlags() & CustomFrame) != 0) {
-      LRESULT result = 0;
-      if (CustomFrameMessage(window_, message, wparam, fonts_, options_.Text(dialog_text::kRequestCaption), result)) {
-        ::SetWindowLongPtrA(window_, DWLP_MSGRESULT, result);
-        return TRUE;
-      }
+    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(dialog_text::kRequestCaption))) {
+      return TRUE;
     }
     switch (message) {
       case WM_COMMAND:

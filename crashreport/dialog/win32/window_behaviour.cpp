@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "crashreport/dialog/win32/dialog_gdi.h"
+
 namespace hv {
 namespace {
 
@@ -25,16 +27,6 @@ COLORREF Scaled(COLORREF colour, double factor) {
              static_cast<int>(GetBValue(colour) * factor));
 }
 
-void FillRectColour(HDC dc, const RECT& rect, COLORREF colour) {
-  ScopedBrush brush(::CreateSolidBrush(colour));
-  ::FillRect(dc, &rect, brush.get());
-}
-
-void FrameRectColour(HDC dc, const RECT& rect, COLORREF colour) {
-  ScopedBrush brush(::CreateSolidBrush(colour));
-  ::FrameRect(dc, &rect, brush.get());
-}
-
 void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const std::string& caption) {
   RECT bounds{};
   ::GetWindowRect(window, &bounds);
@@ -50,25 +42,25 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
   client_edge.top += caption_height;
   const int saved = ::SaveDC(dc);
   ::ExcludeClipRect(dc, client_edge.left, client_edge.top, client_edge.right, client_edge.bottom);
-  FillRectColour(dc, bounds, kCustomFrameBackground);
+  FillColour(dc, bounds, kCustomFrameBackground);
   // Caption: bands from the outside in, each 2 pixels less on top and
   // bottom, each a little darker.
   RECT band{bounds.left + frame, bounds.top + frame, bounds.right - frame, bounds.top + frame + caption_height};
   COLORREF colour = active ? RGB(130, 154, 194) : RGB(151, 151, 151);
   const int bands = std::max(1, caption_height / 5);
   for (int i = 0; i < bands && band.top < band.bottom; ++i) {
-    FillRectColour(dc, band, colour);
+    FillColour(dc, band, colour);
     band.top += 2;
     band.bottom -= 2;
     colour = Scaled(colour, 0.96);
   }
-  FrameRectColour(dc, bounds, active ? RGB(64, 64, 64) : RGB(48, 48, 48));
+  FrameColour(dc, bounds, active ? RGB(64, 64, 64) : RGB(48, 48, 48));
   RECT inner = bounds;
   ::InflateRect(&inner, -1, -1);
-  FrameRectColour(dc, inner, active ? RGB(128, 128, 128) : RGB(96, 96, 96));
+  FrameColour(dc, inner, active ? RGB(128, 128, 128) : RGB(96, 96, 96));
   RECT text{bounds.left + frame + 4, bounds.top + frame, bounds.right - frame, bounds.top + frame + caption_height};
   ::SetBkMode(dc, TRANSPARENT);
-  SelectedObject font(dc, fonts.Caption());
+  win32::SelectedObject font(dc, fonts.Caption());
   if (active) {
     RECT shadow = text;
     ::OffsetRect(&shadow, 1, 0);
@@ -140,16 +132,17 @@ void ForegroundKeeper::Tick() {
   }
 }
 
-bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const DialogFonts& fonts,
-                        const std::string& caption, LRESULT& result) {
+bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const TCrashModuleOptions& options,
+                        const DialogFonts& fonts, const std::string& caption) {
+  if ((options.DialogFlags() & CustomFrame) == 0) return false;
   switch (message) {
     case WM_NCPAINT:
       PaintCustomFrame(window, ::GetActiveWindow() == window, fonts, caption);
-      result = 0;
+      ::SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
       return true;
     case WM_NCACTIVATE:
       PaintCustomFrame(window, wparam != FALSE, fonts, caption);
-      result = TRUE;
+      ::SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
       return true;
     default:
       return false;
