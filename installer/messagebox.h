@@ -35,7 +35,7 @@ class Tmessageform : public TForm {
   void Timer1Timer();
 
  private:
-  hv::ui::ScopedIcon icon_;
+  hv::win32::ScopedIcon icon_;
 };
 
 // The message window of the program: set while one exists.

@@ -181,7 +181,7 @@ void TForm1::PaintHeader(HDC dc, const RECT& area) {
     int share = height > 1 ? y * 255 / (height - 1) : 0;
     COLORREF color = RGB(255 + (GetRValue(kHeaderBlue) - 255) * share / 255, 255 + (GetGValue(kHeaderBlue) - 255) * share / 255,
                          255 + (GetBValue(kHeaderBlue) - 255) * share / 255);
-    hv::ui::ScopedBrush brush(::CreateSolidBrush(color));
+    hv::win32::ScopedBrush brush(::CreateSolidBrush(color));
     RECT line{area.left, area.top + y, area.right, area.top + y + 1};
     ::FillRect(dc, &line, brush.get());
   }
@@ -189,8 +189,8 @@ void TForm1::PaintHeader(HDC dc, const RECT& area) {
 
   RECT word{area.right - 189 - 12, (height - 60) / 2, area.right - 12, (height - 60) / 2 + 60};
   hv::ui::DrawHeartbeat(dc, word.left - 44, (height - 40) / 2, 40);
-  hv::ui::ScopedFont font = hv::ui::CreateFontHandle({"Tahoma", 53, true, false, clBlack});
-  hv::ui::SelectedObject selected(dc, font.get());
+  hv::win32::ScopedFont font = hv::ui::CreateFontHandle({"Tahoma", 53, true, false, clBlack});
+  hv::win32::SelectedObject selected(dc, font.get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, RGB(0, 0, 0));
   ::DrawTextA(dc, "helvin", 6, &word, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

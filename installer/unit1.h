@@ -131,8 +131,8 @@ class TForm1 : public TForm {
   void LayOut();
 
   hv::ApplicationMessageProcessor message_processor_;
-  hv::ui::ScopedIcon icon_;
-  hv::ui::ScopedIcon small_icon_;
+  hv::win32::ScopedIcon icon_;
+  hv::win32::ScopedIcon small_icon_;
 };
 
 extern TForm1* Form1;

@@ -8,24 +8,9 @@
 # Needs install.exe, message_probe.exe and click_button.exe in BUILD_DIR/bin
 # (cmake --build BUILD_DIR --target install_wizard message_probe click_button).
 set -euo pipefail
-here=$(dirname "$(realpath "$0")")
-build_dir=$(realpath "${1:-build/win64}")
-out_dir=$(realpath -m "${2:-$build_dir/screenshots}")
-bin="$build_dir/bin"
-shots="$out_dir"
-mkdir -p "$shots"
 # shellcheck source=scripts/wizard-driving.sh
-source "$here/wizard-driving.sh"
-
-"$here/wine-session.sh" start "$build_dir"
-cleanup() {
-  stop_driver_programs
-  "$here/wine-session.sh" stop "$build_dir"
-}
-trap cleanup EXIT
-# shellcheck source=/dev/null
-source "$build_dir/wine/session.env"
-start_window_manager
+source "$(dirname "$(realpath "$0")")/wizard-driving.sh"
+open_screenshot_session "${1:-build/win64}" "${2:-}"
 
 (cd "$bin" && exec "$WINELOADER" install.exe) >/dev/null 2>&1 &
 driver_pids+=($!)

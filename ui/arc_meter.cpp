@@ -42,7 +42,7 @@ void TArcMeter::ProgressChanged() {
 
 void TArcMeter::Paint(HDC dc, const RECT& client) {
   ::FillRect(dc, &client, BackgroundBrush());
-  hv::ui::ScopedBrush used(::CreateSolidBrush(ColorToRGB(used_color_)));
+  hv::win32::ScopedBrush used(::CreateSolidBrush(ColorToRGB(used_color_)));
   auto orientation = orientation_ == TMeterOrientation::moHorizontal ? hv::ui::MeterOrientation::kHorizontal
                                                                       : hv::ui::MeterOrientation::kVertical;
   for (const auto& block : hv::ui::ArcMeterBlocks(orientation, client.right, client.bottom, Percent())) {
@@ -52,17 +52,17 @@ void TArcMeter::Paint(HDC dc, const RECT& client) {
   if (border_style_ != TBorderStyle::bsSingle) return;
   COLORREF top_left = ctl3d_ ? ::GetSysColor(COLOR_BTNSHADOW) : RGB(0, 0, 0);
   COLORREF bottom_right = ctl3d_ ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(0, 0, 0);
-  hv::ui::ScopedPen dark(::CreatePen(PS_SOLID, 1, top_left));
-  hv::ui::ScopedPen light(::CreatePen(PS_SOLID, 1, bottom_right));
+  hv::win32::ScopedPen dark(::CreatePen(PS_SOLID, 1, top_left));
+  hv::win32::ScopedPen light(::CreatePen(PS_SOLID, 1, bottom_right));
   int right = client.right - 1;
   int bottom = client.bottom - 1;
   {
-    hv::ui::SelectedObject pen(dc, dark.get());
+    hv::win32::SelectedObject pen(dc, dark.get());
     ::MoveToEx(dc, 0, bottom, nullptr);
     ::LineTo(dc, 0, 0);
     ::LineTo(dc, right, 0);
   }
-  hv::ui::SelectedObject pen(dc, light.get());
+  hv::win32::SelectedObject pen(dc, light.get());
   ::MoveToEx(dc, right, 0, nullptr);
   ::LineTo(dc, right, bottom);
   ::LineTo(dc, -1, bottom);

@@ -16,7 +16,7 @@ void TCheckListBox::FontChanged() {
   TEXTMETRICA metrics;
   HDC dc = ::GetDC(Handle());
   {
-    hv::ui::SelectedObject font(dc, FontHandle());
+    hv::win32::SelectedObject font(dc, FontHandle());
     ::GetTextMetricsA(dc, &metrics);
   }
   ::ReleaseDC(Handle(), dc);
@@ -73,7 +73,7 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   text.resize(static_cast<size_t>(length > 0 ? length : 0));
   RECT text_area = item.rcItem;
   text_area.left = box.right + 4;
-  hv::ui::SelectedObject font(dc, FontHandle());
+  hv::win32::SelectedObject font(dc, FontHandle());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &text_area,

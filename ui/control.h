@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "platform/windows/gdi_object.h"
 #include "ui/color.h"
 #include "ui/font.h"
-#include "ui/gdi_object.h"
 
 #include "ui/component.h"
 
@@ -119,9 +119,9 @@ class TControl : public TComponent {
   WNDPROC system_procedure_ = nullptr;  // the system class's procedure, subclassed
   bool own_class_ = false;
   TFont font_;
-  hv::ui::ScopedFont font_handle_;
+  hv::win32::ScopedFont font_handle_;
   TColor color_ = clNone;
-  hv::ui::ScopedBrush brush_;
+  hv::win32::ScopedBrush brush_;
   TColor brush_color_ = clNone;
   TAlign align_ = TAlign::alNone;
 };

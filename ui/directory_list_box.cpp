@@ -150,7 +150,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - kIconSize) / 2;
   hv::ui::DrawFolderGlyph(dc, x, y, entry.open);
   RECT text_area{x + kIconSize + 3, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-  hv::ui::SelectedObject font(dc, FontHandle());
+  hv::win32::SelectedObject font(dc, FontHandle());
   SIZE extent;
   ::GetTextExtentPoint32A(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), &extent);
   RECT highlight{text_area.left - 1, text_area.top, text_area.left + extent.cx + 2, text_area.bottom};

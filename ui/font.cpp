@@ -2,7 +2,7 @@
 
 namespace hv::ui {
 
-ScopedFont CreateFontHandle(const TFont& font) {
+win32::ScopedFont CreateFontHandle(const TFont& font) {
   LOGFONTA description{};
   description.lfHeight = -font.height;  // negative: character height, not cell height
   description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
@@ -10,7 +10,7 @@ ScopedFont CreateFontHandle(const TFont& font) {
   description.lfCharSet = DEFAULT_CHARSET;
   description.lfQuality = DEFAULT_QUALITY;
   font.name.copy(description.lfFaceName, LF_FACESIZE - 1);
-  return ScopedFont(::CreateFontIndirectA(&description));
+  return win32::ScopedFont(::CreateFontIndirectA(&description));
 }
 
 }  // namespace hv::ui

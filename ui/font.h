@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/windows/gdi_object.h"
 #include "ui/color.h"
-#include "ui/gdi_object.h"
 
 struct TFont {
   std::string name = "Tahoma";
@@ -22,5 +22,5 @@ inline TFont Arial(int height, TColor color = clWindowText, bool bold = false) {
 }
 
 namespace hv::ui {
-ScopedFont CreateFontHandle(const TFont& font);
+win32::ScopedFont CreateFontHandle(const TFont& font);
 }

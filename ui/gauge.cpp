@@ -38,12 +38,12 @@ void TGauge::Paint(HDC dc, const RECT& client) {
   int filled = static_cast<int>((inside.right - inside.left) * static_cast<std::int64_t>(PercentDone()) / 100);
   RECT bar{inside.left, inside.top, inside.left + filled, inside.bottom};
   RECT rest{bar.right, inside.top, inside.right, inside.bottom};
-  hv::ui::ScopedBrush fore(::CreateSolidBrush(ColorToRGB(fore_color_)));
+  hv::win32::ScopedBrush fore(::CreateSolidBrush(ColorToRGB(fore_color_)));
   ::FillRect(dc, &bar, fore.get());
   ::FillRect(dc, &rest, BackgroundBrush());
 
   std::string text = std::to_string(PercentDone()) + "%";
-  hv::ui::SelectedObject font(dc, FontHandle());
+  hv::win32::SelectedObject font(dc, FontHandle());
   ::SetBkMode(dc, TRANSPARENT);
   auto draw_clipped = [&](const RECT& clip, COLORREF color) {
     int saved = ::SaveDC(dc);

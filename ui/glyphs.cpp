@@ -22,7 +22,7 @@ class Canvas {
     bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
     selected_ = ::SelectObject(dc_.get(), bitmap_.get());
     RECT all{0, 0, size, size};
-    ScopedBrush mask(::CreateSolidBrush(kMask));
+    win32::ScopedBrush mask(::CreateSolidBrush(kMask));
     ::FillRect(dc_.get(), &all, mask.get());
   }
   Canvas(const Canvas&) = delete;
@@ -32,7 +32,7 @@ class Canvas {
   HDC dc() const { return dc_.get(); }
   // Ends the drawing: a bitmap still selected into a device context cannot
   // be copied into an image list or an icon.
-  const ScopedBitmap& Finish() {
+  const win32::ScopedBitmap& Finish() {
     ::SelectObject(dc_.get(), selected_);
     ::GdiFlush();
     return bitmap_;
@@ -45,33 +45,33 @@ class Canvas {
 
  private:
   int size_;
-  MemoryDC dc_;
-  ScopedBitmap bitmap_;
+  win32::MemoryDC dc_;
+  win32::ScopedBitmap bitmap_;
   std::uint32_t* bits_ = nullptr;
   HGDIOBJ selected_ = nullptr;
 };
 
 void FillPolygon(HDC dc, const std::vector<POINT>& points, COLORREF fill, COLORREF edge) {
-  ScopedBrush brush(::CreateSolidBrush(fill));
-  ScopedPen pen(::CreatePen(PS_SOLID, 1, edge));
-  SelectedObject b(dc, brush.get());
-  SelectedObject p(dc, pen.get());
+  win32::ScopedBrush brush(::CreateSolidBrush(fill));
+  win32::ScopedPen pen(::CreatePen(PS_SOLID, 1, edge));
+  win32::SelectedObject b(dc, brush.get());
+  win32::SelectedObject p(dc, pen.get());
   ::Polygon(dc, points.data(), static_cast<int>(points.size()));
 }
 
 void FillRoundRect(HDC dc, RECT r, int radius, COLORREF fill, COLORREF edge) {
-  ScopedBrush brush(::CreateSolidBrush(fill));
-  ScopedPen pen(::CreatePen(PS_SOLID, 1, edge));
-  SelectedObject b(dc, brush.get());
-  SelectedObject p(dc, pen.get());
+  win32::ScopedBrush brush(::CreateSolidBrush(fill));
+  win32::ScopedPen pen(::CreatePen(PS_SOLID, 1, edge));
+  win32::SelectedObject b(dc, brush.get());
+  win32::SelectedObject p(dc, pen.get());
   ::RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
 }
 
 void ThickLine(HDC dc, const std::vector<POINT>& points, int width, COLORREF color) {
   LOGBRUSH brush{BS_SOLID, color, 0};
-  ScopedPen pen(::ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+  win32::ScopedPen pen(::ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
                                static_cast<DWORD>(width), &brush, 0, nullptr));
-  SelectedObject p(dc, pen.get());
+  win32::SelectedObject p(dc, pen.get());
   ::Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
 
@@ -105,13 +105,13 @@ HIMAGELIST CreateGlyph(Glyph glyph) {
   DrawGlyph(canvas.dc(), glyph);
   HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0);
   if (list) {
-    const ScopedBitmap& bitmap = canvas.Finish();
+    const win32::ScopedBitmap& bitmap = canvas.Finish();
     ImageList_AddMasked(list, bitmap.get(), kMask);
   }
   return list;
 }
 
-ScopedIcon CreateProgramIcon(int size) {
+win32::ScopedIcon CreateProgramIcon(int size) {
   Canvas canvas(size);
   HDC dc = canvas.dc();
   int edge = size / 16;
@@ -119,7 +119,7 @@ ScopedIcon CreateProgramIcon(int size) {
   int arm = size / 7;
   int middle = size / 2;
   int reach = size * 5 / 16;
-  ScopedBrush white(::CreateSolidBrush(RGB(255, 255, 255)));
+  win32::ScopedBrush white(::CreateSolidBrush(RGB(255, 255, 255)));
   RECT vertical{middle - arm, middle - reach, middle + arm, middle + reach};
   RECT horizontal{middle - reach, middle - arm, middle + reach, middle + arm};
   ::FillRect(dc, &vertical, white.get());
@@ -136,20 +136,20 @@ ScopedIcon CreateProgramIcon(int size) {
         mask_bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
         canvas.Clear(x, y);
       }
-  ScopedBitmap mask(::CreateBitmap(size, size, 1, 1, mask_bits.data()));
-  const ScopedBitmap& color = canvas.Finish();
+  win32::ScopedBitmap mask(::CreateBitmap(size, size, 1, 1, mask_bits.data()));
+  const win32::ScopedBitmap& color = canvas.Finish();
   ICONINFO info{TRUE, 0, 0, mask.get(), color.get()};
-  return ScopedIcon(::CreateIconIndirect(&info));
+  return win32::ScopedIcon(::CreateIconIndirect(&info));
 }
 
 void DrawHeartbeat(HDC dc, int left, int top, int size) {
   // Two circles and a triangle make the heart; the pulse crosses it.
   int r = size / 4;
-  ScopedBrush red(::CreateSolidBrush(RGB(200, 45, 55)));
-  ScopedPen edge(::CreatePen(PS_SOLID, 1, RGB(150, 25, 35)));
+  win32::ScopedBrush red(::CreateSolidBrush(RGB(200, 45, 55)));
+  win32::ScopedPen edge(::CreatePen(PS_SOLID, 1, RGB(150, 25, 35)));
   {
-    SelectedObject b(dc, red.get());
-    SelectedObject p(dc, edge.get());
+    win32::SelectedObject b(dc, red.get());
+    win32::SelectedObject p(dc, edge.get());
     ::Ellipse(dc, left + size / 8, top + size / 8, left + size / 8 + 2 * r + 1, top + size / 8 + 2 * r + 1);
     ::Ellipse(dc, left + size / 2 - 1, top + size / 8, left + size / 2 + 2 * r, top + size / 8 + 2 * r + 1);
     POINT triangle[] = {{left + size / 8 + 1, top + size / 8 + r + 3},

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "ui/gdi_object.h"
+#include "platform/windows/gdi_object.h"
 
 namespace hv::ui {
 
@@ -15,7 +15,7 @@ enum class Glyph { kPrevious, kNext, kProceed, kAbandon, kYes, kNo, kOk };
 HIMAGELIST CreateGlyph(Glyph glyph);
 
 // The program icon: a blue tile with the white medical cross.
-ScopedIcon CreateProgramIcon(int size);
+win32::ScopedIcon CreateProgramIcon(int size);
 
 // The header's picture: a heart with a pulse line, size x size pixels.
 void DrawHeartbeat(HDC dc, int left, int top, int size);

@@ -27,7 +27,7 @@ void TPanel::Paint(HDC dc, const RECT& client) {
   }
   std::string caption = Caption();
   if (caption.empty()) return;
-  hv::ui::SelectedObject font(dc, FontHandle());
+  hv::win32::SelectedObject font(dc, FontHandle());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ColorToRGB(Font().color));
   ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &area,

@@ -68,9 +68,13 @@ bool LogFileUsable(const std::string& file_name, bool for_reading) {
 
 std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name,
                         bool for_reading) {
-  const std::string planned = PlannedLogFileName(options, computer_name);
+  return UsableOrProfileFileName(PlannedLogFileName(options, computer_name),
+                                 options.ModuleFileName(), for_reading);
+}
+
+std::string UsableOrProfileFileName(const std::string& planned, const std::string& module,
+                                    bool for_reading) {
   if (LogFileUsable(planned, for_reading)) return planned;
-  const std::string& module = options.ModuleFileName();
   const std::string program = FileNamePart(module.substr(0, ExtensionStart(module)));
   const std::string folder = EnvironmentText("UserProfile").value_or(std::string()) +
                              PathDelimiter() + "CrashLog" + PathDelimiter() + program +

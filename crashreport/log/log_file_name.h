@@ -19,6 +19,12 @@ std::string PlannedLogFileName(const TCrashModuleOptions& options,
 std::string LogFileName(const TCrashModuleOptions& options, const std::string& computer_name,
                         bool for_reading);
 
+// The planned file when it can be opened for writing (or, with for_reading,
+// for reading); else the same file name in <profile>\CrashLog\<program
+// name>, the program being the module's file name; else the planned one.
+std::string UsableOrProfileFileName(const std::string& planned, const std::string& module_file_name,
+                                    bool for_reading);
+
 // Whether the file can be opened for writing (created and removed again when
 // it did not exist) or for reading.
 bool LogFileUsable(const std::string& file_name, bool for_reading);

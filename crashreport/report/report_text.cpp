@@ -9,8 +9,9 @@ std::string ConsoleReportText(const TCrashModuleOptions& options, const std::str
 ReportText BuildReportText(const ReportInput& input) {
   ReportText report;
   report.General = GeneralSectionText(input);
+  report.Cpu = CpuSectionText(input);
   report.Whole = report.General + "\r\n" + CallStackSectionText(input) + ModulesSectionText(input) +
-                 CpuSectionText(input);
+                 report.Cpu;
   return report;
 }
 

@@ -12,6 +12,7 @@ inline constexpr const char* kReportBanner = "CrashLog 5.1.3";
 
 struct ReportText {
   std::string General;  // banner, General, Other and Request sections
+  std::string Cpu;      // the CPU section, also at the end of Whole
   std::string Whole;    // the complete report
 };
 

@@ -63,6 +63,20 @@ DateTime AddMinutes(const DateTime& value, std::int64_t minutes) {
   return result;
 }
 
+std::string ModifiedDateText(const DateTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return text;
+}
+
+std::string ModuleFolderText(const std::string& path) {
+  const auto slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return {};
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
 std::string ReportDate(const DateTime& local, int utc_offset_minutes) {
   const long hours = std::lround(utc_offset_minutes / 60.0);
   char text[64];

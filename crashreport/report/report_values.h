@@ -28,6 +28,12 @@ std::string HexText(std::uint64_t value, int digits);
 std::string ReportDate(const DateTime& local, int utc_offset_minutes);
 DateTime AddMinutes(const DateTime& value, std::int64_t minutes);
 
+// A file's last-write time as "yyyy-mm-dd hh:nn:ss".
+std::string ModifiedDateText(const DateTime& time);
+// The folder of a file without its final backslash, except for a drive root
+// ("C:\").
+std::string ModuleFolderText(const std::string& path);
+
 // "2 days, 3 hours, 4 minutes, 5 seconds"; days and hours only when not 0.
 std::string UpTimeText(std::uint64_t milliseconds);
 // Whole megabytes, to the nearest, and " Mb".

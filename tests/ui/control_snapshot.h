@@ -1,8 +1,8 @@
 #pragma once
 // A control's client area as it draws itself (through WM_PRINTCLIENT, so it
 // need not be on screen), read pixel by pixel.
+#include "platform/windows/gdi_object.h"
 #include "ui/control.h"
-#include "ui/gdi_object.h"
 
 namespace hv::testing {
 
@@ -13,8 +13,8 @@ class ControlSnapshot {
 
  private:
   // The bitmap outlives the context it stays selected into.
-  hv::ui::ScopedBitmap bitmap_;
-  hv::ui::MemoryDC dc_;
+  hv::win32::ScopedBitmap bitmap_;
+  hv::win32::MemoryDC dc_;
 };
 
 }  // namespace hv::testing

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace hv::ui {
+namespace hv::win32 {
 
 struct DeleteGdiObject {
   void operator()(HGDIOBJ object) const noexcept { ::DeleteObject(object); }
@@ -72,4 +72,4 @@ class MemoryDC {
   HDC dc_;
 };
 
-}  // namespace hv::ui
+}  // namespace hv::win32

@@ -1,0 +1,48 @@
+#include "crashreport/dialog/win32/dialog_gdi.h"
+
+#include <string>
+
+namespace hv {
+
+HMODULE DialogModule() {
+  HMODULE module = nullptr;
+  ::GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&DialogModule), &module);
+  return module;
+}
+
+SIZE TextSize(HFONT font, const std::string& text) {
+  HDC dc = ::GetDC(nullptr);
+  SIZE size{};
+  {
+    win32::SelectedObject selected(dc, font);
+    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  }
+  ::ReleaseDC(nullptr, dc);
+  return size;
+}
+
+void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
+  win32::ScopedBrush brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &rect, brush.get());
+}
+
+void FrameColour(HDC dc, const RECT& rect, COLORREF colour) {
+  win32::ScopedBrush brush(::CreateSolidBrush(colour));
+  ::FrameRect(dc, &rect, brush.get());
+}
+
+ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names) {
+  ScopedImageList list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK,
+                                          static_cast<int>(bitmap_names.size()), 0));
+  if (!list) return list;
+  for (const char* name : bitmap_names) {
+    win32::ScopedBitmap bitmap(static_cast<HBITMAP>(
+        ::LoadImageA(DialogModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (bitmap) ::ImageList_AddMasked(list.get(), bitmap.get(), RGB(255, 0, 255));
+  }
+  return list;
+}
+
+}  // namespace hv

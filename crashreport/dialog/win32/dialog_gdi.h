@@ -1,0 +1,37 @@
+#pragma once
+// Owners of the GDI objects and image lists the dialog windows draw with.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/windows/gdi_object.h"
+#include "platform/windows/scoped_handle.h"
+
+namespace hv {
+
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type list) noexcept { ::ImageList_Destroy(list); }
+};
+
+using ScopedImageList = win32::ScopedHandle<ImageListTraits>;
+
+// The module whose resources hold the dialog templates and bitmaps: the one
+// this code is linked into.
+HMODULE DialogModule();
+
+// Text extent of a single line in a font, prefix characters ("&") taken as
+// text.
+SIZE TextSize(HFONT font, const std::string& text);
+
+// A rectangle filled, or framed one pixel wide, in a colour.
+void FillColour(HDC dc, const RECT& rect, COLORREF colour);
+void FrameColour(HDC dc, const RECT& rect, COLORREF colour);
+
+// A masked image list of bitmaps from the resources; magenta is transparent.
+ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names);
+
+}  // namespace hv

@@ -1,0 +1,350 @@
+// The error dialog as a user meets it: crash_dialog_subject fails for real
+// and shows its report; the test finds the windows by class and text and
+// drives them with real messages from this process.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+#include "tests/wizard/window_driver.h"
+
+namespace hv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "Error.";
+
+class CrashDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(windows, MAX_PATH);
+    settings_file_ = std::string(windows) + "\\CrashLog.ini";
+    std::error_code ignored;
+    std::filesystem::remove(settings_file_, ignored);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(settings_file_, ignored);
+  }
+
+  void Start(const std::string& arguments) {
+    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\crash_dialog_subject.exe", arguments, "");
+  }
+  // The dialog of report n, once its program says it shows it.
+  HWND WaitForDialog(int report = 1) {
+    if (!WaitUntil([&] { return Says("SHOWING " + std::to_string(report)); })) return nullptr;
+    return WaitForTopWindow(program_->ProcessId(), kTitle);
+  }
+  bool Says(const std::string& text) { return program_->Output().find(text) != std::string::npos; }
+  bool WaitFor(const std::string& text) {
+    return WaitUntil([&] { return Says(text); });
+  }
+  HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
+  void Close(HWND dialog) { Click(Item(dialog, 2)); }
+  int Settings(const char* key, int missing = -99999) {
+    return static_cast<int>(::GetPrivateProfileIntA("Coordinates", key, missing, settings_file_.c_str()));
+  }
+  void WriteSettings(const std::string& text) {
+    std::ofstream(settings_file_, std::ios::binary) << "[Coordinates]\r\n" << text;
+  }
+  HWND Page(HWND dialog, const char* content_class) {
+    HWND content = nullptr;
+    WaitUntil([&] {
+      for (HWND window : FindControls(dialog, content_class))
+        if (IsShown(window)) content = window;
+      return content != nullptr;
+    });
+    return content;
+  }
+
+  std::string settings_file_;
+  std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_F(CrashDialog, CompactFormShowsTheMessageAndOkWithoutSendBoxes) {
+  Start("MailMode=0 WebMode=0 DialogFlags=0x17");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  const std::string message = WindowText(Item(dialog, 101));
+  EXPECT_NE(message.find("Violation d'accès à l'adresse "), std::string::npos) << message;
+  EXPECT_NE(message.find("crash_dialog_subject.exe"), std::string::npos) << message;
+  EXPECT_NE(message.find("Ecriture de l'adresse 0000000000000000"), std::string::npos) << message;
+  EXPECT_TRUE(IsShown(Item(dialog, 2)));
+  EXPECT_EQ(WindowText(Item(dialog, 2)), "&OK");
+  EXPECT_EQ(FocusOf(dialog), Item(dialog, 2)) << "OK has the focus";
+  EXPECT_FALSE(IsShown(Item(dialog, 3000))) << "no send box without delivery";
+  EXPECT_FALSE(IsShown(Item(dialog, 4000))) << "no screenshot box without delivery";
+  EXPECT_FALSE(IsShown(Item(dialog, 5000))) << "no copy option asked";
+  EXPECT_FALSE(IsShown(Item(dialog, 1000))) << "the tabs belong to the detailed form";
+  EXPECT_FALSE(IsShown(Item(dialog, 3))) << "no terminate button for the first report";
+  EXPECT_EQ(WindowText(Item(dialog, 4)), "&Details >>");
+  // The bottom area is gone: the buttons end 8 pixels above the client's
+  // bottom edge.
+  RECT client{}, ok = ScreenRect(Item(dialog, 2));
+  ::GetClientRect(dialog, &client);
+  POINT bottom{0, client.bottom};
+  ::ClientToScreen(dialog, &bottom);
+  EXPECT_EQ(bottom.y - ok.bottom, 8);
+
+  PressKey(Item(dialog, 2), VK_RETURN);  // Enter is OK
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=0 shot=0 copy=0 after=0 painted=1")) << program_->Output();
+  ASSERT_TRUE(WaitFor("DONE"));
+}
+
+TEST_F(CrashDialog, SendBoxesShowWithDeliveryAndTheScreenshotFollowsTheSendBox) {
+  Start("MailMode=1 DialogFlags=0x1F");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND send = Item(dialog, 3000), shot = Item(dialog, 4000);
+  EXPECT_TRUE(IsShown(send));
+  EXPECT_TRUE(IsChecked(send));
+  EXPECT_EQ(WindowText(send), "&Send this error via Internet");
+  EXPECT_TRUE(IsShown(shot));
+  EXPECT_TRUE(IsEnabledWindow(shot));
+  EXPECT_TRUE(IsShown(Item(dialog, 5000)));
+  Click(send);
+  ASSERT_TRUE(WaitUntil([&] { return !IsEnabledWindow(shot); })) << "no screenshot without sending";
+  Click(Item(dialog, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, 5000)); }));
+  PressKey(Item(dialog, 2), VK_ESCAPE);  // Esc closes
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=0 shot=0 copy=1 after=0 painted=1")) << program_->Output();
+}
+
+TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
+  Start("Other=custom-data-of-the-test");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  Click(Item(dialog, 4));
+  HWND tabs = Item(dialog, 1000);
+  ASSERT_TRUE(WaitUntil([&] { return IsShown(tabs); }));
+  EXPECT_EQ(WindowText(Item(dialog, 4)), "<< &Details");
+  EXPECT_EQ(WindowText(Item(dialog, 101)),
+            "An error has occurred during program execution.\r\nPlease read the following information for "
+            "further details.");
+  EXPECT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5) << "General, Call Stack, Modules, CPU, Other";
+  const RECT detailed = ScreenRect(dialog);
+  EXPECT_EQ(detailed.right - detailed.left, 745) << "the default width";
+
+  HWND general = Page(dialog, "RichEdit");
+  ASSERT_NE(general, nullptr);
+  const std::string text = WindowText(general);
+  EXPECT_NE(text.find("CrashLog 5.1.3"), std::string::npos) << text;
+  EXPECT_NE(text.find("Violation d'accès"), std::string::npos) << text;
+  EXPECT_NE(text.find("custom-data-of-the-test"), std::string::npos) << text;
+
+  PressKey(tabs, VK_RIGHT);  // Call Stack
+  HWND list = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (list = Page(dialog, "SysListView32")) != nullptr; }));
+  EXPECT_GT(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  PressKey(tabs, VK_RIGHT);  // Modules
+  ASSERT_TRUE(WaitUntil([&] {
+    HWND modules = Page(dialog, "SysListView32");
+    return modules != nullptr && modules != list && ::SendMessageA(modules, LVM_GETITEMCOUNT, 0, 0) > 3;
+  }));
+  PressKey(tabs, VK_RIGHT);  // CPU
+  ASSERT_TRUE(WaitUntil([&] {
+    HWND cpu = Page(dialog, "RichEdit");
+    return cpu != nullptr && WindowText(cpu).find("Registers:") != std::string::npos;
+  }));
+  PressKey(tabs, VK_RIGHT);  // Other
+  ASSERT_TRUE(WaitUntil([&] {
+    HWND other = Page(dialog, "Edit");
+    return other != nullptr && WindowText(other) == "custom-data-of-the-test";
+  }));
+  Click(Item(dialog, 4));
+  ASSERT_TRUE(WaitUntil([&] { return !IsShown(tabs); })) << "back to the compact form";
+  EXPECT_GT(Settings("Width"), 0) << "leaving the detailed form saved its place";
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
+TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
+  Start("MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  ASSERT_EQ(FocusOf(dialog), Item(dialog, 2));
+  std::set<HWND> reached;
+  for (int step = 0; step < 12 && reached.insert(FocusOf(dialog)).second; ++step) {
+    const HWND before = FocusOf(dialog);
+    PressKey(before, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) != before; })) << "Tab moved on from step " << step;
+  }
+  for (int id : {2, 3, 4, 3000, 4000, 5000}) EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
+
+  // Alt+D is "&Details": the dialog manager finds the letter in the caption.
+  ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'd', 1 | (1 << 29));
+  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, 1000)); })) << "Alt+D opened the details";
+  ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'c', 1 | (1 << 29));
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, 5000)); })) << "Alt+C ticked the copy box";
+  PressKey(FocusOf(dialog), VK_ESCAPE);
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=1 shot=1 copy=1 after=0 painted=1")) << program_->Output();
+}
+
+TEST_F(CrashDialog, TextPagesOpenAtTheirFirstLine) {
+  Start("DialogFlags=0x3F FirstTab=0 Other=custom-data-of-the-test");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND general = Page(dialog, "RichEdit");
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(general, EM_GETLINECOUNT, 0, 0) > 40; }));
+  const LRESULT selection = ::SendMessageA(general, EM_GETSEL, 0, 0);
+  EXPECT_EQ(::SendMessageA(general, EM_GETFIRSTVISIBLELINE, 0, 0), 0)
+      << "selection " << LOWORD(selection) << ".." << HIWORD(selection);
+  EXPECT_EQ(FocusOf(dialog), Item(dialog, 2)) << "OK keeps the focus";
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
+TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
+  Start("DialogFlags=0x3F FirstTab=1");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND list = Page(dialog, "SysListView32");
+  ASSERT_NE(list, nullptr);
+  const auto rows = [&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+  const LRESULT all = rows();
+  ASSERT_GT(all, 4) << "exception thread, its creator and the main thread";
+  HWND header = FindControls(list, "SysHeader32").at(0);
+  const int first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+
+  ClickAt(list, 6, first_row);  // the first heading's sign
+  ASSERT_TRUE(WaitUntil([&] { return rows() < all; })) << "collapsed";
+  const LRESULT collapsed = rows();
+  ClickAt(list, 6, first_row);
+  ASSERT_TRUE(WaitUntil([&] { return rows() == all; })) << "expanded again";
+
+  ClickAt(list, 120, first_row, true);  // a double click on the heading's text
+  ASSERT_TRUE(WaitUntil([&] { return rows() == collapsed; }));
+  ClickAt(list, 120, first_row, true);
+  ASSERT_TRUE(WaitUntil([&] { return rows() == all; }));
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+  EXPECT_EQ(Settings("Col0"), 89) << "column widths saved when the page closes";
+}
+
+TEST_F(CrashDialog, TerminateButtonShowsFromTheFourthReportAsRestart) {
+  Start("Reports=4");
+  for (int report = 1; report <= 4; ++report) {
+    HWND dialog = WaitForDialog(report);
+    ASSERT_NE(dialog, nullptr) << program_->Output();
+    HWND terminate = Item(dialog, 3);
+    if (report <= 3) {
+      EXPECT_FALSE(IsShown(terminate)) << "report " << report;
+      Close(dialog);
+      ASSERT_TRUE(WaitFor("CHOICE " + std::to_string(report))) << program_->Output();
+      continue;
+    }
+    ASSERT_TRUE(IsShown(terminate));
+    EXPECT_EQ(WindowText(terminate), "&Restart");
+    Click(terminate);
+    ASSERT_TRUE(WaitFor("CHOICE 4 send=0 shot=0 copy=0 after=1 painted=1")) << program_->Output();
+    EXPECT_TRUE(Says("ACTION 8"));
+  }
+}
+
+TEST_F(CrashDialog, AutoCloseEndsTheDialogWithoutInput) {
+  Start("AutoCloseSecs=2");
+  ASSERT_NE(WaitForDialog(), nullptr) << program_->Output();
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=0 shot=0 copy=0 after=0 painted=1")) << program_->Output();
+}
+
+TEST_F(CrashDialog, ClicksStopTheAutoCloseCount) {
+  Start("AutoCloseSecs=3");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  // Clicking every half second keeps the dialog open for twice its count.
+  const auto until = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < until) {
+    ClickAt(Item(dialog, 101), 2, 2);
+    ASSERT_FALSE(WaitUntil([&] { return Says("CHOICE 1"); }, 500ms)) << "closed although clicked";
+  }
+  ASSERT_TRUE(WaitFor("CHOICE 1")) << "closes once the clicks stop";
+}
+
+TEST_F(CrashDialog, SavedPlaceIsRestoredAndPulledBackOntoTheScreen) {
+  WriteSettings("Width=700\r\nHeight=400\r\nLeft=100\r\nTop=50\r\n");
+  Start("DialogFlags=0x3F");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  RECT place = ScreenRect(dialog);
+  EXPECT_EQ(place.left, 100);
+  EXPECT_EQ(place.top, 50);
+  EXPECT_EQ(place.right - place.left, 700);
+  EXPECT_EQ(place.bottom - place.top, 400 + 20) << "the saved height and the copy box's row";
+  ::SetWindowPos(dialog, nullptr, 40, 60, 640, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil([&] { return ScreenRect(dialog).left == 40; }));
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+  EXPECT_EQ(Settings("Left"), 40);
+  EXPECT_EQ(Settings("Top"), 60);
+  EXPECT_EQ(Settings("Width"), 640);
+  EXPECT_EQ(Settings("Height"), 400);
+  EXPECT_EQ(Settings("WindowsState"), 1);
+  ASSERT_TRUE(program_->WaitForExit(10s));
+
+  WriteSettings("Width=700\r\nHeight=400\r\nLeft=5000\r\nTop=-3000\r\n");
+  Start("DialogFlags=0x3F");
+  dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  place = ScreenRect(dialog);
+  EXPECT_LE(place.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(place.top, 0);
+  EXPECT_EQ(place.right - place.left, 700);
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
+TEST_F(CrashDialog, ReproductionStepsLandInTheStoredReport) {
+  ScratchFolder folder("crash_dialog");
+  const std::string log = folder.File("subject.clf");
+  Start("LogFlags=0x32 Log=" + log);
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  Close(dialog);
+  HWND request = WaitForTopWindow(program_->ProcessId(), "Request");
+  ASSERT_NE(request, nullptr) << program_->Output();
+  EXPECT_EQ(WindowText(FindControls(request, "Static").at(0)), "Please describe the steps to reproduce the error:");
+  HWND edit = FindControls(request, "Edit").at(0);
+  const std::string steps = "  Clicked Procéder twice\r\nthen closed  ";
+  ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(steps.c_str()));
+  Click(FindControl(request, "Button", "&OK"));
+  ASSERT_TRUE(WaitFor("DONE")) << program_->Output();
+  // Trimmed: the blanks around the words are gone, the line break between
+  // them stays.
+  EXPECT_TRUE(Says("REQUEST Clicked Procéder twice\r")) << program_->Output();
+  EXPECT_TRUE(Says("then closed\r\n")) << program_->Output();
+  std::ifstream file(log, std::ios::binary);
+  std::stringstream stored;
+  stored << file.rdbuf();
+  const std::string report = stored.str();
+  EXPECT_NE(report.find("Request:\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Clicked Procéder twice"), std::string::npos) << report;
+}
+
+TEST_F(CrashDialog, ProgressWindowShowsTheStepAndPercentageAndClosesOnItsMessage) {
+  Start("Progress=1");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  Close(dialog);
+  ASSERT_TRUE(WaitFor("PROGRESS ready=1")) << program_->Output();
+  HWND progress = WaitForTopWindow(program_->ProcessId(), "Send.");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(WindowText(Item(progress, 100)), "Message 1/2: Connecting with server...");
+  EXPECT_EQ(::SendMessageA(Item(progress, 101), PBM_GETPOS, 0, 0), 40);
+  constexpr UINT kCloseSendProgress = WM_APP + 0x434C;
+  ::PostMessageA(progress, kCloseSendProgress, 0, 0);
+  ASSERT_TRUE(WaitFor("DONE")) << program_->Output();
+  EXPECT_FALSE(::IsWindow(progress));
+}
+
+}  // namespace
+}  // namespace hv::testing
