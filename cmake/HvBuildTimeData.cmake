@@ -23,13 +23,21 @@ function(hv_add_build_time_data target)
     return()
   endif()
   add_dependencies(${target} hv_host_tools)
+  # The delivery passwords are build settings, handed to the tool only.
+  set(secrets "")
+  if(NOT HV_MAIL_SERVER_PASSWORD STREQUAL "")
+    list(APPEND secrets --secret "MailServerPassword=${HV_MAIL_SERVER_PASSWORD}")
+  endif()
+  if(NOT HV_UPLOAD_PASSWORD STREQUAL "")
+    list(APPEND secrets --secret "UploadPassword=${HV_UPLOAD_PASSWORD}")
+  endif()
   # A new tool or new settings make the program anew, and its data with it.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${HV_CRASH_OPTIONS_FILE})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
     COMMAND ${HV_CLDATA} --image $<TARGET_FILE:${target}>.debug --output $<TARGET_FILE:${target}>
-      --options ${HV_CRASH_OPTIONS_FILE} --password ${HV_SYMBOL_PASSWORD}
+      --options ${HV_CRASH_OPTIONS_FILE} --password ${HV_SYMBOL_PASSWORD} ${secrets}
     COMMENT "Build-time data of ${target}"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES $<TARGET_FILE:${target}>.debug)

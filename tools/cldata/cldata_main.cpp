@@ -1,7 +1,7 @@
 // cldata: writes the crash reporter's build-time data into a Windows program.
 //
 //   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
-//          [--hook NUMBER=ROUTINE]...
+//          [--hook NUMBER=ROUTINE]... [--secret NAME=VALUE]...
 //
 // LINKED is the program as the linker wrote it, with its symbol table and
 // DWARF line tables; SHIPPED is the same program stripped. The tool reads the
@@ -9,6 +9,8 @@
 // (build date, hook table, stored options, symbol table with its names
 // enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
+// The passwords of delivery (MailServerPassword, UploadPassword) come only
+// from --secret, the build's settings: FILE may not name them.
 //
 // Errors are told on standard error with exit code 2; SHIPPED is then left
 // as it was.
@@ -22,12 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "base/ansi_string.h"
 #include "base/exception.h"
 #include "crashreport/callstack/build_time_data.h"
 #include "crashreport/callstack/name_cipher.h"
+#include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
 #include "tools/cldata/dwarf_lines.h"
-#include "tools/cldata/options_file.h"
 #include "tools/cldata/pe_image.h"
 #include "tools/cldata/symbol_collection.h"
 
@@ -40,7 +43,7 @@ class UsageError : public hv::Exception {
 
 const char* const kUsage =
     "usage: cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD\n"
-    "              [--hook NUMBER=ROUTINE]...\n";
+    "              [--hook NUMBER=ROUTINE]... [--secret NAME=VALUE]...\n";
 
 struct Arguments {
   std::string Image;
@@ -49,6 +52,7 @@ struct Arguments {
   std::string Password;
   bool HasPassword = false;
   std::vector<std::pair<int, std::string>> Hooks;
+  std::vector<std::pair<std::string, std::string>> Secrets;
 };
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -71,6 +75,12 @@ Arguments ParseArguments(int argc, char** argv) {
       const std::size_t equals = value.find('=');
       if (equals == std::string::npos) throw UsageError("--hook takes NUMBER=ROUTINE");
       arguments.Hooks.emplace_back(std::stoi(value.substr(0, equals)), value.substr(equals + 1));
+    } else if (flag == "--secret") {
+      const std::size_t equals = value.find('=');
+      if (equals == std::string::npos || !hv::IsSecretOption(value.substr(0, equals))) {
+        throw UsageError("--secret takes MailServerPassword=VALUE or UploadPassword=VALUE");
+      }
+      arguments.Secrets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else {
       throw UsageError("unknown argument " + flag);
     }
@@ -125,6 +135,22 @@ std::string_view SectionData(const cldata::PeImage& image, const char* name) {
   return section == nullptr ? std::string_view() : section->Data;
 }
 
+// The options file's settings with the build's secrets.
+hv::CrashOptionValues OptionsOfBuild(const Arguments& arguments) {
+  const std::string text = ReadFile(arguments.Options);
+  for (const char* secret : {"MailServerPassword", "UploadPassword"}) {
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 1)) {
+      const std::size_t line_start = text.rfind('\n', at) + 1;  // npos + 1 is 0
+      if (hv::Trim(std::string_view(text).substr(line_start, at - line_start)).empty()) {
+        throw hv::Exception(arguments.Options + " names " + secret + ": passwords are build settings");
+      }
+    }
+  }
+  hv::CrashOptionValues values = hv::ParseOptionsFile(text);
+  for (const auto& [name, value] : arguments.Secrets) hv::SetOptionValue(values, name, value);
+  return values;
+}
+
 int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
@@ -140,7 +166,7 @@ int Run(const Arguments& arguments) {
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = HookTable(arguments, routines);
-  data.StoredOptions = hv::StoreCrashOptions(cldata::ParseOptionsFile(ReadFile(arguments.Options)));
+  data.StoredOptions = hv::StoreCrashOptions(OptionsOfBuild(arguments));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);

@@ -13,11 +13,18 @@
 
 HV_DECLARE_EXCEPTION(EOptionsFile, hv::Exception);
 
-namespace cldata {
+namespace hv {
 
 hv::CrashOptionValues ParseOptionsFile(const std::string& text);
+
+// Sets one field by its name, the value as the file would give it.
+void SetOptionValue(hv::CrashOptionValues& values, const std::string& name, const std::string& value);
+
+// The fields that hold secrets (the SMTP and upload passwords): build
+// settings, never written in a repository's options file.
+bool IsSecretOption(const std::string& name);
 
 // Windows-1252 of a UTF-8 text; EOptionsFile for characters it lacks.
 std::string Utf8ToWindows1252(const std::string& text);
 
-}  // namespace cldata
+}  // namespace hv

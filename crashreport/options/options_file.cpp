@@ -1,4 +1,4 @@
-#include "tools/cldata/options_file.h"
+#include "crashreport/options/options_file.h"
 
 #include <charconv>
 #include <functional>
@@ -8,10 +8,9 @@
 
 #include "base/ansi_string.h"
 
-namespace cldata {
+namespace hv {
 namespace {
 
-using hv::CrashOptionValues;
 
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw EOptionsFile("options file, line " + std::to_string(line) + ": " + what);
@@ -161,6 +160,16 @@ std::string Utf8ToWindows1252(const std::string& text) {
   return out;
 }
 
+void SetOptionValue(hv::CrashOptionValues& values, const std::string& name, const std::string& value) {
+  const auto field = Fields().find(name);
+  if (field == Fields().end()) throw EOptionsFile("unknown option \"" + name + "\"");
+  field->second(values, value, 0);
+}
+
+bool IsSecretOption(const std::string& name) {
+  return name == "MailServerPassword" || name == "UploadPassword";
+}
+
 hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
   CrashOptionValues values;
   const std::string ansi = Utf8ToWindows1252(text);
@@ -191,4 +200,4 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
   return values;
 }
 
-}  // namespace cldata
+}  // namespace hv
