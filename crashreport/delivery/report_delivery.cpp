@@ -27,6 +27,8 @@ constexpr int kWebFtp = 3;
 constexpr int kTextInformation = 0;
 constexpr int kTextSentOk = 94;
 constexpr int kTextSentFailed = 95;
+constexpr int kTextMessage = 76;
+constexpr int kTextResolvingDns = 77;  // then 78 connecting, 79 connected, 80 sending
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   FileStream file(path, FileStream::Mode::kCreate);
@@ -96,6 +98,11 @@ bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& repor
 
 bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& report) {
   return report.DialogShown ? report.ScreenshotTicked : (options.SendFlags() & AttachScreenshot) != 0;
+}
+
+std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step) {
+  return options.Text(kTextMessage) + " " + std::to_string(recipient) + "/" + std::to_string(recipients) + ": " +
+         options.Text(kTextResolvingDns + static_cast<int>(step));
 }
 
 std::string ScreenshotFilePath() {

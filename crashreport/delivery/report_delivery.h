@@ -28,6 +28,10 @@ bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& repor
 // dialog was shown, AttachScreenshot otherwise.
 bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& report);
 
+// What the progress window shows for a step of recipient k of n: "%s %d/%d: "
+// with the text "Message", then the step's own text.
+std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step);
+
 // The temporary screenshot file, "Screenshot.png" in the temporary folder.
 std::string ScreenshotFilePath();
 
