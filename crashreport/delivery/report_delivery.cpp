@@ -161,7 +161,8 @@ void TReportDelivery::WriteTemporaryFiles() {
     log_copy_ = folder + LogCopyName(report_.LogFileName);
     WriteTextFile(log_copy_, text);
   }
-  if ((options_.SendFlags() & AttachLastWebPage) != 0) {
+  // Only CGI programs capture the pages they write.
+  if ((options_.SendFlags() & AttachLastWebPage) != 0 && report_.CgiProgram) {
     last_page_ = folder + kLastPageFileName;
     WriteTextFile(last_page_, report_.LastHtmlPage);
   }

@@ -170,7 +170,11 @@ bool IsSecretOption(const std::string& name) {
   return name == "MailServerPassword" || name == "UploadPassword";
 }
 
-hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
+namespace {
+
+enum class Secrets { kAllowed, kRefused };
+
+hv::CrashOptionValues ParseOptions(const std::string& text, Secrets secrets) {
   CrashOptionValues values;
   const std::string ansi = Utf8ToWindows1252(text);
   std::size_t start = 0;
@@ -183,6 +187,9 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
     const std::size_t equals = content.find('=');
     if (equals == std::string::npos) Fail(line, "no \"=\"");
     const std::string name = hv::Trim(std::string_view(content).substr(0, equals));
+    if (secrets == Secrets::kRefused && IsSecretOption(name)) {
+      Fail(line, name + " is a password: it comes from the build's settings");
+    }
     const std::string value = Unquoted(hv::Trim(std::string_view(content).substr(equals + 1)), line);
     if (name.rfind("Text.", 0) == 0) {
       const auto index = Number(name.substr(5), values.Texts.size() - 1, line);
@@ -196,6 +203,22 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
       if (field == Fields().end()) Fail(line, "unknown option \"" + name + "\"");
       field->second(values, value, line);
     }
+  }
+  return values;
+}
+
+}  // namespace
+
+hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
+  return ParseOptions(text, Secrets::kAllowed);
+}
+
+hv::CrashOptionValues ParseBuildOptions(const std::string& text,
+                                        const std::vector<std::pair<std::string, std::string>>& secrets) {
+  CrashOptionValues values = ParseOptions(text, Secrets::kRefused);
+  for (const auto& [name, value] : secrets) {
+    if (!IsSecretOption(name)) throw EOptionsFile("\"" + name + "\" is no password option");
+    SetOptionValue(values, name, value);
   }
   return values;
 }

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ansi_string.h"
 #include "base/exception.h"
 #include "crashreport/callstack/build_time_data.h"
 #include "crashreport/callstack/name_cipher.h"
@@ -135,22 +134,6 @@ std::string_view SectionData(const cldata::PeImage& image, const char* name) {
   return section == nullptr ? std::string_view() : section->Data;
 }
 
-// The options file's settings with the build's secrets.
-hv::CrashOptionValues OptionsOfBuild(const Arguments& arguments) {
-  const std::string text = ReadFile(arguments.Options);
-  for (const char* secret : {"MailServerPassword", "UploadPassword"}) {
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 1)) {
-      const std::size_t line_start = text.rfind('\n', at) + 1;  // npos + 1 is 0
-      if (hv::Trim(std::string_view(text).substr(line_start, at - line_start)).empty()) {
-        throw hv::Exception(arguments.Options + " names " + secret + ": passwords are build settings");
-      }
-    }
-  }
-  hv::CrashOptionValues values = hv::ParseOptionsFile(text);
-  for (const auto& [name, value] : arguments.Secrets) hv::SetOptionValue(values, name, value);
-  return values;
-}
-
 int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
@@ -166,7 +149,7 @@ int Run(const Arguments& arguments) {
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = HookTable(arguments, routines);
-  data.StoredOptions = hv::StoreCrashOptions(OptionsOfBuild(arguments));
+  data.StoredOptions = hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), arguments.Secrets));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);

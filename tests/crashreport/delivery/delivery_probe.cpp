@@ -119,6 +119,24 @@ class ProbePlatform final : public hv::DeliveryPlatform {
   std::vector<hv::DnsServer> dns_;
 };
 
+// A window with a focused edit on the screen, as a program would show when
+// its error happens; prints where the focus frame belongs.
+HWND ShowProgramWindow() {
+  const HWND window = CreateWindowExA(0, "STATIC", "Helvin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 50, 420, 220,
+                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "Dossier patient", WS_CHILD | WS_VISIBLE, 40, 60, 300,
+                                    28, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetForegroundWindow(window);
+  SetFocus(edit);
+  UpdateWindow(window);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  RECT frame{};
+  GetWindowRect(edit, &frame);
+  std::printf("focus frame %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
+  return window;
+}
+
 bool ParseServer(const std::string& text, hv::DnsServer& server) {
   unsigned a = 0, b = 0, c = 0, d = 0;
   int port = 0;
@@ -178,6 +196,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--report" && i + 1 < argc) {
       report.ReportText = ReadText(argv[++i]);
     } else if (flag == "--screenshot") {
+      ShowProgramWindow();
       const auto picture = hv::TakeScreenshot((options.SendFlags() & hv::ScreenshotActiveWindow) != 0);
       if (!picture || !hv::WriteScreenshotPng(*picture, hv::ScreenshotFilePath())) PrintLine("no screenshot");
     } else {

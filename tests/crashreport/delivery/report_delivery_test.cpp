@@ -176,6 +176,7 @@ TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter)
   options_.SetSendFlags(AttachXmlLog | AttachLastWebPage);
   options_.SetMailMode(1);
   report_.LastHtmlPage = "<html/>";
+  report_.CgiProgram = true;
   report_.TextToSend = testing::FixtureText("report_x64.txt");
   events_.added = {extras_.File("added-but-missing.txt")};
   EXPECT_TRUE(Deliver());
@@ -196,8 +197,21 @@ TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter)
   EXPECT_EQ(message.Body, "Body");
   EXPECT_EQ(message.Recipients, (std::vector<std::string>{"support@quorvane.fr"}));
   EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeEmail, kActionAfterEmail}));
-  EXPECT_TRUE(TemporaryFiles().empty());
+  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{"LastHTMLPage.html"})) << "a CGI program keeps its page";
   EXPECT_TRUE(FileExists(extras_.File("notes.txt")));
+}
+
+TEST_F(ReportDelivery, OnlyCgiProgramsAttachTheLastPage) {
+  options_.SetSendFlags(AttachLastWebPage);
+  options_.SetMailMode(1);
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.sent_files.size(), 1u);
+  EXPECT_EQ(platform_.sent_files[0].first, "install.clf");
+}
+
+TEST_F(ReportDelivery, ProgressTextsNameTheMessageAndTheStep) {
+  EXPECT_EQ(ProgressStatusText(options_, 1, 2, DeliveryStep::kResolvingDns), "Message 1/2: Resolving DNS...");
+  EXPECT_EQ(ProgressStatusText(options_, 2, 2, DeliveryStep::kSending), "Message 2/2: Sending message...");
 }
 
 TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
