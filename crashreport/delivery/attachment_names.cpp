@@ -22,16 +22,7 @@ std::string SentNameOf(std::string_view path, bool timestamp, const DateTime& ti
 }
 
 std::vector<std::string> SplitExtraFiles(std::string_view extra_files) {
-  std::vector<std::string> files;
-  std::size_t start = 0;
-  while (start <= extra_files.size()) {
-    std::size_t end = extra_files.find(';', start);
-    if (end == std::string_view::npos) end = extra_files.size();
-    std::string file = Trim(extra_files.substr(start, end - start));
-    if (!file.empty()) files.push_back(std::move(file));
-    start = end + 1;
-  }
-  return files;
+  return SplitTrimmed(extra_files, ";");
 }
 
 std::string PackStoredName(std::string_view pack_sent_name) {

@@ -28,16 +28,7 @@ std::string ContentTypeOf(std::string_view sent_name) {
 }  // namespace
 
 std::vector<std::string> SplitRecipients(std::string_view recipients) {
-  std::vector<std::string> list;
-  std::size_t start = 0;
-  while (start <= recipients.size()) {
-    std::size_t end = recipients.find_first_of(",;", start);
-    if (end == std::string_view::npos) end = recipients.size();
-    std::string one = Trim(recipients.substr(start, end - start));
-    if (!one.empty()) list.push_back(std::move(one));
-    start = end + 1;
-  }
-  return list;
+  return SplitTrimmed(recipients, ",;");
 }
 
 std::string OneLine(std::string_view text) {

@@ -133,8 +133,12 @@ bool TReportDelivery::Deliver() {
     for (const std::string& file : files) attachments_.push_back({file, SentName(file)});
     if (!pack_.empty() && !attachments_.empty()) attachments_.front().SentName = SentName(kPackFileName);
 
-    if (options_.MailMode() != 0) delivered = DeliverByMail() && delivered;
-    if (options_.WebMode() != 0) delivered = Upload() && delivered;
+    if (options_.MailMode() != 0) {
+      delivered = WithRetries(kActionBeforeEmail, kActionAfterEmail, &TReportDelivery::SendMailOnce) && delivered;
+    }
+    if (options_.WebMode() != 0) {
+      delivered = WithRetries(kActionBeforeUpload, kActionAfterUpload, &TReportDelivery::UploadOnce) && delivered;
+    }
   } catch (const std::exception&) {
     delivered = false;
   }
@@ -196,15 +200,15 @@ void TReportDelivery::Pack(std::vector<std::string>& files) {
   files = {pack};
 }
 
-bool TReportDelivery::DeliverByMail() {
-  bool sent = false;
-  if (events_.Action(kActionBeforeEmail)) {
+bool TReportDelivery::WithRetries(int before, int after, bool (TReportDelivery::*attempt)()) {
+  bool done = false;
+  if (events_.Action(before)) {
     do {
-      sent = SendMailOnce();
-    } while (!sent && events_.ActionError(kActionAfterEmail));
+      done = (this->*attempt)();
+    } while (!done && events_.ActionError(after));
   }
-  events_.Action(kActionAfterEmail);
-  return sent;
+  events_.Action(after);
+  return done;
 }
 
 bool TReportDelivery::SendMailOnce() {
@@ -299,17 +303,6 @@ bool TReportDelivery::SendBySmtp(const std::string& body) {
     }
   }
   return any_sent;
-}
-
-bool TReportDelivery::Upload() {
-  bool uploaded = false;
-  if (events_.Action(kActionBeforeUpload)) {
-    do {
-      uploaded = UploadOnce();
-    } while (!uploaded && events_.ActionError(kActionAfterUpload));
-  }
-  events_.Action(kActionAfterUpload);
-  return uploaded;
 }
 
 bool TReportDelivery::UploadOnce() {

@@ -53,11 +53,12 @@ class TReportDelivery {
   void WriteTemporaryFiles();
   std::vector<std::string> AttachmentFiles() const;
   void Pack(std::vector<std::string>& files);
-  bool DeliverByMail();
+  // ActionEvent `before`; `attempt` again while a receiver of
+  // ActionErrorEvent `after` asks for it after a failure; ActionEvent `after`.
+  bool WithRetries(int before, int after, bool (TReportDelivery::*attempt)());
   bool SendMailOnce();
   bool SendBySmtp(const std::string& body);
   bool SendThroughMailClient(const std::string& body);
-  bool Upload();
   bool UploadOnce();
   void KeepPack(const std::vector<std::string>& files);
   void RemoveTemporaryFiles();

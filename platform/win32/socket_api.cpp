@@ -128,14 +128,18 @@ void StopSocketLibrary() noexcept {
   if (auto cleanup = g_cleanup.Get(status)) cleanup();
 }
 
-SocketStatus OpenStreamSocket(SocketHandle& handle) {
+SocketStatus OpenSocket(int type, int protocol, SocketHandle& handle) {
   SocketStatus status;
   auto call = g_socket.Get(status);
   if (call == nullptr) return status;
-  const SOCKET created = call(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET created = call(AF_INET, type, protocol);
   if (created == INVALID_SOCKET) return LastError();
   handle = static_cast<SocketHandle>(created);
   return {};
+}
+
+SocketStatus OpenStreamSocket(SocketHandle& handle) {
+  return OpenSocket(SOCK_STREAM, IPPROTO_TCP, handle);
 }
 
 SocketStatus BindAnyAddress(SocketHandle handle) {
@@ -230,13 +234,7 @@ SocketStatus PeerEndpoint(SocketHandle handle, Ipv4Address& address, int& port) 
 }
 
 SocketStatus OpenDatagramSocket(SocketHandle& handle) {
-  SocketStatus status;
-  auto call = g_socket.Get(status);
-  if (call == nullptr) return status;
-  const SOCKET created = call(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (created == INVALID_SOCKET) return LastError();
-  handle = static_cast<SocketHandle>(created);
-  return {};
+  return OpenSocket(SOCK_DGRAM, IPPROTO_UDP, handle);
 }
 
 SocketStatus SendDatagram(SocketHandle handle, const Ipv4Address& address, int port,

@@ -1,11 +1,9 @@
-#include "crashreport/delivery/system_delivery_platform.h"
-
 #include <windows.h>
 #include <iphlpapi.h>
 
 #include <cstring>
-#include <random>
 
+#include "crashreport/delivery/system_platform_base.h"
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
 #include "platform/windows/scoped_handle.h"
@@ -13,48 +11,30 @@
 namespace hv {
 namespace {
 
-bool ParseAddress(const char* text, sockets::Ipv4Address& address) {
-  unsigned parts[4] = {};
-  char rest = 0;
-  if (std::sscanf(text, "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4) return false;
-  for (int i = 0; i < 4; ++i) {
-    if (parts[i] > 255) return false;
-    address.bytes[i] = static_cast<unsigned char>(parts[i]);
-  }
-  return true;
-}
-
-void AddServer(std::vector<DnsServer>& servers, const char* text) {
-  DnsServer server;
-  if (!ParseAddress(text, server.Address) || std::strcmp(text, "0.0.0.0") == 0) return;
-  for (const DnsServer& known : servers) {
-    if (std::memcmp(known.Address.bytes, server.Address.bytes, 4) == 0) return;
-  }
-  servers.push_back(server);
-}
-
 // The network configuration's servers: the current one, then the list.
-void AddConfiguredServers(std::vector<DnsServer>& servers) {
+std::vector<std::string> NetworkDnsServers() {
+  std::vector<std::string> servers;
   const win32::ScopedModule library(LoadLibraryA("iphlpapi.dll"));
-  if (!library) return;
+  if (!library) return servers;
   using GetNetworkParamsFn = DWORD(WINAPI*)(PFIXED_INFO, PULONG);
   const auto get_params =
       reinterpret_cast<GetNetworkParamsFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "GetNetworkParams")));
-  if (get_params == nullptr) return;
+  if (get_params == nullptr) return servers;
   ULONG size = 0;
-  if (get_params(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return;
+  if (get_params(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return servers;
   std::vector<unsigned char> buffer(size);
   auto* info = reinterpret_cast<PFIXED_INFO>(buffer.data());
-  if (get_params(info, &size) != ERROR_SUCCESS) return;
-  if (info->CurrentDnsServer != nullptr) AddServer(servers, info->CurrentDnsServer->IpAddress.String);
+  if (get_params(info, &size) != ERROR_SUCCESS) return servers;
+  if (info->CurrentDnsServer != nullptr) servers.emplace_back(info->CurrentDnsServer->IpAddress.String);
   for (const IP_ADDR_STRING* entry = &info->DnsServerList; entry != nullptr; entry = entry->Next) {
-    AddServer(servers, entry->IpAddress.String);
+    servers.emplace_back(entry->IpAddress.String);
   }
+  return servers;
 }
 
-class WindowsDeliveryPlatform final : public DeliveryPlatform {
+class WindowsDeliveryPlatform final : public SystemPlatformBase {
  public:
-  explicit WindowsDeliveryPlatform(ProgressWindowOpener open_progress) : open_progress_(std::move(open_progress)) {}
+  using SystemPlatformBase::SystemPlatformBase;
 
   bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
     return win32::SendWithSimpleMapi(message, failure);
@@ -65,21 +45,7 @@ class WindowsDeliveryPlatform final : public DeliveryPlatform {
   bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
     return win32::UploadWithWinInet(job, progress, failure);
   }
-  std::vector<DnsServer> DnsServers() override {
-    std::vector<DnsServer> servers;
-    AddConfiguredServers(servers);
-    AddServer(servers, HV_MX_FALLBACK_DNS);
-    return servers;
-  }
-  std::string LocalHostName() override {
-    std::string name;
-    if (!sockets::LocalHostName(name).ok()) return "localhost";
-    return name.substr(0, 250);
-  }
   std::uint32_t TickCount() override { return GetTickCount(); }
-  std::uint16_t RandomBelow65535() override {
-    return static_cast<std::uint16_t>(std::uniform_int_distribution<unsigned>(0, 65534)(random_));
-  }
   void PutOnClipboard(const std::string& text) override {
     if (!OpenClipboard(nullptr)) return;
     EmptyClipboard();
@@ -100,13 +66,9 @@ class WindowsDeliveryPlatform final : public DeliveryPlatform {
                 (success ? MB_ICONINFORMATION : MB_ICONERROR) | MB_OK | MB_TOPMOST | MB_TASKMODAL |
                     MB_SERVICE_NOTIFICATION);
   }
-  std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions& options) override {
-    return open_progress_ ? open_progress_(options) : nullptr;
-  }
 
- private:
-  ProgressWindowOpener open_progress_;
-  std::mt19937 random_{std::random_device{}()};
+ protected:
+  std::vector<std::string> ConfiguredDnsServers() override { return NetworkDnsServers(); }
 };
 
 }  // namespace
