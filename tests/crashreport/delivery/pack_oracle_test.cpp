@@ -6,8 +6,8 @@
 
 #include "crashreport/delivery/png_writer.h"
 #include "crashreport/delivery/tar_gzip_writer.h"
-#include "platform/file_stream.h"
 #include "tests/crashreport/delivery/pack_reader.h"
+#include "tests/crashreport/fixture_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace hv {
@@ -24,17 +24,12 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  FileStream file(path, FileStream::Mode::kCreate);
-  file.WriteBuffer(bytes.data(), bytes.size());
-}
-
 TEST(PackOracle, DebiansGzipAndTarOpenThePackAndGiveTheFilesBack) {
   testing::ScratchFolder folder("hvpackoracle");
   std::string binary;
   for (int i = 0; i < 70000; ++i) binary += static_cast<char>(i * 7 % 251);
-  WriteBytes(folder.File("install.clf"), "Report\r\n\r\n\r\n");
-  WriteBytes(folder.File("data.bin"), binary);
+  testing::WriteFileText(folder.File("install.clf"), "Report\r\n\r\n\r\n");
+  testing::WriteFileText(folder.File("data.bin"), binary);
   const std::string pack = folder.File("CompressFiles_20261213060509.tgz");
   TTGZWriter::WritePack(pack, "CompressFiles_20261213060509.tar",
                         {{folder.File("install.clf"), "install_20261213060509.clf"},
@@ -43,8 +38,8 @@ TEST(PackOracle, DebiansGzipAndTarOpenThePackAndGiveTheFilesBack) {
   EXPECT_NE(Output("gzip -lN '" + pack + "'").find("CompressFiles_20261213060509.tar"), std::string::npos);
   EXPECT_EQ(Output("tar -tzf '" + pack + "'"), "install_20261213060509.clf\ndata_20261213060509.bin\n");
   Output("mkdir '" + folder.File("out") + "' && tar -xzf '" + pack + "' -C '" + folder.File("out") + "'");
-  EXPECT_EQ(testing::ReadFileBytes(folder.File("out/install_20261213060509.clf")), "Report\r\n\r\n\r\n");
-  EXPECT_TRUE(testing::ReadFileBytes(folder.File("out/data_20261213060509.bin")) == binary);
+  EXPECT_EQ(testing::FileText(folder.File("out/install_20261213060509.clf")), "Report\r\n\r\n\r\n");
+  EXPECT_TRUE(testing::FileText(folder.File("out/data_20261213060509.bin")) == binary);
 }
 
 TEST(PackOracle, ImageMagickReadsThePngWithItsPaletteAndPixels) {
@@ -57,7 +52,7 @@ TEST(PackOracle, ImageMagickReadsThePngWithItsPaletteAndPixels) {
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) image.Indices.push_back(x < 2 || y < 2 || x >= 38 || y >= 28 ? 1 : 0);
   }
-  WriteBytes(folder.File("Screenshot.png"), EncodePng(image));
+  testing::WriteFileText(folder.File("Screenshot.png"), EncodePng(image));
   EXPECT_EQ(Output("identify -format '%m %w %h %[type]' '" + folder.File("Screenshot.png") + "'"),
             "PNG 40 30 Palette");
   EXPECT_EQ(Output("convert '" + folder.File("Screenshot.png") + "' -format '%[pixel:p{0,0}] %[pixel:p{20,15}]' info:"),

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace hv::testing {
 namespace {
@@ -38,14 +36,6 @@ std::string InflateWith(const std::string& compressed, int window_bits) {
 }
 
 }  // namespace
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file.good()) << path;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 std::string GunzipBytes(const std::string& gzip) {
   return InflateWith(gzip, 15 + 16);

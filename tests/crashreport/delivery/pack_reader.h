@@ -7,9 +7,6 @@
 
 namespace hv::testing {
 
-// The bytes of a whole file.
-std::string ReadFileBytes(const std::string& path);
-
 // The data of a gzip file's single member; fails the test on a bad CRC or
 // length.
 std::string GunzipBytes(const std::string& gzip);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "crashreport/delivery/attachment_names.h"
-#include "platform/file_stream.h"
 #include "tests/crashreport/fixture_file.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/delivery/pack_reader.h"
@@ -24,7 +23,7 @@ class RecordingPlatform final : public DeliveryPlatform {
   bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
     mail_client_messages.push_back(message);
     for (const auto& file : message.Files) {
-      sent_files.push_back({file.SentName, testing::ReadFileBytes(file.Path)});
+      sent_files.push_back({file.SentName, testing::FileText(file.Path)});
     }
     if (!mail_client_works) failure = "Cannot open the MAPI dll.";
     return mail_client_works;
@@ -110,11 +109,6 @@ class ScopedTemporaryFolder {
   }
 };
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  FileStream file(path, FileStream::Mode::kCreate);
-  file.WriteBuffer(bytes.data(), bytes.size());
-}
-
 class ReportDelivery : public ::testing::Test {
  protected:
   ReportDelivery() : options_("install.exe", false) {
@@ -171,7 +165,7 @@ TEST_F(ReportDelivery, DeliversOnlyWhenAWayIsSetTheReportIsNewAndTheUserAgreed) 
 }
 
 TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter) {
-  WriteBytes(extras_.File("notes.txt"), "notes");
+  testing::WriteFileText(extras_.File("notes.txt"), "notes");
   options_.SetExtraFiles(extras_.File("notes.txt") + " ; " + extras_.File("missing.txt"));
   options_.SetSendFlags(AttachXmlLog | AttachLastWebPage);
   options_.SetMailMode(1);
@@ -215,7 +209,7 @@ TEST_F(ReportDelivery, ProgressTextsNameTheMessageAndTheStep) {
 }
 
 TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
-  WriteBytes(extras_.File("notes.txt"), "notes");
+  testing::WriteFileText(extras_.File("notes.txt"), "notes");
   options_.SetExtraFiles(extras_.File("notes.txt"));
   options_.SetSendFlags(PackAttachments | TimestampAttachments);
   options_.SetMailMode(1);
@@ -315,8 +309,8 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
   options_.SetBehaviourFlags(KeepPackOnSendFailure);
   platform_.mail_client_works = false;
   platform_.mailto_works = false;
-  WriteBytes(logs_.File("install.clf"), "log");
-  WriteBytes(logs_.File("other.TGZ.txt"), "not a pack");
+  testing::WriteFileText(logs_.File("install.clf"), "log");
+  testing::WriteFileText(logs_.File("other.TGZ.txt"), "not a pack");
   for (int second = 1; second <= 12; ++second) {
     report_.ReportTime.second = second;
     report_.TextToSend = "Report " + std::to_string(second);
@@ -329,7 +323,7 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
   EXPECT_EQ(kept[9], "CompressFiles_20261213060512.tgz");
   EXPECT_EQ(kept[10], "install.clf");
   EXPECT_EQ(kept[11], "other.TGZ.txt");
-  const auto members = testing::TarMembers(testing::GunzipBytes(testing::ReadFileBytes(logs_.File(kept[9]))));
+  const auto members = testing::TarMembers(testing::GunzipBytes(testing::FileText(logs_.File(kept[9]))));
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].Name, "install_20261213060512.clf");
   EXPECT_EQ(members[0].Data, "Report 12\r\n\r\n\r\n");

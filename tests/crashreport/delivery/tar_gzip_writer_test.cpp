@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/delivery/pack_reader.h"
+#include "tests/crashreport/fixture_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace hv {
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  FileStream file(path, FileStream::Mode::kCreate);
-  file.WriteBuffer(bytes.data(), bytes.size());
-}
 
 // Bytes of every value, in a length that is no multiple of 512.
 std::string Varied(std::size_t size) {
@@ -54,13 +49,13 @@ TEST(TarGzipWriter, PackIsOneGzipMemberOfTheTarWithEveryFileByteForByte) {
       {"empty.txt", ""}, {"block.bin", Varied(512)}, {"large.bin", Varied(300001)}};
   std::vector<PackMember> members;
   for (const auto& [name, bytes] : files) {
-    WriteBytes(folder.File(name), bytes);
+    testing::WriteFileText(folder.File(name), bytes);
     members.push_back({folder.File(name), "sent_" + name});
   }
   const std::string pack = folder.File("CompressFiles.tgz");
   TTGZWriter::WritePack(pack, "CompressFiles.tar", members);
 
-  const std::string gzip = testing::ReadFileBytes(pack);
+  const std::string gzip = testing::FileText(pack);
   const std::string name_field("CompressFiles.tar\0", 18);
   EXPECT_EQ(gzip.substr(0, 10), std::string("\x1F\x8B\x08\x08\0\0\0\0\0\0", 10))
       << "magic, deflate, file name present, time 0, extra flags 0, system 0";
@@ -81,7 +76,7 @@ TEST(TarGzipWriter, PackIsOneGzipMemberOfTheTarWithEveryFileByteForByte) {
 
 TEST(TarGzipWriter, AMissingFileFailsAndLeavesNoPartialPack) {
   testing::ScratchFolder folder("hvpack");
-  WriteBytes(folder.File("here.txt"), "here");
+  testing::WriteFileText(folder.File("here.txt"), "here");
   const std::string pack = folder.File("CompressFiles.tgz");
   EXPECT_THROW(TTGZWriter::WritePack(pack, "CompressFiles.tar",
                                      {{folder.File("here.txt"), "here.txt"}, {folder.File("gone.txt"), "gone.txt"}}),

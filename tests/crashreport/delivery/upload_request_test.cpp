@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_stream.h"
+#include "tests/crashreport/fixture_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace hv {
@@ -37,10 +37,7 @@ TEST(UploadRequest, BoundaryIsDashesAndThreeHexNumbers) {
 TEST(UploadRequest, BodyHoldsFieldsThenNumberedFilesThenTheClosingBoundary) {
   testing::ScratchFolder folder("hvupload");
   const std::string bytes("a\0b\r\n--", 7);
-  {
-    FileStream file(folder.File("one.bin"), FileStream::Mode::kCreate);
-    file.WriteBuffer(bytes.data(), bytes.size());
-  }
+  testing::WriteFileText(folder.File("one.bin"), bytes);
   const std::vector<UploadFile> files = {{folder.File("one.bin"), "one.bin", bytes.size()},
                                          {folder.File("one.bin"), "two.bin", bytes.size()}};
   const MultipartBody body = BuildMultipartBody("B", {"user", "empty"}, {"clinic", ""}, files);
