@@ -444,11 +444,12 @@ class UploadDelivery(DeliveryTest):
         self.assertIn("warning ceWebHTTPError (box): HTTP error code: 500 (Internal Server Error)", output)
         self.assertIn("action error 7", output)
 
-    def test_a_closed_port_fails_with_the_library_text(self):
-        output = self.deliver(self.upload_options("127.0.0.1/in", UploadPort=str(free_port())),
-                              expect_delivered=False)
+    def test_a_closed_port_fails_with_the_library_text_and_the_report_goes_to_the_clipboard(self):
+        output = self.deliver(self.upload_options("127.0.0.1/in", UploadPort=str(free_port()), BehaviourFlags="0x20"),
+                              "--print-clipboard", expect_delivered=False)
         self.assertIn("warning ceWebHTTPError (box): HTTP error code: 12029 "
                       "(The attempt to connect to the server failed.)", output)
+        self.assertIn("clipboard: " + REPORT_TEXT.decode("cp1252").replace("\r\n", "\\r\\n"), output)
 
     def test_packed_timestamped_attachments_open_with_debians_tar_and_gzip(self):
         server = self.peer(HttpPeer())

@@ -2,7 +2,7 @@
 // ways of sending, for the tests with real peers (delivery_peers_test.py):
 //
 //   delivery_probe OPTIONS_FILE LOG_FILE TEMP_FOLDER [--dns A.B.C.D:PORT]...
-//                  [--screenshot] [--report FILE]
+//                  [--screenshot] [--report FILE] [--print-clipboard]
 //   delivery_probe --trust-authority PEM_FILE
 //
 // OPTIONS_FILE holds the module options as the build's options file does;
@@ -137,6 +137,18 @@ HWND ShowProgramWindow() {
   return window;
 }
 
+// What the clipboard holds as text after the delivery.
+void PrintClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  if (const HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const auto* text = static_cast<const char*>(GlobalLock(data))) {
+      PrintLine(std::string("clipboard: ") + text);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+}
+
 bool ParseServer(const std::string& text, hv::DnsServer& server) {
   unsigned a = 0, b = 0, c = 0, d = 0;
   int port = 0;
@@ -187,6 +199,7 @@ int main(int argc, char** argv) {
   report.ReportTime = {2026, 12, 13, 6, 5, 9, 0};
   report.DateText = "Sun, 13 Dec 2026 06:05:09 +0000";
   std::vector<hv::DnsServer> dns;
+  bool print_clipboard = false;
   for (int i = 4; i < argc; ++i) {
     const std::string flag = argv[i];
     hv::DnsServer server;
@@ -195,6 +208,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (flag == "--report" && i + 1 < argc) {
       report.ReportText = ReadText(argv[++i]);
+    } else if (flag == "--print-clipboard") {
+      print_clipboard = true;
     } else if (flag == "--screenshot") {
       ShowProgramWindow();
       const auto picture = hv::TakeScreenshot((options.SendFlags() & hv::ScreenshotActiveWindow) != 0);
@@ -213,6 +228,7 @@ int main(int argc, char** argv) {
                          dns);
   hv::TReportDelivery delivery(options, report, platform, events, events);
   const bool delivered = delivery.Deliver();
+  if (print_clipboard) PrintClipboard();
   PrintLine(delivered ? "delivered" : "not delivered");
   return delivered ? 0 : 1;
 }

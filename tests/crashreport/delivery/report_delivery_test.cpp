@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "crashreport/delivery/attachment_names.h"
+#include "crashreport/delivery/send_thread.h"
 #include "tests/crashreport/fixture_file.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/delivery/pack_reader.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -328,6 +332,37 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
   EXPECT_EQ(members[0].Name, "install_20261213060512.clf");
   EXPECT_EQ(members[0].Data, "Report 12\r\n\r\n\r\n");
   EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(ReportDelivery, InTheBackgroundItDeliversUnderTheReportLockThenHandsOver) {
+  options_.SetMailMode(1);
+  auto job = std::make_unique<BackgroundDelivery>();
+  job->Options = std::make_unique<TCrashModuleOptions>("install.exe", false);
+  job->Options->Assign(&options_);
+  job->Report = report_;
+  auto platform = std::make_unique<RecordingPlatform>();
+  RecordingPlatform* recorded = platform.get();
+  job->Platform = std::move(platform);
+  job->Events = &events_;
+  job->Warnings = &events_;
+  std::mutex report_lock;
+  std::atomic<bool> locked_while_sending{false};
+  std::atomic<int> outcome{-1};
+  job->UnderReportLock = [&](const std::function<void()>& body) {
+    const std::lock_guard<std::mutex> hold(report_lock);
+    body();
+    locked_while_sending = !recorded->mail_client_messages.empty();
+  };
+  job->After = [&](bool delivered) {
+    // The lock is free again when the after-error action runs.
+    const bool lock_free = report_lock.try_lock();
+    if (lock_free) report_lock.unlock();
+    outcome = lock_free && delivered ? 1 : 0;
+  };
+  ASSERT_TRUE(TSendThread::Start(std::move(job)));
+  EXPECT_TRUE(testing::WaitUntil([&] { return outcome != -1; }));
+  EXPECT_EQ(outcome, 1);
+  EXPECT_TRUE(locked_while_sending);
 }
 
 }  // namespace
