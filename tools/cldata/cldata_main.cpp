@@ -1,7 +1,7 @@
 // cldata: writes the crash reporter's build-time data into a Windows program.
 //
 //   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
-//          [--hook NUMBER=ROUTINE]... [--secret NAME=VALUE]...
+//          [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]
 //
 // LINKED is the program as the linker wrote it, with its symbol table and
 // DWARF line tables; SHIPPED is the same program stripped. The tool reads the
@@ -10,7 +10,8 @@
 // enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
 // The passwords of delivery (MailServerPassword, UploadPassword) come only
-// from --secret, the build's settings: FILE may not name them.
+// from SECRETS_FILE ("Name=Value" lines the build writes from its settings):
+// FILE may not name them.
 //
 // Errors are told on standard error with exit code 2; SHIPPED is then left
 // as it was.
@@ -42,7 +43,7 @@ class UsageError : public hv::Exception {
 
 const char* const kUsage =
     "usage: cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD\n"
-    "              [--hook NUMBER=ROUTINE]... [--secret NAME=VALUE]...\n";
+    "              [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]\n";
 
 struct Arguments {
   std::string Image;
@@ -51,7 +52,7 @@ struct Arguments {
   std::string Password;
   bool HasPassword = false;
   std::vector<std::pair<int, std::string>> Hooks;
-  std::vector<std::pair<std::string, std::string>> Secrets;
+  std::string SecretsFile;
 };
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -74,12 +75,8 @@ Arguments ParseArguments(int argc, char** argv) {
       const std::size_t equals = value.find('=');
       if (equals == std::string::npos) throw UsageError("--hook takes NUMBER=ROUTINE");
       arguments.Hooks.emplace_back(std::stoi(value.substr(0, equals)), value.substr(equals + 1));
-    } else if (flag == "--secret") {
-      const std::size_t equals = value.find('=');
-      if (equals == std::string::npos || !hv::IsSecretOption(value.substr(0, equals))) {
-        throw UsageError("--secret takes MailServerPassword=VALUE or UploadPassword=VALUE");
-      }
-      arguments.Secrets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    } else if (flag == "--secrets") {
+      arguments.SecretsFile = value;
     } else {
       throw UsageError("unknown argument " + flag);
     }
@@ -134,6 +131,20 @@ std::string_view SectionData(const cldata::PeImage& image, const char* name) {
   return section == nullptr ? std::string_view() : section->Data;
 }
 
+// The "Name=Value" lines of the secrets file; none without one.
+std::vector<std::pair<std::string, std::string>> Secrets(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> secrets;
+  if (file.empty()) return secrets;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    secrets.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return secrets;
+}
+
 int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
@@ -149,7 +160,8 @@ int Run(const Arguments& arguments) {
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = HookTable(arguments, routines);
-  data.StoredOptions = hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), arguments.Secrets));
+  data.StoredOptions =
+      hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);
