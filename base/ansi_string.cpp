@@ -23,6 +23,19 @@ std::string TrimRight(std::string_view text) {
 
 std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
+std::vector<std::string> SplitTrimmed(std::string_view text, std::string_view separators) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string piece = Trim(text.substr(start, end - start));
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    start = end + 1;
+  }
+  return pieces;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string result(text);
   std::transform(result.begin(), result.end(), result.begin(), AsciiUpper);

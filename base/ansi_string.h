@@ -4,6 +4,7 @@
 // the rules the installer's texts are defined with.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hv {
 
@@ -12,6 +13,8 @@ namespace hv {
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// The pieces between any of the separators, each trimmed, empty ones left out.
+std::vector<std::string> SplitTrimmed(std::string_view text, std::string_view separators);
 
 // Case mapping of the ASCII letters only, as registry names and host names
 // need; accented letters stay as they are.

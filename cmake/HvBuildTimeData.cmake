@@ -17,19 +17,47 @@ if(WIN32)
   add_compile_options(-g)
 endif()
 
+# The delivery passwords reach the tool through a file of the build folder
+# that only its owner reads: a command line shows in build logs.
+set(HV_DELIVERY_SECRETS_FILE "")
+if(WIN32 AND NOT (HV_MAIL_SERVER_PASSWORD STREQUAL "" AND HV_UPLOAD_PASSWORD STREQUAL ""))
+  set(HV_DELIVERY_SECRETS_FILE ${CMAKE_BINARY_DIR}/crash_delivery_secrets.txt)
+  set(secret_lines "")
+  if(NOT HV_MAIL_SERVER_PASSWORD STREQUAL "")
+    string(APPEND secret_lines "MailServerPassword=${HV_MAIL_SERVER_PASSWORD}\n")
+  endif()
+  if(NOT HV_UPLOAD_PASSWORD STREQUAL "")
+    string(APPEND secret_lines "UploadPassword=${HV_UPLOAD_PASSWORD}\n")
+  endif()
+  # Written only when changed: the programs are made anew when it is.
+  set(written "")
+  if(EXISTS ${HV_DELIVERY_SECRETS_FILE})
+    file(READ ${HV_DELIVERY_SECRETS_FILE} written)
+  endif()
+  if(NOT written STREQUAL secret_lines)
+    file(WRITE ${HV_DELIVERY_SECRETS_FILE} "${secret_lines}")
+  endif()
+  file(CHMOD ${HV_DELIVERY_SECRETS_FILE} PERMISSIONS OWNER_READ OWNER_WRITE)
+endif()
+
 # hv_add_build_time_data(target): for a Windows program of the project.
 function(hv_add_build_time_data target)
   if(NOT WIN32)
     return()
   endif()
   add_dependencies(${target} hv_host_tools)
+  set(secrets "")
+  if(HV_DELIVERY_SECRETS_FILE)
+    set(secrets --secrets ${HV_DELIVERY_SECRETS_FILE})
+  endif()
   # A new tool or new settings make the program anew, and its data with it.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${HV_CRASH_OPTIONS_FILE})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${HV_CRASH_OPTIONS_FILE}
+    ${HV_DELIVERY_SECRETS_FILE})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
     COMMAND ${HV_CLDATA} --image $<TARGET_FILE:${target}>.debug --output $<TARGET_FILE:${target}>
-      --options ${HV_CRASH_OPTIONS_FILE} --password ${HV_SYMBOL_PASSWORD}
+      --options ${HV_CRASH_OPTIONS_FILE} --password ${HV_SYMBOL_PASSWORD} ${secrets}
     COMMENT "Build-time data of ${target}"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES $<TARGET_FILE:${target}>.debug)

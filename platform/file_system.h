@@ -1,6 +1,9 @@
 #pragma once
 // Questions about paths, files and folders, with paths in the ANSI code page.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace hv {
 
@@ -18,5 +21,14 @@ char PathDelimiter();
 // A file name stored in the OEM code page, in the code page the file
 // functions use.
 std::string FileNameFromOem(const std::string& oem_name);
+
+// The system's folder for temporary files, with a final separator.
+std::string TemporaryFolder();
+// The last-write time of a file in seconds since 1970-01-01 UTC; nothing
+// when the file cannot be read.
+std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path);
+// The names (without folder) of the ordinary files directly in a folder,
+// in no particular order; none when the folder cannot be read.
+std::vector<std::string> OrdinaryFileNames(const std::string& folder);
 
 }  // namespace hv

@@ -58,6 +58,19 @@ SocketStatus ShutdownSending(SocketHandle handle);
 // error.
 void CloseSocket(SocketHandle handle) noexcept;
 SocketStatus LocalEndpoint(SocketHandle handle, Ipv4Address& address, int& port);
+
+// Datagrams (the crash reporter's DNS queries).
+SocketStatus OpenDatagramSocket(SocketHandle& handle);
+SocketStatus SendDatagram(SocketHandle handle, const Ipv4Address& address, int port,
+                          const void* data, std::size_t count);
+// One datagram, cut to count bytes, and where it came from.
+SocketStatus ReceiveDatagram(SocketHandle handle, void* buffer, std::size_t count,
+                             std::size_t& received, Ipv4Address& from, int& from_port);
+
+// This machine's host name as the sockets library gives it.
+SocketStatus LocalHostName(std::string& name);
+// The system's text for a Windows Sockets code ("" when it has none).
+std::string SocketErrorText(int code);
 SocketStatus PeerEndpoint(SocketHandle handle, Ipv4Address& address, int& port);
 
 }  // namespace hv::sockets

@@ -18,6 +18,8 @@ packages=(
   wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick openbox libgnutls30
   # peers and oracles for the tests and benchmarks
   nginx tinyproxy python3 zip unzip 7zip curl libcurl4-openssl-dev libdeflate-dev time
+  # the crash reports' delivery peers: SMTP, FTP and DNS
+  python3-aiosmtpd python3-pyftpdlib dnsmasq-base
 )
 
 missing=()

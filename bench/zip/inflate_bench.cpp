@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "base/memory_stream.h"
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 #include "transfer/zip/inflater.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace hv {
 
@@ -26,6 +29,32 @@ std::string FileNameFromOem(const std::string& oem_name) {
 
 char PathDelimiter() {
   return '/';
+}
+
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtime);
+}
+
+std::vector<std::string> OrdinaryFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return names;
+  while (const dirent* entry = ::readdir(directory)) {
+    struct stat info {};
+    const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + entry->d_name;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(directory);
+  return names;
 }
 
 }  // namespace hv

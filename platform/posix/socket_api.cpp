@@ -178,4 +178,45 @@ SocketStatus PeerEndpoint(SocketHandle handle, Ipv4Address& address, int& port) 
   return Endpoint(::getpeername, handle, address, port);
 }
 
+SocketStatus OpenDatagramSocket(SocketHandle& handle) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) return LastError();
+  handle = static_cast<SocketHandle>(fd);
+  return {};
+}
+
+SocketStatus SendDatagram(SocketHandle handle, const Ipv4Address& address, int port,
+                          const void* data, std::size_t count) {
+  const sockaddr_in target = ToSockaddr(address, port);
+  if (::sendto(Fd(handle), data, count, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&target),
+               sizeof target) < 0) {
+    return LastError();
+  }
+  return {};
+}
+
+SocketStatus ReceiveDatagram(SocketHandle handle, void* buffer, std::size_t count,
+                             std::size_t& received, Ipv4Address& from, int& from_port) {
+  sockaddr_in source{};
+  socklen_t length = sizeof source;
+  const ssize_t result =
+      ::recvfrom(Fd(handle), buffer, count, 0, reinterpret_cast<sockaddr*>(&source), &length);
+  if (result < 0) return LastError();
+  received = static_cast<std::size_t>(result);
+  std::memcpy(from.bytes, &source.sin_addr, 4);
+  from_port = ntohs(source.sin_port);
+  return {};
+}
+
+SocketStatus LocalHostName(std::string& name) {
+  char text[256] = {};
+  if (::gethostname(text, sizeof text - 1) != 0) return LastError();
+  name = text;
+  return {};
+}
+
+std::string SocketErrorText(int code) {
+  return code > 0 ? "Socket error # " + std::to_string(code) : std::string();
+}
+
 }  // namespace hv::sockets

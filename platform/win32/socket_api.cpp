@@ -2,6 +2,8 @@
 
 #include <winsock2.h>
 
+#include "platform/windows/system_error.h"
+
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -53,6 +55,9 @@ LazyFunction<decltype(::shutdown)> g_shutdown{"shutdown"};
 LazyFunction<decltype(::closesocket)> g_closesocket{"closesocket"};
 LazyFunction<decltype(::getsockname)> g_getsockname{"getsockname"};
 LazyFunction<decltype(::getpeername)> g_getpeername{"getpeername"};
+LazyFunction<decltype(::sendto)> g_sendto{"sendto"};
+LazyFunction<decltype(::recvfrom)> g_recvfrom{"recvfrom"};
+LazyFunction<decltype(::gethostname)> g_gethostname{"gethostname"};
 
 SocketStatus LastError() {
   SocketStatus status;
@@ -123,14 +128,18 @@ void StopSocketLibrary() noexcept {
   if (auto cleanup = g_cleanup.Get(status)) cleanup();
 }
 
-SocketStatus OpenStreamSocket(SocketHandle& handle) {
+SocketStatus OpenSocket(int type, int protocol, SocketHandle& handle) {
   SocketStatus status;
   auto call = g_socket.Get(status);
   if (call == nullptr) return status;
-  const SOCKET created = call(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET created = call(AF_INET, type, protocol);
   if (created == INVALID_SOCKET) return LastError();
   handle = static_cast<SocketHandle>(created);
   return {};
+}
+
+SocketStatus OpenStreamSocket(SocketHandle& handle) {
+  return OpenSocket(SOCK_STREAM, IPPROTO_TCP, handle);
 }
 
 SocketStatus BindAnyAddress(SocketHandle handle) {
@@ -222,6 +231,59 @@ SocketStatus LocalEndpoint(SocketHandle handle, Ipv4Address& address, int& port)
 
 SocketStatus PeerEndpoint(SocketHandle handle, Ipv4Address& address, int& port) {
   return Endpoint(g_getpeername, handle, address, port);
+}
+
+SocketStatus OpenDatagramSocket(SocketHandle& handle) {
+  return OpenSocket(SOCK_DGRAM, IPPROTO_UDP, handle);
+}
+
+SocketStatus SendDatagram(SocketHandle handle, const Ipv4Address& address, int port,
+                          const void* data, std::size_t count) {
+  SocketStatus status;
+  auto call = g_sendto.Get(status);
+  if (call == nullptr) return status;
+  const sockaddr_in target = ToSockaddr(address, port);
+  if (call(Native(handle), static_cast<const char*>(data), ClampCount(count), 0,
+           reinterpret_cast<const sockaddr*>(&target), sizeof target) == SOCKET_ERROR) {
+    return LastError();
+  }
+  return {};
+}
+
+SocketStatus ReceiveDatagram(SocketHandle handle, void* buffer, std::size_t count,
+                             std::size_t& received, Ipv4Address& from, int& from_port) {
+  SocketStatus status;
+  auto call = g_recvfrom.Get(status);
+  if (call == nullptr) return status;
+  sockaddr_in source{};
+  int length = sizeof source;
+  const int result = call(Native(handle), static_cast<char*>(buffer), ClampCount(count), 0,
+                          reinterpret_cast<sockaddr*>(&source), &length);
+  // A datagram larger than the buffer arrives cut, with WSAEMSGSIZE.
+  if (result == SOCKET_ERROR) {
+    const SocketStatus error = LastError();
+    if (error.error != WSAEMSGSIZE) return error;
+    received = count;
+  } else {
+    received = static_cast<std::size_t>(result);
+  }
+  std::memcpy(from.bytes, &source.sin_addr, 4);
+  from_port = SwappedPort(source.sin_port);
+  return {};
+}
+
+SocketStatus LocalHostName(std::string& name) {
+  SocketStatus status;
+  auto call = g_gethostname.Get(status);
+  if (call == nullptr) return status;
+  char text[256] = {};
+  if (call(text, sizeof text - 1) != 0) return LastError();
+  name = text;
+  return {};
+}
+
+std::string SocketErrorText(int code) {
+  return code > 0 ? win32::SystemErrorMessage(static_cast<DWORD>(code)) : std::string();
 }
 
 }  // namespace hv::sockets

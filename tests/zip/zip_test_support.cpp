@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/memory_stream.h"
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 #include "transfer/zip/decode_member.h"
 
 namespace zt {

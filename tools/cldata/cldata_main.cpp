@@ -1,7 +1,7 @@
 // cldata: writes the crash reporter's build-time data into a Windows program.
 //
 //   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
-//          [--hook NUMBER=ROUTINE]...
+//          [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]
 //
 // LINKED is the program as the linker wrote it, with its symbol table and
 // DWARF line tables; SHIPPED is the same program stripped. The tool reads the
@@ -9,6 +9,9 @@
 // (build date, hook table, stored options, symbol table with its names
 // enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
+// The passwords of delivery (MailServerPassword, UploadPassword) come only
+// from SECRETS_FILE ("Name=Value" lines the build writes from its settings):
+// FILE may not name them.
 //
 // Errors are told on standard error with exit code 2; SHIPPED is then left
 // as it was.
@@ -25,9 +28,9 @@
 #include "base/exception.h"
 #include "crashreport/callstack/build_time_data.h"
 #include "crashreport/callstack/name_cipher.h"
+#include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
 #include "tools/cldata/dwarf_lines.h"
-#include "tools/cldata/options_file.h"
 #include "tools/cldata/pe_image.h"
 #include "tools/cldata/symbol_collection.h"
 
@@ -40,7 +43,7 @@ class UsageError : public hv::Exception {
 
 const char* const kUsage =
     "usage: cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD\n"
-    "              [--hook NUMBER=ROUTINE]...\n";
+    "              [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]\n";
 
 struct Arguments {
   std::string Image;
@@ -49,6 +52,7 @@ struct Arguments {
   std::string Password;
   bool HasPassword = false;
   std::vector<std::pair<int, std::string>> Hooks;
+  std::string SecretsFile;
 };
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -71,6 +75,8 @@ Arguments ParseArguments(int argc, char** argv) {
       const std::size_t equals = value.find('=');
       if (equals == std::string::npos) throw UsageError("--hook takes NUMBER=ROUTINE");
       arguments.Hooks.emplace_back(std::stoi(value.substr(0, equals)), value.substr(equals + 1));
+    } else if (flag == "--secrets") {
+      arguments.SecretsFile = value;
     } else {
       throw UsageError("unknown argument " + flag);
     }
@@ -125,6 +131,20 @@ std::string_view SectionData(const cldata::PeImage& image, const char* name) {
   return section == nullptr ? std::string_view() : section->Data;
 }
 
+// The "Name=Value" lines of the secrets file; none without one.
+std::vector<std::pair<std::string, std::string>> Secrets(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> secrets;
+  if (file.empty()) return secrets;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    secrets.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return secrets;
+}
+
 int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
@@ -140,7 +160,8 @@ int Run(const Arguments& arguments) {
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = HookTable(arguments, routines);
-  data.StoredOptions = hv::StoreCrashOptions(cldata::ParseOptionsFile(ReadFile(arguments.Options)));
+  data.StoredOptions =
+      hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);

@@ -8,7 +8,7 @@
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/bounded_read_stream.h"
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 #include "transfer/zip/inflater.h"
 #include "transfer/zip/legacy_decoders.h"
 #include "transfer/zip/zip_crypto.h"

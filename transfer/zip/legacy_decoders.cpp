@@ -6,7 +6,7 @@
 
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 #include "transfer/zip/huffman_table.h"
 #include "transfer/zip/shrink_table.h"
 

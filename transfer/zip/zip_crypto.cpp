@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 
 namespace hv {
 

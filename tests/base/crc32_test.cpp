@@ -1,6 +1,6 @@
 // CRC-32 against zlib's on every length and alignment the folding path and
 // the byte path split differently.
-#include "transfer/zip/crc32.h"
+#include "base/crc32.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

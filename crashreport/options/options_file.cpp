@@ -1,4 +1,4 @@
-#include "tools/cldata/options_file.h"
+#include "crashreport/options/options_file.h"
 
 #include <charconv>
 #include <functional>
@@ -8,10 +8,9 @@
 
 #include "base/ansi_string.h"
 
-namespace cldata {
+namespace hv {
 namespace {
 
-using hv::CrashOptionValues;
 
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw EOptionsFile("options file, line " + std::to_string(line) + ": " + what);
@@ -161,7 +160,21 @@ std::string Utf8ToWindows1252(const std::string& text) {
   return out;
 }
 
-hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
+void SetOptionValue(hv::CrashOptionValues& values, const std::string& name, const std::string& value) {
+  const auto field = Fields().find(name);
+  if (field == Fields().end()) throw EOptionsFile("unknown option \"" + name + "\"");
+  field->second(values, value, 0);
+}
+
+bool IsSecretOption(const std::string& name) {
+  return name == "MailServerPassword" || name == "UploadPassword";
+}
+
+namespace {
+
+enum class Secrets { kAllowed, kRefused };
+
+hv::CrashOptionValues ParseOptions(const std::string& text, Secrets secrets) {
   CrashOptionValues values;
   const std::string ansi = Utf8ToWindows1252(text);
   std::size_t start = 0;
@@ -174,6 +187,9 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
     const std::size_t equals = content.find('=');
     if (equals == std::string::npos) Fail(line, "no \"=\"");
     const std::string name = hv::Trim(std::string_view(content).substr(0, equals));
+    if (secrets == Secrets::kRefused && IsSecretOption(name)) {
+      Fail(line, name + " is a password: it comes from the build's settings");
+    }
     const std::string value = Unquoted(hv::Trim(std::string_view(content).substr(equals + 1)), line);
     if (name.rfind("Text.", 0) == 0) {
       const auto index = Number(name.substr(5), values.Texts.size() - 1, line);
@@ -191,4 +207,20 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
   return values;
 }
 
-}  // namespace cldata
+}  // namespace
+
+hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
+  return ParseOptions(text, Secrets::kAllowed);
+}
+
+hv::CrashOptionValues ParseBuildOptions(const std::string& text,
+                                        const std::vector<std::pair<std::string, std::string>>& secrets) {
+  CrashOptionValues values = ParseOptions(text, Secrets::kRefused);
+  for (const auto& [name, value] : secrets) {
+    if (!IsSecretOption(name)) throw EOptionsFile("\"" + name + "\" is no password option");
+    SetOptionValue(values, name, value);
+  }
+  return values;
+}
+
+}  // namespace hv

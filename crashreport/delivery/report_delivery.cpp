@@ -1,0 +1,369 @@
+#include "crashreport/delivery/report_delivery.h"
+
+#include <utility>
+
+#include "base/ansi_string.h"
+#include "base/path_text.h"
+#include "crashreport/delivery/attachment_names.h"
+#include "crashreport/delivery/mail_message.h"
+#include "crashreport/delivery/mailto_link.h"
+#include "crashreport/delivery/smtp_client.h"
+#include "crashreport/delivery/tar_gzip_writer.h"
+#include "crashreport/log/log_file.h"
+#include "crashreport/log/log_xml.h"
+#include "platform/file_operations.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace hv {
+namespace {
+
+constexpr int kMailClient = 1;
+constexpr int kSmtpServer = 2;
+constexpr int kDirectSmtp = 3;
+constexpr int kWebFtp = 3;
+
+// Text indices of the progress window and the result box.
+constexpr int kTextInformation = 0;
+constexpr int kTextSentOk = 94;
+constexpr int kTextSentFailed = 95;
+constexpr int kTextMessage = 76;
+constexpr int kTextResolvingDns = 77;  // then 78 connecting, 79 connected, 80 sending
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  FileStream file(path, FileStream::Mode::kCreate);
+  file.WriteBuffer(text.data(), text.size());
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  FileStream file(path, FileStream::Mode::kOpenRead, FileStream::Share::kDenyNone);
+  std::string content(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadBuffer(content.data(), content.size());
+  return content;
+}
+
+std::string WithReportEnding(std::string text) {
+  if (!EndsWith(text, "\r\n\r\n\r\n")) text += "\r\n\r\n\r\n";
+  return text;
+}
+
+// The log's name, or a name of its own when the log has none.
+std::string LogCopyName(const std::string& log_file_name) {
+  const std::string name = FileNamePart(log_file_name);
+  return name.empty() ? "CrashLog.clf" : name;
+}
+
+DeliveryStep StepOf(TSmtpClient::Stage stage) {
+  switch (stage) {
+    case TSmtpClient::Stage::kConnecting: return DeliveryStep::kConnecting;
+    case TSmtpClient::Stage::kConnected: return DeliveryStep::kConnected;
+    case TSmtpClient::Stage::kSending: break;
+  }
+  return DeliveryStep::kSending;
+}
+
+// The sockets library is started for the SMTP dialogues and stopped after.
+class SocketLibraryUse {
+ public:
+  SocketLibraryUse() : started_(sockets::StartSocketLibrary().ok()) {}
+  SocketLibraryUse(const SocketLibraryUse&) = delete;
+  SocketLibraryUse& operator=(const SocketLibraryUse&) = delete;
+  ~SocketLibraryUse() {
+    if (started_) sockets::StopSocketLibrary();
+  }
+
+ private:
+  bool started_;
+};
+
+}  // namespace
+
+const char* DeliveryFailureCodeName(DeliveryFailure failure) {
+  switch (failure) {
+    case DeliveryFailure::kEmailMapi: return "ceEmailMAPIError";
+    case DeliveryFailure::kEmailShell: return "ceEmailShellError";
+    case DeliveryFailure::kEmailSmtp: return "ceEmailSMTPError";
+    case DeliveryFailure::kWebHttp: return "ceWebHTTPError";
+    case DeliveryFailure::kWebHttps: return "ceWebHTTPSError";
+    case DeliveryFailure::kWebFtp: break;
+  }
+  return "ceWebFTPError";
+}
+
+bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& report) {
+  if (options.MailMode() == 0 && options.WebMode() == 0) return false;
+  if (report.Duplicate) return false;
+  return !report.DialogShown || report.SendTicked;
+}
+
+bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& report) {
+  return report.DialogShown ? report.ScreenshotTicked : (options.SendFlags() & AttachScreenshot) != 0;
+}
+
+std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step) {
+  return options.Text(kTextMessage) + " " + std::to_string(recipient) + "/" + std::to_string(recipients) + ": " +
+         options.Text(kTextResolvingDns + static_cast<int>(step));
+}
+
+std::string ScreenshotFilePath() {
+  return TemporaryFolder() + kScreenshotFileName;
+}
+
+TReportDelivery::TReportDelivery(const TCrashModuleOptions& options, const DeliveryReport& report,
+                                 DeliveryPlatform& platform, DeliveryEvents& events, DeliveryWarnings& warnings)
+    : options_(options), report_(report), platform_(platform), events_(events), warnings_(warnings) {}
+
+bool TReportDelivery::Timestamped() const {
+  return (options_.SendFlags() & TimestampAttachments) != 0;
+}
+
+std::string TReportDelivery::SentName(const std::string& path) const {
+  return SentNameOf(path, Timestamped(), report_.ReportTime);
+}
+
+bool TReportDelivery::Deliver() {
+  bool delivered = true;
+  std::vector<std::string> files;
+  try {
+    WriteTemporaryFiles();
+    files = AttachmentFiles();
+    events_.Attachments(files);
+    std::erase_if(files, [](const std::string& file) { return !FileExists(file); });
+    if ((options_.SendFlags() & PackAttachments) != 0 && !files.empty()) Pack(files);
+    for (const std::string& file : files) attachments_.push_back({file, SentName(file)});
+    if (!pack_.empty() && !attachments_.empty()) attachments_.front().SentName = SentName(kPackFileName);
+
+    if (options_.MailMode() != 0) {
+      delivered = WithRetries(kActionBeforeEmail, kActionAfterEmail, &TReportDelivery::SendMailOnce) && delivered;
+    }
+    if (options_.WebMode() != 0) {
+      delivered = WithRetries(kActionBeforeUpload, kActionAfterUpload, &TReportDelivery::UploadOnce) && delivered;
+    }
+  } catch (const std::exception&) {
+    delivered = false;
+  }
+  try {
+    if (!delivered && (options_.BehaviourFlags() & ClipboardOnSendFailure) != 0) {
+      platform_.PutOnClipboard(report_.ReportText);
+    }
+    if ((options_.SendFlags() & ShowSendResult) != 0) {
+      platform_.ShowSendResult(options_.Text(kTextInformation),
+                               options_.Text(delivered ? kTextSentOk : kTextSentFailed), delivered);
+    }
+    if (!delivered && (options_.BehaviourFlags() & KeepPackOnSendFailure) != 0) KeepPack(files);
+  } catch (const std::exception&) {
+    // What follows a failed delivery must not stop the clean-up.
+  }
+  RemoveTemporaryFiles();
+  return delivered;
+}
+
+void TReportDelivery::WriteTemporaryFiles() {
+  const std::string folder = TemporaryFolder();
+  const std::string text = WithReportEnding(report_.TextToSend);
+  if (!options_.LogInMailBody()) {
+    log_copy_ = folder + LogCopyName(report_.LogFileName);
+    WriteTextFile(log_copy_, text);
+  }
+  // Only CGI programs capture the pages they write.
+  if ((options_.SendFlags() & AttachLastWebPage) != 0 && report_.CgiProgram) {
+    last_page_ = folder + kLastPageFileName;
+    WriteTextFile(last_page_, report_.LastHtmlPage);
+  }
+  if ((options_.SendFlags() & AttachXmlLog) != 0) {
+    const std::string name = LogCopyName(report_.LogFileName);
+    xml_copy_ = folder + name.substr(0, ExtensionStart(name)) + ".xml";
+    WriteTextFile(xml_copy_, LogXmlText(ParseLogText(text)));
+  }
+}
+
+std::vector<std::string> TReportDelivery::AttachmentFiles() const {
+  std::vector<std::string> files = SplitExtraFiles(options_.ExtraFiles());
+  if (!log_copy_.empty()) files.push_back(log_copy_);
+  if (ScreenshotWanted(options_, report_)) files.push_back(ScreenshotFilePath());
+  if (!last_page_.empty()) files.push_back(last_page_);
+  if (!xml_copy_.empty()) files.push_back(xml_copy_);
+  std::erase_if(files, [](const std::string& file) { return !FileExists(file); });
+  return files;
+}
+
+void TReportDelivery::Pack(std::vector<std::string>& files) {
+  std::vector<PackMember> members;
+  for (const std::string& file : files) members.push_back({file, SentName(file)});
+  const std::string pack = TemporaryFolder() + kPackFileName;
+  try {
+    TTGZWriter::WritePack(pack, PackStoredName(SentName(kPackFileName)), members);
+  } catch (const ECrashPackError&) {
+    return;  // the files go unpacked
+  }
+  pack_ = pack;
+  files = {pack};
+}
+
+bool TReportDelivery::WithRetries(int before, int after, bool (TReportDelivery::*attempt)()) {
+  bool done = false;
+  if (events_.Action(before)) {
+    do {
+      done = (this->*attempt)();
+    } while (!done && events_.ActionError(after));
+  }
+  events_.Action(after);
+  return done;
+}
+
+bool TReportDelivery::SendMailOnce() {
+  const std::string body = MailBodyText(options_.MailBody(), options_.LogInMailBody(), report_.TextToSend);
+  if (options_.MailMode() == kSmtpServer || options_.MailMode() == kDirectSmtp) return SendBySmtp(body);
+  if (options_.MailMode() != kMailClient) return false;
+  if (SendThroughMailClient(body)) return true;
+  const std::string url = MailtoUrl(options_.MailRecipients(), options_.MailSubject(),
+                                    options_.MailBody() + "\r\n\r\n\r\n" + report_.ReportText);
+  std::string failure;
+  if (platform_.OpenMailtoLink(url, failure)) return true;
+  warnings_.Warn(DeliveryFailure::kEmailShell, failure, false);
+  return false;
+}
+
+bool TReportDelivery::SendThroughMailClient(const std::string& body) {
+  MailClientMessage message;
+  message.Subject = OneLine(options_.MailSubject());
+  message.Body = body;
+  message.Recipients = SplitRecipients(options_.MailRecipients());
+  for (const Attachment& attachment : attachments_) {
+    if (FileExists(attachment.Path)) message.Files.push_back({attachment.Path, attachment.SentName});
+  }
+  message.ShowComposeWindow = (options_.SendFlags() & ShowSendProgress) != 0;
+  std::string failure;
+  if (platform_.SendThroughMailClient(message, failure)) return true;
+  warnings_.Warn(DeliveryFailure::kEmailMapi, failure, false);
+  return false;
+}
+
+bool TReportDelivery::SendBySmtp(const std::string& body) {
+  const std::unique_ptr<DeliveryProgress> progress = platform_.OpenProgress(options_);
+  const std::vector<std::string> recipients = SplitRecipients(options_.MailRecipients());
+  const bool direct = options_.MailMode() == kDirectSmtp;
+  SocketLibraryUse library;
+  MailMessageInput input;
+  input.DateText = report_.DateText;
+  input.Sender = options_.MailSender();
+  input.Subject = options_.MailSubject();
+  input.Body = body;
+  for (const Attachment& attachment : attachments_) {
+    try {
+      if (FileExists(attachment.Path)) input.Attachments.push_back({attachment.SentName, ReadWholeFile(attachment.Path)});
+    } catch (const std::exception&) {
+      // A file that cannot be read any more is left out; the others go.
+    }
+  }
+  const std::string host_name = platform_.LocalHostName();
+  bool any_sent = false;
+  const int count = static_cast<int>(recipients.size());
+  for (int k = 0; k < count; ++k) {
+    const std::string& recipient = recipients[static_cast<std::size_t>(k)];
+    const auto status = [&](DeliveryStep step) {
+      if (progress) progress->SetStatus(k + 1, count, step);
+    };
+    try {
+      std::string host = options_.MailServerHost();
+      if (direct) {
+        status(DeliveryStep::kResolvingDns);
+        const std::size_t at = recipient.find('@');
+        host = LookupMailExchanger(at == std::string::npos ? std::string() : recipient.substr(at + 1),
+                                   platform_.DnsServers());
+      }
+      SmtpEnvelope envelope;
+      const sockets::SocketStatus resolved = sockets::ResolveHostName(host, envelope.Address);
+      if (!resolved.ok()) {
+        std::string text = sockets::SocketErrorText(resolved.error);
+        if (text.empty()) text = "Socket error # " + std::to_string(resolved.error);
+        throw ECrashSocketError("Connection error: \"" + text + "\"");
+      }
+      envelope.Port = options_.MailServerPort();
+      if (!direct) {
+        envelope.User = options_.MailServerUser();
+        envelope.Password = options_.MailServerPassword();
+      }
+      envelope.LocalHostName = host_name;
+      envelope.Sender = OneLine(options_.MailSender());
+      envelope.Recipient = OneLine(recipient);
+      input.Recipient = recipient;
+      input.TickCount = platform_.TickCount();
+      envelope.Message = BuildMailMessage(input);
+      SocketSmtpTransport transport;
+      TSmtpClient client(transport);
+      client.OnStage([&](TSmtpClient::Stage stage) { status(StepOf(stage)); });
+      client.OnPercent([&](int percent) {
+        if (progress) progress->SetPercent(percent);
+      });
+      client.Send(envelope);
+      any_sent = true;
+    } catch (const std::exception& error) {
+      warnings_.Warn(DeliveryFailure::kEmailSmtp, std::string("[SMTP] ") + error.what(), progress != nullptr);
+    }
+  }
+  return any_sent;
+}
+
+bool TReportDelivery::UploadOnce() {
+  const std::unique_ptr<DeliveryProgress> progress = platform_.OpenProgress(options_);
+  UploadJob job;
+  job.WebMode = options_.WebMode();
+  job.Target = ParseUploadUrl(options_.UploadUrl());
+  job.Port = static_cast<int>(options_.UploadPort());
+  job.User = options_.UploadUser();
+  job.Password = options_.UploadPassword();
+  for (const Attachment& attachment : attachments_) {
+    const std::optional<std::int64_t> size = [&]() -> std::optional<std::int64_t> {
+      try {
+        return FileStream(attachment.Path, FileStream::Mode::kOpenRead, FileStream::Share::kDenyNone).Size();
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    }();
+    if (size) job.Files.push_back({attachment.Path, attachment.SentName, static_cast<std::uint64_t>(*size)});
+  }
+  if (job.Files.empty()) return true;
+  if (job.WebMode != kWebFtp) {
+    events_.WebFields(job.FieldNames, job.FieldValues);
+    job.Boundary = MultipartBoundary(platform_.RandomBelow65535(), platform_.RandomBelow65535(),
+                                     platform_.RandomBelow65535());
+  }
+  std::string failure;
+  if (platform_.Upload(job, progress.get(), failure)) return true;
+  const DeliveryFailure kind = job.WebMode == kWebFtp ? DeliveryFailure::kWebFtp
+                               : job.WebMode == 2     ? DeliveryFailure::kWebHttps
+                                                      : DeliveryFailure::kWebHttp;
+  warnings_.Warn(kind, failure, progress != nullptr);
+  return false;
+}
+
+void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
+  const std::string folder = FolderPart(report_.LogFileName);
+  if (files.empty() || folder.empty()) return;
+  const std::string kept = folder + (Timestamped() ? TimestampedName(kPackFileName, report_.ReportTime)
+                                                   : std::string(kPackFileName));
+  RemoveFile(kept);
+  if (!pack_.empty()) {
+    if (RenameFile(pack_, kept)) {
+      pack_.clear();
+    } else if (!CopyFileReplacing(pack_, kept)) {
+      return;
+    }
+  } else {
+    std::vector<PackMember> members;
+    for (const std::string& file : files) members.push_back({file, SentName(file)});
+    TTGZWriter::WritePack(kept, PackStoredName(FileNamePart(kept)), members);
+  }
+  for (const std::string& name : PacksToDelete(OrdinaryFileNames(folder))) RemoveFile(folder + name);
+}
+
+void TReportDelivery::RemoveTemporaryFiles() {
+  for (const std::string* file : {&pack_, &xml_copy_, &log_copy_}) {
+    if (!file->empty()) RemoveFile(*file);
+  }
+  if (!last_page_.empty() && !report_.CgiProgram) RemoveFile(last_page_);
+  RemoveFile(ScreenshotFilePath());
+}
+
+}  // namespace hv

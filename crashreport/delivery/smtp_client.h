@@ -1,0 +1,114 @@
+#pragma once
+// CrashSockets: the module's own SMTP client. One connection carries one
+// message to one recipient: greeting, HELO or EHLO with AUTH LOGIN, RSET,
+// MAIL FROM, RCPT TO, DATA, the message; no QUIT, the connection is simply
+// closed. A reply is everything the server sends until it pauses for 1 s.
+// Every command and reply is kept, in order, as the dialogue text that a
+// failure carries.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "base/exception.h"
+#include "platform/socket_api.h"
+
+HV_DECLARE_EXCEPTION(ECrashSocketError, hv::Exception);
+
+namespace hv {
+
+// The connection the client speaks over. Each operation returns the
+// sockets library's status; the client turns failures into its messages.
+class SmtpTransport {
+ public:
+  virtual ~SmtpTransport() = default;
+  virtual sockets::SocketStatus Open() = 0;
+  virtual sockets::SocketStatus Connect(const sockets::Ipv4Address& address, int port) = 0;
+  virtual sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent) = 0;
+  virtual sockets::SocketStatus WaitReadable(int timeout_ms, bool& readable) = 0;
+  // 0 bytes: the server closed the connection.
+  virtual sockets::SocketStatus Receive(char* buffer, std::size_t count, std::size_t& received) = 0;
+  virtual sockets::SocketStatus Close() = 0;
+};
+
+// Over a blocking socket of the sockets library.
+class SocketSmtpTransport final : public SmtpTransport {
+ public:
+  SocketSmtpTransport() = default;
+  SocketSmtpTransport(const SocketSmtpTransport&) = delete;
+  SocketSmtpTransport& operator=(const SocketSmtpTransport&) = delete;
+  ~SocketSmtpTransport() override;
+  sockets::SocketStatus Open() override;
+  sockets::SocketStatus Connect(const sockets::Ipv4Address& address, int port) override;
+  sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent) override;
+  sockets::SocketStatus WaitReadable(int timeout_ms, bool& readable) override;
+  sockets::SocketStatus Receive(char* buffer, std::size_t count, std::size_t& received) override;
+  sockets::SocketStatus Close() override;
+
+ private:
+  sockets::SocketHandle handle_ = sockets::kInvalidSocket;
+};
+
+struct SmtpTimings {
+  int ReplyTimeoutMs = 30000;  // for the first bytes of a reply
+  int ReplyPauseMs = 1000;     // silence that ends a reply
+};
+
+// What one connection sends.
+struct SmtpEnvelope {
+  sockets::Ipv4Address Address;
+  int Port = 25;
+  std::string User;      // with a user or a password: EHLO and AUTH LOGIN
+  std::string Password;  // never written to the dialogue text
+  std::string LocalHostName;
+  std::string Sender;
+  std::string Recipient;
+  std::string Message;  // the DATA payload
+};
+
+// A reply longer than this ends there (a server that never pauses).
+inline constexpr std::size_t kMaxSmtpReply = 64 * 1024;
+// What the dialogue text keeps of the message itself: a failure's text
+// names the message, it does not repeat megabytes of attachments.
+inline constexpr std::size_t kDialogueMessageShown = 2048;
+// Commands go out in pieces of at most this many bytes.
+inline constexpr std::size_t kSmtpSendPiece = 1024;
+
+// The code of a reply: the decimal digits at its start (at most 9); -1
+// when it starts with none.
+int SmtpReplyCode(std::string_view reply);
+
+class TSmtpClient {
+ public:
+  enum class Stage { kConnecting, kConnected, kSending };
+  using StageHandler = std::function<void(Stage)>;
+  using PercentHandler = std::function<void(int percent)>;
+
+  explicit TSmtpClient(SmtpTransport& transport, SmtpTimings timings = {});
+
+  void OnStage(StageHandler handler) { on_stage_ = std::move(handler); }
+  void OnPercent(PercentHandler handler) { on_percent_ = std::move(handler); }
+
+  // Sends the message; ECrashSocketError with the failure's text otherwise.
+  // The connection is closed in both cases.
+  void Send(const SmtpEnvelope& envelope);
+
+  const std::string& DialogueText() const noexcept { return dialogue_; }
+
+ private:
+  void Converse(const SmtpEnvelope& envelope);
+  // Sends a command (with "\r\n" added when missing); `shown` is what the
+  // dialogue text records of it.
+  void Command(const std::string& command, const std::string& shown, bool message = false);
+  void Expect(std::initializer_list<int> codes);
+  std::string ReadReply();
+  [[noreturn]] void FailSocket(const char* format, const sockets::SocketStatus& status);
+  [[noreturn]] void FailDialogue();
+
+  SmtpTransport& transport_;
+  SmtpTimings timings_;
+  StageHandler on_stage_;
+  PercentHandler on_percent_;
+  std::string dialogue_;
+};
+
+}  // namespace hv

@@ -1,0 +1,13 @@
+#pragma once
+// Uploads through WinINet, loaded at run time: HTTP and HTTPS as one
+// multipart POST, FTP as one stored file per attachment.
+#include <string>
+
+#include "crashreport/delivery/delivery_services.h"
+
+namespace hv::win32 {
+
+// False with the "%s error code: %d%s" text of the failure.
+bool UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress, std::string& failure);
+
+}  // namespace hv::win32

@@ -1,0 +1,128 @@
+#include "crashreport/delivery/mx_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "crashreport/delivery/smtp_client.h"
+
+namespace hv {
+namespace {
+
+// A DNS server on a loopback UDP port that answers every query with what
+// `answer` makes of it (nothing: no answer at all).
+class LoopbackDnsServer {
+ public:
+  using Answerer = std::function<std::string(const std::string& query)>;
+
+  explicit LoopbackDnsServer(Answerer answer) : answer_(std::move(answer)) {
+    EXPECT_TRUE(sockets::OpenDatagramSocket(socket_).ok());
+    EXPECT_TRUE(sockets::BindAnyAddress(socket_).ok());
+    sockets::Ipv4Address address;
+    EXPECT_TRUE(sockets::LocalEndpoint(socket_, address, port_).ok());
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackDnsServer() {
+    stop_ = true;
+    thread_.join();
+    sockets::CloseSocket(socket_);
+  }
+  DnsServer Server() const { return {{{127, 0, 0, 1}}, port_}; }
+  int Queries() const { return queries_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      bool readable = false;
+      if (!sockets::WaitReadable(socket_, 20, readable).ok() || !readable) continue;
+      std::string query(512, '\0');
+      std::size_t received = 0;
+      sockets::Ipv4Address from;
+      int from_port = 0;
+      if (!sockets::ReceiveDatagram(socket_, query.data(), query.size(), received, from, from_port).ok()) continue;
+      ++queries_;
+      query.resize(received);
+      const std::string answer = answer_(query);
+      if (!answer.empty()) sockets::SendDatagram(socket_, from, from_port, answer.data(), answer.size());
+    }
+  }
+
+  Answerer answer_;
+  sockets::SocketHandle socket_ = sockets::kInvalidSocket;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> queries_{0};
+  std::thread thread_;
+};
+
+class MxLookup : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sockets::StartSocketLibrary().ok()); }
+  void TearDown() override { sockets::StopSocketLibrary(); }
+};
+
+// Our query turned into a response with one MX record: preference 10 and
+// "mx" followed by a pointer to the question's name.
+std::string GoodAnswer(const std::string& query) {
+  std::string answer = query;
+  answer[2] = static_cast<char>(0x81);
+  answer[3] = static_cast<char>(0x80);
+  answer[7] = 1;
+  return answer + std::string("\xC0\x0C\x00\x0F\x00\x01\x00\x00\x0E\x10\x00\x07\x00\x0A\x02mx\xC0\x0C", 19);
+}
+
+TEST_F(MxLookup, PassTimesGrowBy50MillisecondsFromAFifthOfTheBudget) {
+  EXPECT_EQ(MxPassTimeMs(30000, 0), 6030);
+  EXPECT_EQ(MxPassTimeMs(30000, 1), 6080);
+  EXPECT_EQ(MxPassTimeMs(30000, 4), 6230);
+}
+
+TEST_F(MxLookup, TheFirstServerThatNamesAnExchangerGivesIt) {
+  LoopbackDnsServer silent([](const std::string&) { return std::string(); });
+  LoopbackDnsServer good(GoodAnswer);
+  EXPECT_EQ(LookupMailExchanger("quorvane.fr", {silent.Server(), good.Server()}, 2000), "mx.quorvane.fr");
+  EXPECT_GE(silent.Queries(), 1);
+}
+
+struct HostileCase {
+  const char* Why;
+  LoopbackDnsServer::Answerer Answer;
+};
+
+TEST_F(MxLookup, HostileOrSilentServersEndInTheFailureWithinTheBudget) {
+  const HostileCase cases[] = {
+      {"silence", [](const std::string&) { return std::string(); }},
+      {"garbage", [](const std::string&) { return std::string(3000, '\xC0'); }},
+      {"a compression loop",
+       [](const std::string& query) {
+         std::string answer = GoodAnswer(query);
+         // The exchange name's pointer now points at itself.
+         answer.replace(answer.size() - 2, 2, std::string("\xC0", 1) + static_cast<char>(answer.size() - 2));
+         return answer;
+       }},
+      {"a record cut short", [](const std::string& query) { return GoodAnswer(query).substr(0, query.size() + 8); }},
+  };
+  for (const HostileCase& c : cases) {
+    LoopbackDnsServer server(c.Answer);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      LookupMailExchanger("quorvane.fr", {server.Server()}, 500);
+      ADD_FAILURE() << c.Why << ": no exchanger may come out";
+    } catch (const ECrashSocketError& error) {
+      EXPECT_STREQ(error.what(), "Cannot resolve the \"quorvane.fr\" MX record.") << c.Why;
+    }
+    // Five passes of (500 + 150) / 5 + 50 k ms: 1150 ms in all, whatever
+    // the server sends. A generous bound only catches a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.Why;
+    EXPECT_GE(server.Queries(), 1) << c.Why;
+  }
+}
+
+TEST_F(MxLookup, NoServersAndBadDomainsFailAtOnce) {
+  EXPECT_THROW(LookupMailExchanger("quorvane.fr", {}, 500), ECrashSocketError);
+  EXPECT_THROW(LookupMailExchanger("", {{{{127, 0, 0, 1}}, 9}}, 500), ECrashSocketError);
+}
+
+}  // namespace
+}  // namespace hv

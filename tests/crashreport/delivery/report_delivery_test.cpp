@@ -1,0 +1,369 @@
+#include "crashreport/delivery/report_delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "crashreport/delivery/attachment_names.h"
+#include "crashreport/delivery/send_thread.h"
+#include "tests/crashreport/fixture_file.h"
+#include "platform/file_system.h"
+#include "tests/crashreport/delivery/pack_reader.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace hv {
+namespace {
+
+// The ways of sending, recorded; each answers as told.
+class RecordingPlatform final : public DeliveryPlatform {
+ public:
+  bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
+    mail_client_messages.push_back(message);
+    for (const auto& file : message.Files) {
+      sent_files.push_back({file.SentName, testing::FileText(file.Path)});
+    }
+    if (!mail_client_works) failure = "Cannot open the MAPI dll.";
+    return mail_client_works;
+  }
+  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
+    mailto_urls.push_back(url);
+    if (!mailto_works) failure = "No application is associated with the specified file.";
+    return mailto_works;
+  }
+  bool Upload(const UploadJob& job, DeliveryProgress*, std::string& failure) override {
+    uploads.push_back(job);
+    if (!upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
+    return upload_works;
+  }
+  std::vector<DnsServer> DnsServers() override { return {}; }
+  std::string LocalHostName() override { return "CLINIC-PC"; }
+  std::uint32_t TickCount() override { return 1; }
+  std::uint16_t RandomBelow65535() override { return 0xABCD; }
+  void PutOnClipboard(const std::string& text) override { clipboard = text; }
+  void ShowSendResult(const std::string& caption, const std::string& text, bool success) override {
+    results.push_back(caption + "|" + text + "|" + (success ? "ok" : "failed"));
+  }
+  std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions&) override { return nullptr; }
+
+  bool mail_client_works = true;
+  bool mailto_works = true;
+  bool upload_works = true;
+  std::vector<MailClientMessage> mail_client_messages;
+  std::vector<std::pair<std::string, std::string>> sent_files;  // sent name, bytes
+  std::vector<std::string> mailto_urls;
+  std::vector<UploadJob> uploads;
+  std::string clipboard;
+  std::vector<std::string> results;
+};
+
+class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
+ public:
+  bool Action(int action) override {
+    actions.push_back(action);
+    return action != veto;
+  }
+  bool ActionError(int action) override {
+    actions.push_back(-action);
+    return retries-- > 0;
+  }
+  void Attachments(std::vector<std::string>& files) override {
+    attachments_seen = files;
+    for (const std::string& file : added) files.push_back(file);
+  }
+  void WebFields(std::vector<std::string>& names, std::vector<std::string>& values) override {
+    names.push_back("clinic");
+    values.push_back("Lausanne");
+  }
+  void Warn(DeliveryFailure failure, const std::string& message, bool) override {
+    warnings.push_back(std::string(DeliveryFailureCodeName(failure)) + ": " + message);
+  }
+
+  int veto = -1;
+  int retries = 0;
+  std::vector<std::string> added;
+  std::vector<int> actions;
+  std::vector<std::string> attachments_seen;
+  std::vector<std::string> warnings;
+};
+
+// The process's temporary folder moved into a scratch folder, so that the
+// fixed names of the temporary files are this test's own.
+class ScopedTemporaryFolder {
+ public:
+  explicit ScopedTemporaryFolder(const std::string& folder) {
+#ifdef _WIN32
+    SetEnvironmentVariableA("TMP", folder.c_str());
+#else
+    setenv("TMPDIR", folder.c_str(), 1);
+#endif
+  }
+  ~ScopedTemporaryFolder() {
+#ifdef _WIN32
+    SetEnvironmentVariableA("TMP", nullptr);
+#else
+    unsetenv("TMPDIR");
+#endif
+  }
+};
+
+class ReportDelivery : public ::testing::Test {
+ protected:
+  ReportDelivery() : options_("install.exe", false) {
+    report_.ReportText = "Report text";
+    report_.TextToSend = "Report text";
+    report_.LogFileName = logs_.File("install.clf");
+    report_.ReportTime = {2026, 12, 13, 6, 5, 9, 0};
+    options_.SetMailRecipients("support@quorvane.fr");
+    options_.SetMailSubject("Crash");
+    options_.SetMailBody("Body");
+    options_.SetSendFlags(0);
+    options_.SetBehaviourFlags(0);
+  }
+
+  bool Deliver() {
+    TReportDelivery delivery(options_, report_, platform_, events_, events_);
+    return delivery.Deliver();
+  }
+
+  std::vector<std::string> TemporaryFiles() const { return OrdinaryFileNames(temporary_.Path()); }
+
+  testing::ScratchFolder temporary_{"hvdeliverytmp"};
+  ScopedTemporaryFolder temporary_in_use_{temporary_.Path()};
+  testing::ScratchFolder logs_{"hvdeliverylog"};
+  testing::ScratchFolder extras_{"hvdeliveryextra"};
+  TCrashModuleOptions options_;
+  DeliveryReport report_;
+  RecordingPlatform platform_;
+  RecordingEvents events_;
+};
+
+TEST_F(ReportDelivery, DeliversOnlyWhenAWayIsSetTheReportIsNewAndTheUserAgreed) {
+  struct Case {
+    const char* Why;
+    int MailMode, WebMode;
+    bool Duplicate, DialogShown, SendTicked, Expected;
+  };
+  const Case cases[] = {
+      {"no way set", 0, 0, false, false, false, false},
+      {"mail, no dialog", 1, 0, false, false, false, true},
+      {"upload, no dialog", 0, 1, false, false, false, true},
+      {"duplicate report", 2, 0, true, false, false, false},
+      {"dialog, send box clear", 2, 0, false, true, false, false},
+      {"dialog, send box ticked", 2, 0, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    options_.SetMailMode(static_cast<std::uint8_t>(c.MailMode));
+    options_.SetWebMode(static_cast<std::uint8_t>(c.WebMode));
+    report_.Duplicate = c.Duplicate;
+    report_.DialogShown = c.DialogShown;
+    report_.SendTicked = c.SendTicked;
+    EXPECT_EQ(WillDeliver(options_, report_), c.Expected) << c.Why;
+  }
+}
+
+TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter) {
+  testing::WriteFileText(extras_.File("notes.txt"), "notes");
+  options_.SetExtraFiles(extras_.File("notes.txt") + " ; " + extras_.File("missing.txt"));
+  options_.SetSendFlags(AttachXmlLog | AttachLastWebPage);
+  options_.SetMailMode(1);
+  report_.LastHtmlPage = "<html/>";
+  report_.CgiProgram = true;
+  report_.TextToSend = testing::FixtureText("report_x64.txt");
+  events_.added = {extras_.File("added-but-missing.txt")};
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.mail_client_messages.size(), 1u);
+  EXPECT_EQ(events_.attachments_seen.size(), 4u) << "the missing extra file is left out before the event";
+  ASSERT_EQ(platform_.sent_files.size(), 4u) << "a file the event names that does not exist is dropped";
+  EXPECT_EQ(platform_.sent_files[0], (std::pair<std::string, std::string>{"notes.txt", "notes"}));
+  EXPECT_EQ(platform_.sent_files[1].first, "install.clf");
+  EXPECT_TRUE(platform_.sent_files[1].second.starts_with(report_.TextToSend));
+  EXPECT_TRUE(platform_.sent_files[1].second.ends_with("\r\n\r\n\r\n"));
+  EXPECT_EQ(platform_.sent_files[2], (std::pair<std::string, std::string>{"LastHTMLPage.html", "<html/>"}));
+  EXPECT_EQ(platform_.sent_files[3].first, "install.xml");
+  EXPECT_NE(platform_.sent_files[3].second.find("<Line ID=\"1.3\" Label=\"Version Number\" Value=\"26.0.0.0\"/>"),
+            std::string::npos)
+      << platform_.sent_files[3].second;
+  const MailClientMessage& message = platform_.mail_client_messages[0];
+  EXPECT_EQ(message.Subject, "Crash");
+  EXPECT_EQ(message.Body, "Body");
+  EXPECT_EQ(message.Recipients, (std::vector<std::string>{"support@quorvane.fr"}));
+  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeEmail, kActionAfterEmail}));
+  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{"LastHTMLPage.html"})) << "a CGI program keeps its page";
+  EXPECT_TRUE(FileExists(extras_.File("notes.txt")));
+}
+
+TEST_F(ReportDelivery, OnlyCgiProgramsAttachTheLastPage) {
+  options_.SetSendFlags(AttachLastWebPage);
+  options_.SetMailMode(1);
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.sent_files.size(), 1u);
+  EXPECT_EQ(platform_.sent_files[0].first, "install.clf");
+}
+
+TEST_F(ReportDelivery, ProgressTextsNameTheMessageAndTheStep) {
+  EXPECT_EQ(ProgressStatusText(options_, 1, 2, DeliveryStep::kResolvingDns), "Message 1/2: Resolving DNS...");
+  EXPECT_EQ(ProgressStatusText(options_, 2, 2, DeliveryStep::kSending), "Message 2/2: Sending message...");
+}
+
+TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
+  testing::WriteFileText(extras_.File("notes.txt"), "notes");
+  options_.SetExtraFiles(extras_.File("notes.txt"));
+  options_.SetSendFlags(PackAttachments | TimestampAttachments);
+  options_.SetMailMode(1);
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.sent_files.size(), 1u);
+  EXPECT_EQ(platform_.sent_files[0].first, "CompressFiles_20261213060509.tgz");
+  const std::vector<testing::TarMember> members = testing::TarMembers(testing::GunzipBytes(platform_.sent_files[0].second));
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].Name, "notes_20261213060509.txt");
+  EXPECT_EQ(members[0].Data, "notes");
+  EXPECT_EQ(members[1].Name, "install_20261213060509.clf");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(ReportDelivery, AFailedMailClientFallsBackToTheMailtoLink) {
+  options_.SetMailMode(1);
+  options_.SetMailBody("Hello");
+  platform_.mail_client_works = false;
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.mailto_urls.size(), 1u);
+  EXPECT_EQ(platform_.mailto_urls[0],
+            "mailto:support@quorvane.fr?Subject=Crash&Body=Hello%0D%0A%0D%0A%0D%0AReport%20text");
+  EXPECT_EQ(events_.warnings, (std::vector<std::string>{"ceEmailMAPIError: Cannot open the MAPI dll."}));
+}
+
+TEST_F(ReportDelivery, WithNoWayThatWorksTheReportGoesToTheClipboardAndTheResultSaysSo) {
+  options_.SetMailMode(1);
+  options_.SetSendFlags(ShowSendResult);
+  options_.SetBehaviourFlags(ClipboardOnSendFailure);
+  platform_.mail_client_works = false;
+  platform_.mailto_works = false;
+  EXPECT_FALSE(Deliver());
+  EXPECT_EQ(platform_.clipboard, "Report text");
+  EXPECT_EQ(platform_.results, (std::vector<std::string>{"Information.|Sorry, sending the message didn't work.|failed"}));
+  ASSERT_EQ(events_.warnings.size(), 2u);
+  EXPECT_EQ(events_.warnings[1], "ceEmailShellError: No application is associated with the specified file.");
+}
+
+TEST_F(ReportDelivery, AVetoStopsTheMailAndARetryTriesAgain) {
+  options_.SetMailMode(1);
+  events_.veto = kActionBeforeEmail;
+  EXPECT_FALSE(Deliver());
+  EXPECT_TRUE(platform_.mail_client_messages.empty());
+  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeEmail, kActionAfterEmail}));
+
+  events_.veto = -1;
+  events_.actions.clear();
+  events_.retries = 1;
+  platform_.mail_client_works = false;
+  platform_.mailto_works = false;
+  EXPECT_FALSE(Deliver());
+  EXPECT_EQ(platform_.mail_client_messages.size(), 2u) << "one try and one retry";
+  EXPECT_EQ(events_.actions,
+            (std::vector<int>{kActionBeforeEmail, -kActionAfterEmail, -kActionAfterEmail, kActionAfterEmail}));
+}
+
+TEST_F(ReportDelivery, UploadCarriesTheFieldsAndCredentialsAndCountsEmptyListsAsSent) {
+  options_.SetWebMode(2);
+  options_.SetUploadUrl(" https://user:x@reports.quorvane.fr:8443/in ");
+  options_.SetUploadPort(8443);
+  options_.SetUploadUser("clinic");
+  options_.SetUploadPassword("secret");
+  options_.SetSendFlags(ShowSendResult);
+  EXPECT_TRUE(Deliver());
+  ASSERT_EQ(platform_.uploads.size(), 1u);
+  const UploadJob& job = platform_.uploads[0];
+  EXPECT_EQ(job.Target.Host, "reports.quorvane.fr");
+  EXPECT_EQ(job.Target.Path, "/in");
+  EXPECT_EQ(job.Port, 8443);
+  EXPECT_EQ(job.User, "clinic");
+  EXPECT_EQ(job.Password, "secret");
+  EXPECT_EQ(job.FieldNames, (std::vector<std::string>{"clinic"}));
+  EXPECT_EQ(job.Boundary, "---------------------------ABCDABCDABCD");
+  ASSERT_EQ(job.Files.size(), 1u);
+  EXPECT_EQ(job.Files[0].SentName, "install.clf");
+  EXPECT_EQ(platform_.results, (std::vector<std::string>{"Information.|The message was sent successfully.|ok"}));
+
+  // With the report in the mail body there is no log copy, so nothing to upload.
+  platform_.uploads.clear();
+  options_.SetLogInMailBody(true);
+  platform_.upload_works = false;
+  EXPECT_TRUE(Deliver());
+  EXPECT_TRUE(platform_.uploads.empty());
+}
+
+TEST_F(ReportDelivery, AFailedUploadIsAWarningOfItsProtocol) {
+  options_.SetWebMode(2);
+  platform_.upload_works = false;
+  EXPECT_FALSE(Deliver());
+  EXPECT_EQ(events_.warnings, (std::vector<std::string>{"ceWebHTTPSError: HTTP error code: 500 (Internal Server Error)"}));
+  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeUpload, -kActionAfterUpload, kActionAfterUpload}));
+}
+
+TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
+  options_.SetMailMode(1);
+  options_.SetSendFlags(TimestampAttachments);
+  options_.SetBehaviourFlags(KeepPackOnSendFailure);
+  platform_.mail_client_works = false;
+  platform_.mailto_works = false;
+  testing::WriteFileText(logs_.File("install.clf"), "log");
+  testing::WriteFileText(logs_.File("other.TGZ.txt"), "not a pack");
+  for (int second = 1; second <= 12; ++second) {
+    report_.ReportTime.second = second;
+    report_.TextToSend = "Report " + std::to_string(second);
+    EXPECT_FALSE(Deliver());
+  }
+  std::vector<std::string> kept = OrdinaryFileNames(logs_.Path());
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 12u);
+  EXPECT_EQ(kept[0], "CompressFiles_20261213060503.tgz") << "the two oldest packs are gone";
+  EXPECT_EQ(kept[9], "CompressFiles_20261213060512.tgz");
+  EXPECT_EQ(kept[10], "install.clf");
+  EXPECT_EQ(kept[11], "other.TGZ.txt");
+  const auto members = testing::TarMembers(testing::GunzipBytes(testing::FileText(logs_.File(kept[9]))));
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].Name, "install_20261213060512.clf");
+  EXPECT_EQ(members[0].Data, "Report 12\r\n\r\n\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(ReportDelivery, InTheBackgroundItDeliversUnderTheReportLockThenHandsOver) {
+  options_.SetMailMode(1);
+  auto job = std::make_unique<BackgroundDelivery>();
+  job->Options = std::make_unique<TCrashModuleOptions>("install.exe", false);
+  job->Options->Assign(&options_);
+  job->Report = report_;
+  auto platform = std::make_unique<RecordingPlatform>();
+  RecordingPlatform* recorded = platform.get();
+  job->Platform = std::move(platform);
+  job->Events = &events_;
+  job->Warnings = &events_;
+  std::mutex report_lock;
+  std::atomic<bool> locked_while_sending{false};
+  std::atomic<int> outcome{-1};
+  job->UnderReportLock = [&](const std::function<void()>& body) {
+    const std::lock_guard<std::mutex> hold(report_lock);
+    body();
+    locked_while_sending = !recorded->mail_client_messages.empty();
+  };
+  job->After = [&](bool delivered) {
+    // The lock is free again when the after-error action runs.
+    const bool lock_free = report_lock.try_lock();
+    if (lock_free) report_lock.unlock();
+    outcome = lock_free && delivered ? 1 : 0;
+  };
+  ASSERT_TRUE(TSendThread::Start(std::move(job)));
+  EXPECT_TRUE(testing::WaitUntil([&] { return outcome != -1; }));
+  EXPECT_EQ(outcome, 1);
+  EXPECT_TRUE(locked_while_sending);
+}
+
+}  // namespace
+}  // namespace hv
