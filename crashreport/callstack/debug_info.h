@@ -76,3 +76,13 @@ struct TCrashThreadSummary {
   bool MainThread = false;
 };
 using TCrashThreadSummaries = std::vector<TCrashThreadSummary>;
+
+namespace hv {
+
+// The call stack of a report and the threads its entries belong to.
+struct ReportCallStack {
+  TCrashStackList Entries;
+  TCrashThreadSummaries Threads;
+};
+
+}  // namespace hv
