@@ -242,6 +242,7 @@ std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t h
   }
 
   info->Options = std::make_unique<TCrashModuleOptionsEx>(info->FileName, true);
+  info->Options->SetMainModule(module == GetModuleHandleA(nullptr));
   std::optional<BuildTimeData> data;
   try {
     data = ReadModuleBuildTimeData(module, info->FileName);

@@ -12,9 +12,9 @@ constexpr std::size_t kBlockBytes = 0x10000;
 // wholly within that distance of the routine.
 constexpr std::uint64_t kReach = 0x7FFF0000u - kBlockBytes;
 
-bool WithinReach(std::uint64_t block, std::uint64_t near) {
+bool WithinReach(std::uint64_t block, std::uint64_t place) {
   if (sizeof(void*) == 4) return true;  // 32-bit displacements wrap around the whole space
-  return (block > near ? block - near : near - block) < kReach;
+  return (block > place ? block - place : place - block) < kReach;
 }
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
@@ -44,8 +44,8 @@ bool ProcessCodeMemory::Write(std::uint64_t address, const void* bytes, std::siz
   return true;
 }
 
-// The free region nearest above `near` (x86_64: within reach), else below.
-std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t near) {
+// The free region nearest above `place` (x86_64: within reach), else below.
+std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t place) {
   if (sizeof(void*) == 4) {
     const std::uint64_t block = TryAllocateAt(0);
     return block == 0 ? std::nullopt : std::optional<std::uint64_t>(block);
@@ -56,7 +56,7 @@ std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t near)
   const auto lowest = reinterpret_cast<std::uintptr_t>(system.lpMinimumApplicationAddress);
   const auto highest = reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
   MEMORY_BASIC_INFORMATION region{};
-  for (std::uint64_t at = AlignUp(near, granularity); at < highest && WithinReach(at, near);) {
+  for (std::uint64_t at = AlignUp(place, granularity); at < highest && WithinReach(at, place);) {
     if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region, sizeof region) == 0) break;
     const auto end = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
     if (region.State == MEM_FREE && end - at >= kBlockBytes) {
@@ -64,7 +64,7 @@ std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t near)
     }
     at = AlignUp(end, granularity);
   }
-  for (std::uint64_t at = near / granularity * granularity; at > lowest + granularity && WithinReach(at, near);) {
+  for (std::uint64_t at = place / granularity * granularity; at > lowest + granularity && WithinReach(at, place);) {
     at -= granularity;
     if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region, sizeof region) == 0) break;
     if (region.State == MEM_FREE) {
@@ -76,18 +76,18 @@ std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t near)
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> ProcessCodeMemory::AllocateNear(std::uint64_t near, std::size_t size) {
+std::optional<std::uint64_t> ProcessCodeMemory::AllocateNear(std::uint64_t place, std::size_t size) {
   size = static_cast<std::size_t>(AlignUp(size, 16));
   if (size > kBlockBytes) return std::nullopt;
   std::lock_guard lock(lock_);
   for (Block& block : blocks_) {
-    if (kBlockBytes - block.Used >= size && WithinReach(block.Base, near)) {
+    if (kBlockBytes - block.Used >= size && WithinReach(block.Base, place)) {
       const std::uint64_t at = block.Base + block.Used;
       block.Used += size;
       return at;
     }
   }
-  const std::optional<std::uint64_t> base = NewBlockNear(near);
+  const std::optional<std::uint64_t> base = NewBlockNear(place);
   if (!base) return std::nullopt;
   blocks_.push_back({*base, size});
   return *base;

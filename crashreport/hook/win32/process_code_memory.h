@@ -22,14 +22,14 @@ class ProcessCodeMemory : public CodeMemory {
 
   bool Read(std::uint64_t address, void* bytes, std::size_t size) override;
   bool Write(std::uint64_t address, const void* bytes, std::size_t size) override;
-  std::optional<std::uint64_t> AllocateNear(std::uint64_t near, std::size_t size) override;
+  std::optional<std::uint64_t> AllocateNear(std::uint64_t place, std::size_t size) override;
 
  private:
   struct Block {
     std::uint64_t Base = 0;
     std::size_t Used = 0;
   };
-  std::optional<std::uint64_t> NewBlockNear(std::uint64_t near);
+  std::optional<std::uint64_t> NewBlockNear(std::uint64_t place);
 
   std::mutex lock_;
   std::vector<Block> blocks_;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 
+#include "crashreport/hook/hook_errors.h"
 #include "crashreport/intercept/internal_errors.h"
 #include "crashreport/intercept/startup_steps.h"
 #include "crashreport/intercept/win32/application_hooks.h"

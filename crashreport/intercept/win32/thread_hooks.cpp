@@ -62,9 +62,14 @@ void SetRealThreadFunctions(const RealThreadFunctions& functions) {
 HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
                                  LPVOID parameter, DWORD flags, LPDWORD thread_id) {
   TCrashLog* log = TCrashLog::Active();
-  auto* start = log != nullptr ? new (std::nothrow) ThreadStart{routine, parameter} : nullptr;
-  if (start == nullptr) return real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
+  if (log == nullptr) return real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
   KeptLastError error;
+  auto* start = new (std::nothrow) ThreadStart{routine, parameter};
+  if (start == nullptr) {
+    const HANDLE thread = real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
+    error.Take();
+    return thread;
+  }
   log->Threads().DropEnded();
   DWORD id = 0;
   const HANDLE thread =
