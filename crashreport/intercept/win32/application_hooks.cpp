@@ -3,22 +3,40 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 
 #include "crashreport/intercept/report_request.h"
 #include "crashreport/intercept/win32/exception_manager.h"
 
-// Member routines of 32-bit code take their object in ECX.
-#if defined(__i386__)
-#define HV_MEMBER_CALL __attribute__((thiscall))
-#else
-#define HV_MEMBER_CALL
-#endif
-
 namespace hv {
 namespace {
 
-using ApplicationRoutine = void(HV_MEMBER_CALL*)(void* application, std::exception_ptr error);
+// The replacements are member routines, so that they are called the way the
+// window layer's members are (32-bit code passes the object in ECX); their
+// object is the window layer's application object, which they never touch.
+class ApplicationReplacement {
+ public:
+  void HandleException(std::exception_ptr error) noexcept;
+  void ShowException(std::exception_ptr error) noexcept;
+};
+using ApplicationRoutine = void (ApplicationReplacement::*)(std::exception_ptr);
+
+// A member routine's code address, and the member routine at an address:
+// for a routine that is not virtual, the first half of the member pointer.
+std::uintptr_t CodeOf(ApplicationRoutine routine) {
+  static_assert(sizeof routine >= sizeof(std::uintptr_t));
+  std::uintptr_t code = 0;
+  std::memcpy(&code, &routine, sizeof code);
+  return code;
+}
+
+ApplicationRoutine RoutineAt(std::uint64_t code) {
+  ApplicationRoutine routine = nullptr;
+  const auto address = static_cast<std::uintptr_t>(code);
+  std::memcpy(&routine, &address, sizeof address);
+  return routine;
+}
 
 std::uint64_t original_handler = 0;
 std::uint64_t original_show = 0;
@@ -30,25 +48,24 @@ std::uint8_t ManageApplicationException(const std::exception_ptr& error) noexcep
   return ExceptionManager(&error, nullptr, manager_mode::kApplication, GetModuleHandleA(nullptr));
 }
 
-void CallOriginal(std::uint64_t original, void* application, const std::exception_ptr& error) noexcept {
+void CallOriginal(std::uint64_t original, ApplicationReplacement* application, const std::exception_ptr& error) noexcept {
   if (original == 0) return;
   try {
-    reinterpret_cast<ApplicationRoutine>(static_cast<std::uintptr_t>(original))(application, error);
+    (application->*RoutineAt(original))(error);
   } catch (...) {
-    // The framework's show-exception routine failed too: nobody is left to
-    // tell.
+    // The framework's own error box failed too: nobody is left to tell.
   }
 }
 
-void HV_MEMBER_CALL ReplacementHandleException(void* application, std::exception_ptr error) noexcept {
+void ApplicationReplacement::HandleException(std::exception_ptr error) noexcept {
   ++handler_running;
-  if (ManageApplicationException(error) == 1) CallOriginal(original_handler, application, error);
+  if (ManageApplicationException(error) == 1) CallOriginal(original_handler, this, error);
   --handler_running;
 }
 
-void HV_MEMBER_CALL ReplacementShowException(void* application, std::exception_ptr error) noexcept {
+void ApplicationReplacement::ShowException(std::exception_ptr error) noexcept {
   if (handler_running == 0 && ManageApplicationException(error) == 0) return;
-  CallOriginal(original_show, application, error);
+  CallOriginal(original_show, this, error);
 }
 
 }  // namespace
@@ -56,9 +73,9 @@ void HV_MEMBER_CALL ReplacementShowException(void* application, std::exception_p
 std::optional<ApplicationHook> ApplicationHookFor(std::uint8_t routine_number) {
   switch (routine_number) {
     case kApplicationHandlerRoutine:
-      return ApplicationHook{reinterpret_cast<std::uintptr_t>(&ReplacementHandleException), &original_handler};
+      return ApplicationHook{CodeOf(&ApplicationReplacement::HandleException), &original_handler};
     case kShowExceptionRoutine:
-      return ApplicationHook{reinterpret_cast<std::uintptr_t>(&ReplacementShowException), &original_show};
+      return ApplicationHook{CodeOf(&ApplicationReplacement::ShowException), &original_show};
     default: return std::nullopt;
   }
 }
