@@ -49,7 +49,7 @@ struct TCrashModuleInfo {
   std::optional<hv::DateTime> BuildDate;
   std::unique_ptr<TCrashModuleOptionsEx> Options;
   std::vector<hv::HookTableEntry> Hooks;
-  std::shared_ptr<const hv::SymbolTable> Symbols;  // none without readable names
+  std::shared_ptr<const hv::StoredSymbolTable> Symbols;  // none without readable names
   hv::DateTime LastWriteTime;                       // local time
   bool FromEnumeration = false;
 };
