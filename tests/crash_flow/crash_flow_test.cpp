@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 #include "base/ansi_string.h"
@@ -215,6 +216,9 @@ struct EndCase {
   const char* routine;
   const char* mark;
 };
+
+// ctest's list names a case by its mode, not by its bytes.
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.mode; }
 
 class CrashFlowEnds : public CrashFlow, public ::testing::WithParamInterface<EndCase> {};
 
