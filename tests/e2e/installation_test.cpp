@@ -488,13 +488,13 @@ TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) 
   EXPECT_EQ(log.ReadItem(0, "2.4"), "EInOutError");
   EXPECT_EQ(log.ReadItem(0, "2.5"), shown) << "the box shows the report's message";
   EXPECT_EQ(log.ReadItem(0, "2.3"), "install.exe");
-  // The folder step is made inline in the run; the button's handler hands
-  // over to the run without a frame of its own.
+  // The run's steps and the button's handler are the compiler's to inline:
+  // the routines that keep frames of their own are named.
   const std::vector<std::string> routines = InstallerRoutines(stored);
   ASSERT_FALSE(routines.empty()) << stored;
   EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << "where it was thrown";
-  for (const char* routine : {"installation_run.cpp|Execute", "installation_run.cpp|RunInstallation",
-                              "control.cpp|WindowProcedure"}) {
+  for (const char* routine : {"installation_run.cpp|RunInstallation", "control.cpp|WindowProcedure",
+                              "application.cpp|Run", "install_main.cpp|main"}) {
     EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end()) << routine << "\n" << stored;
   }
 }
