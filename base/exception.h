@@ -4,6 +4,7 @@
 // name that error reports print, as users and support staff know them.
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace hv {
 
@@ -22,6 +23,11 @@ class Exception : public std::exception {
 // The class name of any exception, for reports and tools: our own classes say
 // their name, anything else is named by its C++ kind.
 const char* ExceptionClassName(const std::exception& error) noexcept;
+// Whether the exception's class or one of its ancestors has this name: its
+// own ClassName, then the C++ names of its base classes without their
+// namespaces (hv::Exception is "Exception"). Every exception descends from
+// "Exception".
+bool ExceptionInheritsFrom(const std::exception& error, std::string_view class_name);
 
 }  // namespace hv
 

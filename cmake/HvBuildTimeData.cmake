@@ -6,6 +6,13 @@
 # cldata runs on the build machine (cmake/HvHostTools.cmake).
 
 set(HV_CRASH_OPTIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/../installer/crash_options.ini)
+# The routines the crash reporter patches, by their numbers in the hook
+# table (crashreport/intercept/win32/application_hooks.h): the window
+# layer's application-level handler and its show-exception routine.
+set(HV_CRASH_HOOKS
+  --hook 0=TApplication.HandleException
+  --hook 1=TApplication.ShowException)
+
 if(CMAKE_CROSSCOMPILING AND NOT HV_HOST_TOOLS_ONLY)
   set(HV_CLDATA ${HV_HOST_TOOLS_DIR}/bin/cldata)
 endif()
@@ -40,7 +47,9 @@ if(WIN32 AND NOT (HV_MAIL_SERVER_PASSWORD STREQUAL "" AND HV_UPLOAD_PASSWORD STR
   file(CHMOD ${HV_DELIVERY_SECRETS_FILE} PERMISSIONS OWNER_READ OWNER_WRITE)
 endif()
 
-# hv_add_build_time_data(target): for a Windows program of the project.
+# hv_add_build_time_data(target): for a Windows program of the project. The
+# settings are the repository's unless the target's HV_CRASH_OPTIONS
+# property names a file of its own (test programs do).
 function(hv_add_build_time_data target)
   if(NOT WIN32)
     return()
@@ -50,14 +59,16 @@ function(hv_add_build_time_data target)
   if(HV_DELIVERY_SECRETS_FILE)
     set(secrets --secrets ${HV_DELIVERY_SECRETS_FILE})
   endif()
+  set(own $<TARGET_PROPERTY:${target},HV_CRASH_OPTIONS>)
+  set(options $<IF:$<BOOL:${own}>,${own},${HV_CRASH_OPTIONS_FILE}>)
   # A new tool or new settings make the program anew, and its data with it.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${HV_CRASH_OPTIONS_FILE}
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${options}
     ${HV_DELIVERY_SECRETS_FILE})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
     COMMAND ${HV_CLDATA} --image $<TARGET_FILE:${target}>.debug --output $<TARGET_FILE:${target}>
-      --options ${HV_CRASH_OPTIONS_FILE} --password ${HV_SYMBOL_PASSWORD} ${secrets}
+      --options ${options} --password ${HV_SYMBOL_PASSWORD} ${HV_CRASH_HOOKS} ${secrets}
     COMMENT "Build-time data of ${target}"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES $<TARGET_FILE:${target}>.debug)

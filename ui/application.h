@@ -55,8 +55,10 @@ class TApplication {
   [[noreturn]] static void Halt(unsigned exit_code);
 
   // Where an exception that escaped an event handler goes. The handler may be
-  // replaced (the crash reporter does); by default ShowException runs and the
-  // program goes on.
+  // replaced; by default ShowException runs and the program goes on. The
+  // crash reporter patches both routines, found by these names in the
+  // program's symbols (cmake/HvBuildTimeData.cmake): keep their names and
+  // signatures.
   void HandleException(std::exception_ptr error) noexcept;
   std::function<void(std::exception_ptr)> OnException;
   // The standard error box: the message, with the title as caption.

@@ -13,7 +13,7 @@ bool FromSymbolTable(const TCrashModuleInfo& module, std::uint64_t address, TCra
   if (!module.Symbols || address < module.Handle) return false;
   const std::uint64_t offset = address - module.Handle;
   if (offset > 0xFFFFFFFFu) return false;
-  const std::optional<SymbolHit> hit = FindSymbol(*module.Symbols, static_cast<std::uint32_t>(offset));
+  const std::optional<SymbolHit> hit = module.Symbols->Find(static_cast<std::uint32_t>(offset));
   if (!hit) return false;
   entry.EntryKind = entry_kind::kSymbolTable;
   entry.UnitName = UnitNameWithExtension(hit->UnitName);

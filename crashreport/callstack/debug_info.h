@@ -49,7 +49,7 @@ struct TCrashModuleInfo {
   std::optional<hv::DateTime> BuildDate;
   std::unique_ptr<TCrashModuleOptionsEx> Options;
   std::vector<hv::HookTableEntry> Hooks;
-  std::shared_ptr<const hv::SymbolTable> Symbols;  // none without readable names
+  std::shared_ptr<const hv::StoredSymbolTable> Symbols;  // none without readable names
   hv::DateTime LastWriteTime;                       // local time
   bool FromEnumeration = false;
 };
@@ -76,3 +76,13 @@ struct TCrashThreadSummary {
   bool MainThread = false;
 };
 using TCrashThreadSummaries = std::vector<TCrashThreadSummary>;
+
+namespace hv {
+
+// The call stack of a report and the threads its entries belong to.
+struct ReportCallStack {
+  TCrashStackList Entries;
+  TCrashThreadSummaries Threads;
+};
+
+}  // namespace hv

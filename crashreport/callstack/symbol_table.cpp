@@ -149,28 +149,38 @@ const Item* LastAtOrBefore(const std::vector<Item>& items, std::uint32_t offset,
   return after == items.begin() ? nullptr : &*(after - 1);
 }
 
-}  // namespace
-
-std::optional<SymbolHit> FindSymbol(const SymbolTable& table, std::uint32_t offset) {
-  const SymbolUnit* unit =
-      LastAtOrBefore(table.Units, offset, [](const SymbolUnit& u) { return u.Start; });
-  if (unit == nullptr || offset - unit->Start >= unit->Size) return std::nullopt;
+// What one unit says about an offset inside it.
+SymbolHit FindInUnit(const SymbolUnit& unit, std::uint32_t offset) {
   SymbolHit hit;
-  hit.UnitName = unit->Name;
+  hit.UnitName = unit.Name;
   const SymbolRoutine* routine =
-      LastAtOrBefore(unit->Routines, offset, [](const SymbolRoutine& r) { return r.Start; });
+      LastAtOrBefore(unit.Routines, offset, [](const SymbolRoutine& r) { return r.Start; });
   if (routine != nullptr && offset - routine->Start < routine->Size) {
     hit.RoutineName = routine->Name;
     hit.FirstLine = routine->FirstLine;
   }
-  const SymbolLine* line =
-      LastAtOrBefore(unit->Lines, offset, [](const SymbolLine& l) { return l.Address; });
+  const SymbolLine* line = LastAtOrBefore(unit.Lines, offset, [](const SymbolLine& l) { return l.Address; });
   if (line != nullptr && line->Line != 0) {
     hit.Line = line->Line;
-    hit.UnitName = unit->Files[line->File];
+    hit.UnitName = unit.Files[line->File];
   }
   return hit;
 }
+
+SymbolUnit NamedUnit(const RawUnit& from, const std::string& pool) {
+  SymbolUnit unit;
+  unit.Name = NameFrom(pool, from.Name);
+  unit.Start = from.Start;
+  unit.Size = from.Size;
+  for (const NameRef& file : from.Files) unit.Files.push_back(NameFrom(pool, file));
+  for (const RawRoutine& routine : from.Routines) {
+    unit.Routines.push_back({routine.Start, routine.Size, NameFrom(pool, routine.Name), routine.FirstLine});
+  }
+  unit.Lines = from.Lines;
+  return unit;
+}
+
+}  // namespace
 
 std::string EncodeSymbolTable(const SymbolTable& table, const NameCipher& cipher) {
   Writer out;
@@ -208,31 +218,61 @@ std::string EncodeSymbolTable(const SymbolTable& table, const NameCipher& cipher
 }
 
 SymbolTable DecodeSymbolTable(std::string_view stored, const NameCipher& cipher) {
-  Reader in(stored);
+  return StoredSymbolTable(std::string(stored), cipher).DecodeAll();
+}
+
+// Every unit is read once to check the whole form and note where each lies;
+// only their ranges are kept.
+StoredSymbolTable::StoredSymbolTable(std::string stored, const NameCipher& cipher)
+    : stored_(std::move(stored)), cipher_(cipher) {
+  Reader in(stored_);
   if (in.Number() != kFormatVersion) {
     throw ECrashBuildTimeData("Build-time data: unknown symbol table format.");
   }
-  std::vector<RawUnit> raw(in.Count());
+  places_.resize(in.Count());
   std::uint32_t previous_start = 0;
-  for (RawUnit& unit : raw) previous_start = (unit = ReadUnit(in, previous_start)).Start;
+  for (UnitPlace& place : places_) {
+    place.Offset = stored_.size() - in.Rest().size();
+    place.PreviousStart = previous_start;
+    const RawUnit unit = ReadUnit(in, previous_start);
+    place.Start = previous_start = unit.Start;
+    place.Size = unit.Size;
+  }
   const std::size_t pool_size = in.Count();
   if (pool_size != in.Rest().size()) Reader::Fail();
-  const std::string pool = cipher.Decipher(in.Rest());
+  pool_offset_ = stored_.size() - pool_size;
+  units_.resize(places_.size());
+}
 
-  SymbolTable table;
-  table.Units.reserve(raw.size());
-  for (const RawUnit& from : raw) {
-    SymbolUnit& unit = table.Units.emplace_back();
-    unit.Name = NameFrom(pool, from.Name);
-    unit.Start = from.Start;
-    unit.Size = from.Size;
-    for (const NameRef& file : from.Files) unit.Files.push_back(NameFrom(pool, file));
-    for (const RawRoutine& routine : from.Routines) {
-      unit.Routines.push_back(
-          {routine.Start, routine.Size, NameFrom(pool, routine.Name), routine.FirstLine});
-    }
-    unit.Lines = from.Lines;
+const SymbolUnit& StoredSymbolTable::Unit(std::size_t index) const {
+  if (!pool_) pool_ = cipher_.Decipher(std::string_view(stored_).substr(pool_offset_));
+  std::optional<SymbolUnit>& unit = units_[index];
+  if (!unit) {
+    Reader in(std::string_view(stored_).substr(places_[index].Offset));
+    unit = NamedUnit(ReadUnit(in, places_[index].PreviousStart), *pool_);
   }
+  return *unit;
+}
+
+std::optional<SymbolHit> StoredSymbolTable::Find(std::uint32_t offset) const {
+  const auto after = std::upper_bound(places_.begin(), places_.end(), offset,
+                                      [](std::uint32_t value, const UnitPlace& p) { return value < p.Start; });
+  if (after == places_.begin()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(after - places_.begin() - 1);
+  if (offset - places_[index].Start >= places_[index].Size) return std::nullopt;
+  std::lock_guard lock(lock_);
+  try {
+    return FindInUnit(Unit(index), offset);
+  } catch (const ECrashBuildTimeData&) {
+    return std::nullopt;  // a unit whose names lie outside the pool names nothing
+  }
+}
+
+SymbolTable StoredSymbolTable::DecodeAll() const {
+  SymbolTable table;
+  table.Units.reserve(places_.size());
+  std::lock_guard lock(lock_);
+  for (std::size_t i = 0; i < places_.size(); ++i) table.Units.push_back(Unit(i));
   return table;
 }
 

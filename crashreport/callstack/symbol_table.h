@@ -16,6 +16,7 @@
 // A name is {offset, length} into the name pool. A line record of line 0
 // marks the end of a stretch of code with lines.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,11 +69,44 @@ struct SymbolHit {
   std::uint32_t FirstLine = 0;
 };
 
-std::optional<SymbolHit> FindSymbol(const SymbolTable& table, std::uint32_t offset);
-
 // The names are enciphered with `cipher`.
 std::string EncodeSymbolTable(const SymbolTable& table, const NameCipher& cipher);
 // ECrashBuildTimeData on a damaged table.
 SymbolTable DecodeSymbolTable(std::string_view stored, const NameCipher& cipher);
+
+// A symbol table as a module entry holds it: the stored form is checked
+// whole and its units placed when it is made; a unit's names, routines and
+// lines are decoded when an address in it is first looked up, the name pool
+// deciphered at the first of those. A report names a few dozen addresses of
+// a program whose table holds thousands of routines.
+class StoredSymbolTable {
+ public:
+  // ECrashBuildTimeData on a damaged table.
+  StoredSymbolTable(std::string stored, const NameCipher& cipher);
+
+  // None outside the units, and in a unit whose names are damaged.
+  std::optional<SymbolHit> Find(std::uint32_t offset) const;
+  // ECrashBuildTimeData when a unit's names are damaged.
+  SymbolTable DecodeAll() const;
+  std::size_t UnitCount() const noexcept { return places_.size(); }
+
+ private:
+  struct UnitPlace {
+    std::uint32_t Start = 0;
+    std::uint32_t Size = 0;
+    std::size_t Offset = 0;  // of the unit's record in the stored form
+    std::uint32_t PreviousStart = 0;
+  };
+  // Under the lock.
+  const SymbolUnit& Unit(std::size_t index) const;
+
+  std::string stored_;
+  NameCipher cipher_;
+  std::size_t pool_offset_ = 0;
+  std::vector<UnitPlace> places_;
+  mutable std::mutex lock_;
+  mutable std::optional<std::string> pool_;
+  mutable std::vector<std::optional<SymbolUnit>> units_;
+};
 
 }  // namespace hv

@@ -19,6 +19,20 @@ bool VersionChanged(const TLogFile& log, const std::string& current_version) {
   return !stored.empty() && stored != current_version;
 }
 
+void ClearLogOfOtherVersion(const TCrashModuleOptions& options, const StoreRequest& request,
+                            const LogStoreEvents& events) {
+  if ((options.LogFlags() & NewVersionClearsLog) == 0) return;
+  try {
+    TLogFile log;
+    log.Open(request.LogFileName, true);
+    const bool changed = VersionChanged(log, request.CurrentVersion);
+    log.Close();
+    if (changed) RemoveFile(request.LogFileName);
+  } catch (const std::exception& error) {
+    if (events.Warning) events.Warning("Log", error.what());
+  }
+}
+
 std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
                                        const StoreRequest& request, const LogStoreEvents& events) {
   if (!options.SaveLog()) return std::nullopt;
@@ -28,12 +42,6 @@ std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
     try {
       TLogFile log;
       log.Open(request.LogFileName, false);
-      if ((options.LogFlags() & NewVersionClearsLog) != 0 &&
-          VersionChanged(log, request.CurrentVersion)) {
-        log.Close();
-        RemoveFile(request.LogFileName);
-        log.Open(request.LogFileName, false);
-      }
       if (!request.Duplicate) log.Add(request.Report, options.LogCapacity());
       if ((options.SendFlags() & SendWholeLog) != 0) whole_log = log.Text();
       if (write) log.Save();

@@ -44,9 +44,15 @@ struct StoreRequest {
   std::string CurrentVersion;  // item 1.3 of the report
 };
 
-// Stores the report (with SaveLog), applying NewVersionClearsLog and
-// LogCapacity. Failures never escape: they are warned about with the word
-// "Log". With SendWholeLog, returns the whole log text to send.
+// With NewVersionClearsLog, deletes the log file when its last report was
+// made by another version; with or without SaveLog. A log that cannot be
+// read is warned about with the word "Log" and left alone.
+void ClearLogOfOtherVersion(const TCrashModuleOptions& options, const StoreRequest& request,
+                            const LogStoreEvents& events);
+
+// Stores the report (with SaveLog), keeping LogCapacity reports. Failures
+// never escape: they are warned about with the word "Log". With
+// SendWholeLog, returns the whole log text to send.
 std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
                                        const StoreRequest& request, const LogStoreEvents& events);
 

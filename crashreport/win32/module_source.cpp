@@ -41,6 +41,11 @@ std::string ModuleFileName(HMODULE module) {
   }
   // "\\?\C:\..." and "\??\C:\...": the name starts at the drive letter.
   if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
+  // Every short name the file systems make up carries a "~"; a name without
+  // one is long already. Expanding costs a directory walk per folder of the
+  // path (about a millisecond under Wine), paid by each module a report
+  // names for the first time.
+  if (path.find('~') == std::string::npos) return path;
   std::string long_path(MAX_PATH, '\0');
   const DWORD length = GetLongPathNameA(path.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
   if (length > 0 && length < long_path.size()) {
@@ -242,6 +247,7 @@ std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t h
   }
 
   info->Options = std::make_unique<TCrashModuleOptionsEx>(info->FileName, true);
+  info->Options->SetMainModule(module == GetModuleHandleA(nullptr));
   std::optional<BuildTimeData> data;
   try {
     data = ReadModuleBuildTimeData(module, info->FileName);
@@ -266,7 +272,7 @@ std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t h
   const NameCipher cipher(RequestSymbolPassword(module));
   if (!cipher.Accepts(data->CheckValue, kBuildTimeDataMarker)) return info;
   try {
-    info->Symbols = std::make_shared<const SymbolTable>(DecodeSymbolTable(data->SymbolTable, cipher));
+    info->Symbols = std::make_shared<const StoredSymbolTable>(std::move(data->SymbolTable), cipher);
   } catch (const hv::Exception& error) {
     Warn(info->FileName, "symbol table", error);
   }

@@ -35,8 +35,9 @@ bool Included(const TCrashThreadEntry& thread, std::uint8_t flags) {
 
 class CallStackBuilder {
  public:
-  CallStackBuilder(const TCrashThreadsSnapshot& threads, ThreadSystem& system, TCrashModulesList& modules)
-      : threads_(threads), system_(system), namer_(modules) {}
+  CallStackBuilder(const TCrashThreadsSnapshot& threads, ThreadSystem& system, TCrashModulesList& modules,
+                   ReportCallStack& result)
+      : threads_(threads), system_(system), namer_(modules), result_(result) {}
 
   void ScanRunning(std::uint32_t thread_id, std::optional<std::uintptr_t> exception_address,
                    std::uintptr_t stack_pointer, std::uintptr_t stack_top) {
@@ -74,8 +75,6 @@ class CallStackBuilder {
     ScanCreator(&thread);
   }
 
-  ReportCallStack Take() { return std::move(result_); }
-
  private:
   void Summarize(std::uint32_t thread_id) {
     auto& summaries = result_.Threads;
@@ -98,24 +97,37 @@ class CallStackBuilder {
   ThreadSystem& system_;
   ProcessMemory memory_;
   ModulesAddressNamer namer_;
-  ReportCallStack result_;
+  ReportCallStack& result_;
 };
 
 }  // namespace
 
-ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
-                                     ThreadSystem& system, TCrashModulesList& modules,
-                                     std::uint8_t call_stack_flags) {
-  CallStackBuilder builder(threads, system, modules);
+void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
+                                ThreadSystem& system, TCrashModulesList& modules, ReportCallStack& into) {
+  CallStackBuilder builder(threads, system, modules, into);
   builder.ScanRunning(exception.ThreadId, exception.ExceptionAddress, exception.StackPointer, exception.StackTop);
   builder.ScanCreator(threads.FindById(exception.ThreadId));
+}
+
+void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
+                             ThreadSystem& system, TCrashModulesList& modules, std::uint8_t call_stack_flags,
+                             ReportCallStack& into) {
+  CallStackBuilder builder(threads, system, modules, into);
   const DWORD current = GetCurrentThreadId();
   for (const TCrashThreadEntry& thread : threads.Entries()) {
-    if (thread.ThreadId == exception.ThreadId || thread.ThreadId == current) continue;
+    if (thread.ThreadId == exception_thread || thread.ThreadId == current) continue;
     if (!Included(thread, call_stack_flags)) continue;
     builder.ScanOther(thread);
   }
-  return builder.Take();
+}
+
+ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
+                                     ThreadSystem& system, TCrashModulesList& modules,
+                                     std::uint8_t call_stack_flags) {
+  ReportCallStack stack;
+  AppendExceptionThreadStack(exception, threads, system, modules, stack);
+  AppendOtherThreadStacks(exception.ThreadId, threads, system, modules, call_stack_flags, stack);
+  return stack;
 }
 
 }  // namespace hv

@@ -19,13 +19,17 @@ struct ExceptionThreadState {
   std::uintptr_t StackTop = 0;
 };
 
-struct ReportCallStack {
-  TCrashStackList Entries;
-  TCrashThreadSummaries Threads;  // the threads the entries belong to
-};
-
 ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
                                      const TCrashThreadsSnapshot& threads, ThreadSystem& system,
                                      TCrashModulesList& modules, std::uint8_t call_stack_flags);
+
+// The two parts of it, appended to what `into` holds: the exception's thread
+// with its creator, then every other thread the flags include (the calling
+// thread excepted).
+void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
+                                ThreadSystem& system, TCrashModulesList& modules, ReportCallStack& into);
+void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
+                             ThreadSystem& system, TCrashModulesList& modules, std::uint8_t call_stack_flags,
+                             ReportCallStack& into);
 
 }  // namespace hv

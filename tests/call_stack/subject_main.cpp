@@ -7,7 +7,7 @@
 //
 // Modes: chain (the chain on the main thread), threads (a worker waits while
 // the main thread fails), nodata (the chain passes through a library without
-// build-time data), password (the program answers a wrong symbol password).
+// build-time data, loaded by its short name), password (the program answers a wrong symbol password).
 #include <windows.h>
 
 #include <cstdio>
@@ -80,7 +80,12 @@ __attribute__((noipa)) int RunMode(const std::string& mode) {
   } else if (mode == "password") {
     SetPasswordEventProcedure([](std::string& password) { password = "not the build's password"; });
   } else if (mode == "nodata") {
-    HMODULE library = LoadLibraryA("call_stack_nodata.dll");
+    // Loaded through its short name: the report names the module by its
+    // long one.
+    char short_name[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA("call_stack_nodata.dll", short_name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || std::string(short_name).find('~') == std::string::npos) return 3;
+    HMODULE library = LoadLibraryA(short_name);
     const auto entry = library != nullptr ? reinterpret_cast<void (*const*)(void (*)(int), int)>(
                                                 GetProcAddress(library, "NoDataEntry"))
                                           : nullptr;

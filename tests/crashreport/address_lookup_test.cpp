@@ -55,7 +55,7 @@ class AddressLookupTest : public ::testing::Test {
   AddressLookupTest() {
     program.Handle = 0x400000;
     program.ImageSize = 0x10000;
-    auto table = std::make_shared<SymbolTable>();
+    SymbolTable table;
     SymbolUnit unit;
     unit.Name = "unit1.cpp";
     unit.Start = 0x1000;
@@ -63,8 +63,9 @@ class AddressLookupTest : public ::testing::Test {
     unit.Files = {"unit1.cpp"};
     unit.Routines = {{0x1000, 0x40, "TForm1.SpeedButton7Click", 800}, {0x1040, 0x40, "Run", 900}};
     unit.Lines = {{0x1000, 800, 0}, {0x1020, 812, 0}, {0x1040, 900, 0}};
-    table->Units.push_back(unit);
-    program.Symbols = table;
+    table.Units.push_back(unit);
+    const NameCipher cipher("");
+    program.Symbols = std::make_shared<StoredSymbolTable>(EncodeSymbolTable(table, cipher), cipher);
 
     library.Handle = 0x7C800000;
     library.ImageSize = 0x100000;

@@ -116,6 +116,9 @@ struct FindCase {
 
 TEST(SymbolTableTest, FindTable) {
   const SymbolTable table = SampleTable();
+  const NameCipher cipher("p");
+  const StoredSymbolTable stored(EncodeSymbolTable(table, cipher), cipher);
+  EXPECT_EQ(stored.UnitCount(), 2u);
   const FindCase cases[] = {
       {"before every unit", 0x0FFF, false, "", "", 0, 0},
       {"a routine's first byte", 0x1000, true, "unit1.cpp", "TForm1.FormCreate", 40, 40},
@@ -127,7 +130,7 @@ TEST(SymbolTableTest, FindTable) {
       {"after the last unit", 0x1240, false, "", "", 0, 0},
   };
   for (const FindCase& c : cases) {
-    const std::optional<SymbolHit> hit = FindSymbol(table, c.offset);
+    const std::optional<SymbolHit> hit = stored.Find(c.offset);
     ASSERT_EQ(hit.has_value(), c.found) << c.reason;
     if (!hit) continue;
     EXPECT_EQ(hit->UnitName, c.unit) << c.reason;
@@ -135,6 +138,19 @@ TEST(SymbolTableTest, FindTable) {
     EXPECT_EQ(hit->Line, c.line) << c.reason;
     EXPECT_EQ(hit->FirstLine, c.first_line) << c.reason;
   }
+  EXPECT_EQ(stored.DecodeAll(), table) << "units decoded on lookup and the others alike";
+}
+
+// A unit's names are read at its first lookup: names that lie outside the
+// pool make that unit name nothing, never a failure of the report.
+TEST(SymbolTableTest, UnitWithNamesOutsideThePoolNamesNothing) {
+  const NameCipher cipher("");
+  // Version 1, one unit: name {offset 50, length 3}, start 0x10, size 0x10,
+  // no files, no routines, no lines; an empty name pool.
+  const std::string stored("\x01\x01\x32\x03\x10\x10\x00\x00\x00\x00", 10);
+  const StoredSymbolTable table(stored, cipher);
+  EXPECT_FALSE(table.Find(0x14).has_value());
+  EXPECT_THROW(table.DecodeAll(), ECrashBuildTimeData);
 }
 
 TEST(SymbolTableTest, EveryCutIsDamageNeverACrash) {

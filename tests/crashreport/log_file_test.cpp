@@ -257,7 +257,9 @@ class LogStoreTest : public ::testing::Test {
 
   void Store(const std::string& report, const std::string& version = "26.0.0.0",
              bool duplicate = false) {
-    StoreReport(options, {name, report, duplicate, version}, events);
+    const StoreRequest request{name, report, duplicate, version};
+    ClearLogOfOtherVersion(options, request, events);
+    StoreReport(options, request, events);
   }
   int Count() {
     TLogFile log;
@@ -317,6 +319,15 @@ TEST_F(LogStoreTest, NewVersionClearsTheLog) {
   options.SetLogFlags(0);
   store("Six", "9.9.9.9");
   EXPECT_EQ(Count(), 3) << "without the option";
+}
+
+TEST_F(LogStoreTest, NewVersionClearsTheLogWithoutSavingReports) {
+  Store(ReportWith("Un", "1.0.0.1"), "1.0.0.1");
+  options.SetLogFlags(NewVersionClearsLog);
+  options.SetSaveLog(false);
+  Store(ReportWith("Deux", "1.0.0.2"), "1.0.0.2");
+  EXPECT_FALSE(FileExists(name)) << "the log of the former version is gone, nothing new stored";
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {

@@ -5,15 +5,19 @@
 // checked on disk and on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/ansi_string.h"
+#include "crashreport/log/log_file.h"
 #include "platform/shell_link.h"
 #include "platform/windows/com_ptr.h"
 #include "tests/e2e/switchboard_client.h"
@@ -440,20 +444,59 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
   ExpectInstalledFiles();
 }
 
-TEST_F(Installation, FolderWhoseParentIsGoneReachesTheApplicationHandler) {
+// The rows of the call-stack table of a stored report that name a routine
+// of the installer's own code: "unit|routine".
+std::vector<std::string> InstallerRoutines(const std::string& report) {
+  std::vector<std::string> routines;
+  std::istringstream lines(report.substr(report.find("Call Stack Information:")));
+  for (std::string line; std::getline(lines, line) && line.rfind("Modules Information", 0) != 0;) {
+    std::vector<std::string> cells;
+    std::istringstream parts(line);
+    for (std::string cell; std::getline(parts, cell, '|');) cells.push_back(Trim(cell));
+    if (cells.size() >= 7 && cells[2] == "install.exe") routines.push_back(cells[3] + "|" + cells[5]);
+  }
+  return routines;
+}
+
+TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) {
+  const std::string log_file = ProgramFolder() + "\\install.clf";
+  ::DeleteFileA(log_file.c_str());
   const std::string parent = root_.Path() + "\\parti";
   ASSERT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
   ReachProcedures("parti");
   ASSERT_TRUE(::RemoveDirectoryA(parent.c_str()));
   Click(ShowingButton("Procéder"));
-  // The application's standard error box, titled with the application title.
-  HWND error = WaitForMessage("Installation Helvin", 20s);
-  ASSERT_NE(error, nullptr) << Memo4();
+  // The crash reporter's report replaces the framework's error box.
+  HWND report = WaitForMessage("Error.", 20s);
+  ASSERT_NE(report, nullptr) << Memo4();
+  std::string shown;
+  for (HWND text : FindControls(report, "Static"))
+    if (!WindowText(text).empty()) shown = WindowText(text);
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "on page 3";
   EXPECT_EQ(Memo4(), "") << "nothing was fetched";
-  ::PostMessageA(error, WM_CLOSE, 0, 0);
+  EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr) << "no second box";
+  Click(FindControl(report, "Button", "OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the report box closes";
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
+  EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "still on page 3";
   EXPECT_FALSE(Exists(parent));
+
+  TLogFile log;
+  log.Open(log_file, true);
+  ASSERT_EQ(log.Count(), 1) << "one report in install.clf";
+  const std::string stored = log.Reports()[0];
+  EXPECT_EQ(log.ReadItem(0, "2.4"), "EInOutError");
+  EXPECT_EQ(log.ReadItem(0, "2.5"), shown) << "the box shows the report's message";
+  EXPECT_EQ(log.ReadItem(0, "2.3"), "install.exe");
+  // The run's steps and the button's handler are the compiler's to inline:
+  // the routines that keep frames of their own are named.
+  const std::vector<std::string> routines = InstallerRoutines(stored);
+  ASSERT_FALSE(routines.empty()) << stored;
+  EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << "where it was thrown";
+  for (const char* routine : {"installation_run.cpp|RunInstallation", "control.cpp|WindowProcedure",
+                              "application.cpp|Run", "install_main.cpp|main"}) {
+    EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end()) << routine << "\n" << stored;
+  }
 }
 
 // Downloads that the vendor's signed digest list does not vouch for: nothing

@@ -111,14 +111,18 @@ hv::DateTime BuildDate() {
   return hv::DaysToDateTime(static_cast<double>(seconds) / 86400.0 + 25569.0);
 }
 
-std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments,
-                                          const std::vector<cldata::RoutineSymbol>& routines) {
+// Routines are matched by their name in the table's form. Parts of a
+// routine that the compiler moved out (".cold", ".part.0" and the like)
+// carry the same name and may come first: they are never the entry.
+std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments, const std::vector<cldata::RoutineSymbol>& routines,
+                                          std::uint16_t machine) {
   std::vector<hv::HookTableEntry> hooks;
   for (const auto& hook : arguments.Hooks) {
     const int number = hook.first;
     const std::string& name = hook.second;
-    const auto found = std::find_if(routines.begin(), routines.end(),
-                                    [&name](const cldata::RoutineSymbol& r) { return r.Name == name; });
+    const auto found = std::find_if(routines.begin(), routines.end(), [&name, machine](const cldata::RoutineSymbol& r) {
+      return r.Name.find('.') == std::string::npos && cldata::StoredRoutineName(r.Name, machine) == name;
+    });
     if (found == routines.end()) continue;  // a routine not linked in is not hooked
     if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase) throw UsageError("bad hook " + name);
     hooks.push_back({static_cast<std::uint8_t>(number), found->Start - hv::kHookOffsetBase, 0});
@@ -149,6 +153,7 @@ int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
   if (routines.empty()) throw hv::Exception(arguments.Image + " has no symbol table: give the unstripped link");
+  const std::vector<hv::HookTableEntry> hooks = HookTable(arguments, routines, image.Machine());
   for (cldata::RoutineSymbol& routine : routines) {
     routine.Name = cldata::StoredRoutineName(routine.Name, image.Machine());
   }
@@ -159,7 +164,7 @@ int Run(const Arguments& arguments) {
   const hv::NameCipher cipher(arguments.Password);
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
-  data.Hooks = HookTable(arguments, routines);
+  data.Hooks = hooks;
   data.StoredOptions =
       hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
