@@ -466,17 +466,19 @@ TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) 
   ReachProcedures("parti");
   ASSERT_TRUE(::RemoveDirectoryA(parent.c_str()));
   Click(ShowingButton("Procéder"));
-  // The crash reporter's report replaces the framework's error box.
+  // The crash reporter's error dialog replaces the framework's error box.
   HWND report = WaitForMessage("Error.", 20s);
   ASSERT_NE(report, nullptr) << Memo4();
-  std::string shown;
-  for (HWND text : FindControls(report, "Static"))
-    if (!WindowText(text).empty()) shown = WindowText(text);
+  constexpr int kDialogMessage = 101;
+  constexpr int kDialogOk = 2;
+  const std::string shown = WindowText(::GetDlgItem(report, kDialogMessage));
+  EXPECT_NE(shown, "") << "the compact dialog shows the message";
+  EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "on page 3";
   EXPECT_EQ(Memo4(), "") << "nothing was fetched";
   EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr) << "no second box";
-  Click(FindControl(report, "Button", "OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the report box closes";
+  Click(::GetDlgItem(report, kDialogOk));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "still on page 3";
   EXPECT_FALSE(Exists(parent));
