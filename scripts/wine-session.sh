@@ -51,7 +51,10 @@ start_xvfb() {
 prepare_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
-    "$WINESERVER" -w
+    # Waits for the new prefix's background services to settle. Once, on a
+    # loaded machine, one of them never did and the wait never ended; the
+    # prefix is complete when wineboot returns, so the wait is bounded.
+    timeout 120 "$WINESERVER" -w || echo "wine-session: the new prefix's services did not settle; going on" >&2
     # A new prefix links Desktop, Documents, ... to $HOME: shortcuts written by
     # tests would land in the real home folder.
     for link in "$WINEPREFIX"/drive_c/users/*/*; do
