@@ -34,6 +34,7 @@
 #include "crashreport/win32/thread_context.h"
 #include "crashreport/win32/thread_system.h"
 #include "platform/local_time.h"
+#include "platform/windows/scoped_handle.h"
 
 namespace hv::crash_dialog_subject {
 namespace {
@@ -115,8 +116,10 @@ void ShowProgress(const TCrashModuleOptions& options) {
   progress.SetPercent(40);
   Print("PROGRESS ready=" + std::to_string(ready) + "\n");
   // Delivery would close it when done; here the test does, with the same
-  // private message.
-  for (int i = 0; i < 1200 && progress.Window() != nullptr; ++i) Sleep(50);
+  // private message, and the window's thread then ends (a minute at most).
+  const DWORD thread_id = GetWindowThreadProcessId(progress.Window(), nullptr);
+  const hv::win32::ScopedKernelHandle thread(OpenThread(SYNCHRONIZE, FALSE, thread_id));
+  if (thread) WaitForSingleObject(thread.get(), 60000);
 }
 
 // Reports the failure the way the report procedure does, then ends the

@@ -79,11 +79,17 @@ int StoredReports() {
 }
 
 // Blocks the window's thread until the hang watch has stored `reports`
-// reports (a minute at most).
+// reports (a minute at most), woken by every change in the log's folder.
 __attribute__((noipa)) void BlockMainThread(int reports) {
-  for (int waited = 0; StoredReports() < reports && waited < 60000; waited += 20) {
-    Sleep(20);  // MARK:blocked
+  HANDLE change = FindFirstChangeNotificationA(
+      ".", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  for (ULONGLONG now = GetTickCount64(); change != INVALID_HANDLE_VALUE && StoredReports() < reports && now < deadline;
+       now = GetTickCount64()) {
+    WaitForSingleObject(change, static_cast<DWORD>(deadline - now));  // MARK:blocked
+    FindNextChangeNotification(change);
   }
+  if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
   Print("UNBLOCKED " + std::to_string(StoredReports()));
 }
 
