@@ -1,11 +1,11 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
-#include <cstring>
 
 #include "crashreport/delivery/system_platform_base.h"
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
+#include "crashreport/win32/clipboard.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -46,21 +46,7 @@ class WindowsDeliveryPlatform final : public SystemPlatformBase {
     return win32::UploadWithWinInet(job, progress, failure);
   }
   std::uint32_t TickCount() override { return GetTickCount(); }
-  void PutOnClipboard(const std::string& text) override {
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-      if (void* bytes = GlobalLock(memory)) {
-        std::memcpy(bytes, text.c_str(), text.size() + 1);
-        GlobalUnlock(memory);
-        // The clipboard owns the memory once it takes it.
-        if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
-      } else {
-        GlobalFree(memory);
-      }
-    }
-    CloseClipboard();
-  }
+  void PutOnClipboard(const std::string& text) override { PutTextOnClipboard(text); }
   void ShowSendResult(const std::string& caption, const std::string& text, bool success) override {
     MessageBoxA(nullptr, text.c_str(), caption.c_str(),
                 (success ? MB_ICONINFORMATION : MB_ICONERROR) | MB_OK | MB_TOPMOST | MB_TASKMODAL |

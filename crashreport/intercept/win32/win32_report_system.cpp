@@ -1,12 +1,12 @@
 #include "crashreport/intercept/win32/win32_report_system.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/path_text.h"
 #include "crashreport/intercept/win32/main_window.h"
 #include "crashreport/log/log_file_name.h"
 #include "crashreport/options/module_options.h"
+#include "crashreport/win32/clipboard.h"
 #include "crashreport/win32/process_memory.h"
 #include "crashreport/win32/report_call_stack.h"
 #include "platform/windows/scoped_handle.h"
@@ -145,19 +145,7 @@ void Win32ReportSystem::ShowFilterMessage(const std::string& caption, const std:
 }
 
 void Win32ReportSystem::PutOnClipboard(const std::string& text) {
-  if (!OpenClipboard(nullptr)) return;
-  EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* bytes = GlobalLock(memory)) {
-      std::memcpy(bytes, text.c_str(), text.size() + 1);
-      GlobalUnlock(memory);
-      // The clipboard owns the memory once it took it.
-      if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
+  PutTextOnClipboard(text);
 }
 
 void Win32ReportSystem::DebugOutput(const std::string& text) {
