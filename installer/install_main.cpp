@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "crashreport/dialog/win32/error_dialog_output.h"
+#include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/intercept/win32/crash_log.h"
 #include "installer/installer_formats.h"
 #include "installer/messagebox.h"
@@ -15,9 +16,12 @@ int main() {
     // The formats a clinic workstation's French regional settings give; the
     // wizard puts its own over them when it is created.
     hv::ProcessFormats() = hv::FrenchRegionalFormats();
-    // A failure nobody handles shows in the crash reporter's error dialog.
-    if (hv::TCrashLog* crash_log = hv::TCrashLog::Active())
+    // A failure nobody handles shows in the crash reporter's error dialog;
+    // a report being sent shows in its progress window.
+    if (hv::TCrashLog* crash_log = hv::TCrashLog::Active()) {
       crash_log->SetReportDialog(std::make_unique<hv::ErrorDialogOutput>());
+      crash_log->SetDeliveryProgressWindow(hv::OpenSendProgressWindow);
+    }
     Application.Initialize();
     Application.CreateForm<TForm1>();
     Application.CreateForm<Tmessageform>();

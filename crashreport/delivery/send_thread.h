@@ -14,9 +14,8 @@ struct BackgroundDelivery {
   std::unique_ptr<TCrashModuleOptions> Options;  // a copy of the module's
   DeliveryReport Report;
   std::unique_ptr<DeliveryPlatform> Platform;
-  // The module's receivers; they live as long as the module.
-  DeliveryEvents* Events = nullptr;
-  DeliveryWarnings* Warnings = nullptr;
+  std::unique_ptr<DeliveryEvents> Events;
+  std::unique_ptr<DeliveryWarnings> Warnings;
   // Runs its argument while holding the report lock.
   std::function<void(const std::function<void()>&)> UnderReportLock;
   // The crash-loop rule and the after-error action, after the delivery.

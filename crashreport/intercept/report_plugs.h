@@ -1,12 +1,14 @@
 #pragma once
 // Where the error dialog and report delivery plug into the report
 // procedure. Both live in sub-systems of their own: the dialog shows the
-// report and says what the user chose, delivery sends it. Until they are
-// plugged in, the report shows in a plain message box and is not sent.
+// report and says what the user chose, delivery sends it. Until the
+// dialog is plugged in, the report shows in a plain message box.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "base/date_time.h"
 #include "crashreport/callstack/debug_info.h"
 #include "crashreport/callstack/modules_list.h"
 #include "crashreport/intercept/crash_events.h"
@@ -27,6 +29,11 @@ struct ReportView {
   int ErrorCount = 0;      // reports made in this run, this one included
   bool Duplicate = false;  // the log already holds this error
   std::string LogFileName;
+  DateTime ReportTime;     // local time the report started
+  std::string DateText;    // that time as the report writes it
+  bool Windowed = true;    // a program of the windows subsystem
+  // With SendWholeLog, the whole log once the report is stored in it.
+  std::optional<std::string> WholeLog;
   // Raises ActionEvent 8 before a terminate or restart the user chose;
   // false when a receiver cancelled it (the dialog then shows again).
   std::function<bool()> ConfirmAfterErrorAction;

@@ -5,6 +5,7 @@
 #include "crashreport/intercept/exception_filter.h"
 #include "crashreport/intercept/stage_code.h"
 #include "crashreport/log/log_store.h"
+#include "crashreport/report/report_values.h"
 
 namespace hv {
 namespace {
@@ -145,6 +146,9 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   view.CallStack = &call_stack;
   view.Threads = &summaries;
   view.Modules = &modules;
+  view.ReportTime = input.ReportTime;
+  view.DateText = ReportDate(input.ReportTime, input.System.UtcOffsetMinutes);
+  view.Windowed = input.Application.Windowed;
 
   const std::string message = ExceptionMessageText(input.Exception, input.Architecture);
   state_.StageCode = stage::kDuplicateCheck;
@@ -187,9 +191,9 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
     if (events_.Action(record, action::kBeforeShow)) {
       state_.StageCode = stage::kShow;
       try {
-        outcome = dialog_.Show(view);
+        outcome = dialog_->Show(view);
       } catch (const std::exception& error) {
-        Warn(TCrashLogErrorCode::ceShowError, std::string(dialog_.OutputName()) + ": " + error.what());
+        Warn(TCrashLogErrorCode::ceShowError, std::string(dialog_->OutputName()) + ": " + error.what());
       }
       state_.StageCode = stage::kAfterShow;
       events_.Action(record, action::kAfterShow);
@@ -199,7 +203,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   const bool will_deliver = delivery_.WillDeliver(view, outcome);
   if ((options.LogFlags() & AskReproduceSteps) != 0 && input.Application.Windowed && !view.Duplicate &&
       (will_deliver || options.SaveLog())) {
-    input.RequestText = Trim(dialog_.AskReproduceSteps(view));
+    input.RequestText = Trim(dialog_->AskReproduceSteps(view));
     if (!input.RequestText.empty()) view.Text = BuildReportText(input);
   }
   delivery_.PrepareAttachments(view, outcome);
@@ -220,7 +224,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   const StoreRequest store{view.LogFileName, view.Text.Whole, view.Duplicate, input.Application.Version};
   if (!view.LogFileName.empty()) {
     ClearLogOfOtherVersion(options, store, store_events);
-    StoreReport(options, store, store_events);
+    view.WholeLog = StoreReport(options, store, store_events);
   }
   if (outcome.CopyToClipboard) system_.PutOnClipboard(view.Text.Whole);
 

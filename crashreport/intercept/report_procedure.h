@@ -25,7 +25,7 @@ class TCrashReportProcedure {
  public:
   TCrashReportProcedure(CrashLogState& state, ReportSystem& system, TCrashLogEvents& events,
                         ReportDialog& dialog, ReportDelivery& delivery)
-      : state_(state), system_(system), events_(events), dialog_(dialog), delivery_(delivery) {}
+      : state_(state), system_(system), events_(events), dialog_(&dialog), delivery_(delivery) {}
 
   // The dispatch result: 0 when the exception was dealt with (reported,
   // filtered, or the procedure failed), 1 when a receiver cancelled the
@@ -40,6 +40,9 @@ class TCrashReportProcedure {
 
   void Warn(TCrashLogErrorCode code, const std::string& message);
 
+  // Between reports only (under the report lock).
+  void SetDialog(ReportDialog& dialog) noexcept { dialog_ = &dialog; }
+
  private:
   std::uint8_t Stages(const ReportRequest& request);
   TCrashModuleInfo* ModuleForOptions(const ReportRequest& request, std::uint64_t address);
@@ -47,7 +50,7 @@ class TCrashReportProcedure {
   CrashLogState& state_;
   ReportSystem& system_;
   TCrashLogEvents& events_;
-  ReportDialog& dialog_;
+  ReportDialog* dialog_;
   ReportDelivery& delivery_;
   std::uint64_t address_ = 0;  // of the current report, for warnings
   const TCrashExceptionRecord* record_ = nullptr;

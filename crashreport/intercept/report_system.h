@@ -45,6 +45,9 @@ class ReportSystem {
   virtual std::string LogFileName(const TCrashModuleOptions& options, bool for_reading) = 0;
   // The filter's message box: information icon, topmost, task-modal.
   virtual void ShowFilterMessage(const std::string& caption, const std::string& text) = 0;
+  // The "Error." box of a delivery failure while the progress window
+  // shows: error icon, topmost, task-modal.
+  virtual void ShowErrorBox(const std::string& text) = 0;
   virtual void PutOnClipboard(const std::string& text) = 0;
   virtual void DebugOutput(const std::string& text) = 0;
   // AfterErrorAction 1 starts the program again with its command line in

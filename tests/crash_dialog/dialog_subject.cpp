@@ -112,7 +112,7 @@ ExceptionFacts FactsOf(const EXCEPTION_RECORD& record, TCrashModulesList& module
 void ShowProgress(const TCrashModuleOptions& options) {
   TSendDialogThread progress(options);
   const bool ready = progress.WaitUntilReady();
-  progress.SetStatus(1, 2, SendStep::kConnecting);
+  progress.SetStatus(1, 2, DeliveryStep::kConnecting);
   progress.SetPercent(40);
   Print("PROGRESS ready=" + std::to_string(ready) + "\n");
   // Delivery would close it when done; here the test does, with the same

@@ -315,6 +315,34 @@ int Run(int argc, char** argv) {
         }
       }
     };
+  } else if (mode == "deliver" || mode == "deliver-background") {
+    // crash_subject deliver[-background] PORT TEMPORARY_FOLDER: the report
+    // goes to the test's upload server on this loopback port with a
+    // screenshot, without a dialog; the program ends once ActionEvent 7
+    // says the upload is over.
+    if (argc < 4) return 2;
+    SetEnvironmentVariableA("TMP", argv[3]);
+    options.SetDialogFlags(0);
+    options.SetWebMode(1);
+    options.SetUploadUrl("127.0.0.1/crash/in");
+    options.SetUploadPort(static_cast<std::uint32_t>(std::stoul(argv[2])));
+    options.SetSendFlags(AttachScreenshot | (mode == "deliver-background" ? SendInBackground : 0));
+    static HANDLE uploaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static const DWORD main_thread = GetCurrentThreadId();
+    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, int action, bool&) {
+      Print("ACTION " + std::to_string(action) + (GetCurrentThreadId() == main_thread ? " main" : " other"));
+      if (action == action::kAfterUpload) SetEvent(uploaded);
+    };
+    form->OnAct = [] {
+      try {
+        ReadConfiguration();
+      } catch (...) {
+        Application.HandleException(std::current_exception());
+      }
+      Print("REPORTED");
+      Print(WaitForSingleObject(uploaded, 60000) == WAIT_OBJECT_0 ? "UPLOAD OVER" : "NO UPLOAD");
+      Application.Terminate();
+    };
   } else if (mode == "hang") {
     options.SetDialogFlags(0);
     options.SetHangTimeoutSecs(2);

@@ -1,17 +1,25 @@
-// The report procedure with a fake system, dialog and delivery: what it
-// shows, stores and counts, the filter, the receivers, the crash-loop rule
-// and the after-error action, and its own failures, which never escape.
+// The report procedure with a fake system and dialog, and delivery with
+// recorded ways of sending: what it shows, stores, counts and sends, the
+// filter, the receivers, the crash-loop rule and the after-error action,
+// and its own failures, which never escape.
 #include "crashreport/intercept/report_procedure.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
+#include "crashreport/intercept/delivery_output.h"
 #include "crashreport/intercept/stage_code.h"
 #include "crashreport/log/log_file.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
+#include "tests/crashreport/fixture_file.h"
+#include "tests/support/scoped_temporary_folder.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
 
 HV_DECLARE_EXCEPTION(EDiskFull, hv::Exception);
 
@@ -84,6 +92,7 @@ class FakeReportSystem : public ReportSystem {
   void ShowFilterMessage(const std::string& caption, const std::string& text) override {
     filter_messages.push_back(caption + "|" + text);
   }
+  void ShowErrorBox(const std::string& text) override { error_boxes.push_back(text); }
   void PutOnClipboard(const std::string& text) override { clipboard = text; }
   void DebugOutput(const std::string& text) override { debug_output.push_back(text); }
   void EndAfterError(std::uint8_t action, const std::string& startup_directory) override {
@@ -97,7 +106,7 @@ class FakeReportSystem : public ReportSystem {
   bool facts_fail = false;
   bool reading_fails = false;
   int paused = 0, resumed = 0;
-  std::vector<std::string> filter_messages, debug_output;
+  std::vector<std::string> filter_messages, debug_output, error_boxes;
   std::string clipboard;
   std::vector<std::uint8_t> ended;
   std::string ended_in;
@@ -126,6 +135,60 @@ class FakeDialog : public ReportDialog {
   bool fails = false;
 };
 
+// What the deliveries of a test sent, through the recorded ways of sending.
+struct SentReports {
+  bool upload_works = true;
+  std::atomic<bool> inside_report_lock{false};
+  std::mutex lock;  // what a background delivery records
+  std::vector<std::map<std::string, std::string>> uploads;  // sent name -> bytes, per upload
+  std::vector<bool> uploaded_inside_report_lock;
+  std::vector<bool> progress_shown;
+};
+
+class RecordingPlatform final : public DeliveryPlatform {
+ public:
+  RecordingPlatform(SentReports& sent, ProgressWindowOpener open_progress)
+      : sent_(sent), open_progress_(std::move(open_progress)) {}
+
+  bool SendThroughMailClient(const MailClientMessage&, std::string& failure) override {
+    failure = "Cannot open the MAPI dll.";
+    return false;
+  }
+  bool OpenMailtoLink(const std::string&, std::string& failure) override {
+    failure = "no mail handler";
+    return false;
+  }
+  bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
+    std::map<std::string, std::string> files;
+    for (const UploadFile& file : job.Files) files[file.SentName] = testing::FileText(file.Path);
+    const std::lock_guard<std::mutex> hold(sent_.lock);
+    sent_.uploads.push_back(files);
+    sent_.uploaded_inside_report_lock.push_back(sent_.inside_report_lock);
+    sent_.progress_shown.push_back(progress != nullptr);
+    if (!sent_.upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
+    return sent_.upload_works;
+  }
+  std::vector<DnsServer> DnsServers() override { return {}; }
+  std::string LocalHostName() override { return "CLINIC-PC"; }
+  std::uint32_t TickCount() override { return 1; }
+  std::uint16_t RandomBelow65535() override { return 0x1234; }
+  void PutOnClipboard(const std::string&) override {}
+  void ShowSendResult(const std::string&, const std::string&, bool) override {}
+  std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions& options) override {
+    return open_progress_ ? open_progress_(options) : nullptr;
+  }
+
+ private:
+  SentReports& sent_;
+  ProgressWindowOpener open_progress_;
+};
+
+class SilentProgress final : public DeliveryProgress {
+ public:
+  void SetStatus(int, int, DeliveryStep) override {}
+  void SetPercent(int) override {}
+};
+
 // A receiver that records the events it is given and may cancel them.
 class Receiver : public TCrashLogReceiver {
  public:
@@ -136,6 +199,7 @@ class Receiver : public TCrashLogReceiver {
     if (cancel_report) allowed = false;
   }
   void ActionEvent(const TCrashExceptionRecord&, int action, bool& go_on) override {
+    const std::lock_guard<std::mutex> hold(calls_lock_);
     calls_.push_back(name_ + ":action" + std::to_string(action));
     if (action == cancel_action) go_on = false;
     if (throws) throw std::runtime_error("receiver failure");
@@ -149,6 +213,7 @@ class Receiver : public TCrashLogReceiver {
 
  private:
   std::string name_;
+  std::mutex calls_lock_;  // background deliveries raise events on their thread
   std::vector<std::string>& calls_;
 };
 
@@ -171,6 +236,13 @@ class ReportProcedureTest : public ::testing::Test {
     return log.Reports();
   }
   TCrashModuleOptionsEx& Options() { return *system.program_options; }
+  // Delivery configured: an upload, agreed to in the dialog.
+  void ConfigureUpload() {
+    Options().SetWebMode(1);
+    Options().SetUploadUrl("http://support.quorvane.test/crash");
+    Options().SetSendFlags(0);
+    dialog.outcome.Send = true;
+  }
   std::vector<std::string> Warnings() const {
     std::vector<std::string> warnings;
     for (const std::string& line : system.debug_output)
@@ -186,7 +258,22 @@ class ReportProcedureTest : public ::testing::Test {
   TCrashLogProcedures procedures;
   TCrashLogEvents events{receivers, procedures};
   FakeDialog dialog;
-  NoReportDelivery delivery;
+  ScratchFolder temporary{"proceduretmp"};
+  testing::ScopedTemporaryFolder temporary_in_use{temporary.Path()};
+  SentReports sent;
+  std::mutex report_lock;
+  std::atomic<int> report_lock_holds{0};
+  DeliveryOutput delivery{system, events,
+                          [this](const std::function<void()>& body) {
+                            const std::lock_guard<std::mutex> hold(report_lock);
+                            sent.inside_report_lock = true;
+                            body();
+                            sent.inside_report_lock = false;
+                            ++report_lock_holds;
+                          },
+                          [this](ProgressWindowOpener open_progress) {
+                            return std::make_unique<RecordingPlatform>(sent, std::move(open_progress));
+                          }};
   TCrashReportProcedure procedure{state, system, events, dialog, delivery};
 };
 
@@ -407,6 +494,75 @@ TEST_F(ReportProcedureTest, ExceptionThatEscapedItsThreadPausesNoThread) {
   procedure.Run(request);
   EXPECT_EQ(dialog.shown.size(), 1u) << "no filter applies";
   EXPECT_EQ(system.paused, 0);
+}
+
+
+TEST_F(ReportProcedureTest, AgreedDeliveryUploadsTheStoredReportAndTellsTheReceivers) {
+  ConfigureUpload();
+  std::vector<std::string> calls;
+  Receiver receiver("r", calls);
+  receivers.Add(&receiver);
+  Report();
+  ASSERT_EQ(sent.uploads.size(), 1u);
+  const auto& files = sent.uploads[0];
+  ASSERT_EQ(files.count("setup.clf"), 1u) << "the log copy, under the log's name";
+  EXPECT_EQ(files.at("setup.clf"), StoredReports().at(0)) << "the report as stored, with its ending";
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:before", "r:action0", "r:action1", "r:action2", "r:action3",
+                                             "r:action6", "r:action7"}));
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_TRUE(OrdinaryFileNames(temporary.Path()).empty()) << "no temporary file left";
+
+  dialog.outcome.Send = false;
+  Report();
+  EXPECT_EQ(sent.uploads.size(), 1u) << "the send box unticked: nothing sent";
+}
+
+TEST_F(ReportProcedureTest, SendWholeLogSendsEveryStoredReport) {
+  ConfigureUpload();
+  Options().SetSendFlags(SendWholeLog);
+  Report("Disque plein");
+  Report("Disque absent");
+  ASSERT_EQ(sent.uploads.size(), 2u);
+  const std::string sent_log = sent.uploads[1].at("setup.clf");
+  EXPECT_NE(sent_log.find("Disque plein"), std::string::npos) << sent_log;
+  EXPECT_NE(sent_log.find("Disque absent"), std::string::npos);
+}
+
+TEST_F(ReportProcedureTest, FailedUploadIsAWarningAndAnErrorBoxOnlyWhileTheProgressWindowShows) {
+  ConfigureUpload();
+  sent.upload_works = false;
+  delivery.SetProgressWindow([](const TCrashModuleOptions&) { return std::make_unique<SilentProgress>(); });
+  Report();
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0],
+            "[WARNING] - Code: ceWebHTTPError - Address: 00401100 - Message: \"HTTP error code: 500 (Internal Server "
+            "Error)\"");
+  EXPECT_TRUE(system.error_boxes.empty()) << "ShowSendProgress is off: no progress window, no box";
+  EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false}));
+
+  Options().SetSendFlags(ShowSendProgress);
+  Report();
+  EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(system.error_boxes, (std::vector<std::string>{"HTTP error code: 500 (Internal Server Error)"}));
+}
+
+TEST_F(ReportProcedureTest, BackgroundDeliveryHoldsTheReportLockThenCarriesOutTheChosenEnd) {
+  ConfigureUpload();
+  Options().SetSendFlags(SendInBackground);
+  Options().SetAfterErrorAction(0);
+  dialog.outcome.AfterErrorRequested = true;
+  std::vector<std::string> calls;
+  Receiver receiver("r", calls);
+  receivers.Add(&receiver);
+  EXPECT_EQ(Report(), 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return report_lock_holds == 2; }))
+      << "the delivery, then the crash-loop rule and the after-error action";
+  const std::lock_guard<std::mutex> hold(sent.lock);
+  ASSERT_EQ(sent.uploads.size(), 1u);
+  EXPECT_EQ(sent.uploaded_inside_report_lock, (std::vector<bool>{true}));
+  EXPECT_NE(sent.uploads[0].at("setup.clf").find("Disque plein"), std::string::npos);
+  EXPECT_EQ(system.ended, (std::vector<std::uint8_t>{0})) << "terminate, confirmed in the dialog";
+  EXPECT_EQ(calls.back(), "r:action7") << "ActionEvent 8 was raised once, by the dialog's confirmation";
 }
 
 }  // namespace

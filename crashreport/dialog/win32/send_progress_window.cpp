@@ -3,20 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 
+#include "crashreport/delivery/report_delivery.h"
 #include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/dialog_fonts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
 
 namespace hv {
-
-std::string SendStatusText(const TCrashModuleOptions& options, int recipient, int recipients, SendStep step) {
-  char prefix[256];
-  std::snprintf(prefix, sizeof prefix, "%s %d/%d: ", options.Text(dialog_text::kSendMessage).c_str(), recipient,
-                recipients);
-  return prefix + options.Text(dialog_text::kResolvingDns + static_cast<int>(step));
-}
 
 TSendDialogThread::TSendDialogThread(const TCrashModuleOptions& options)
     : options_(options), thread_([this] { Run(); }) {}
@@ -87,10 +80,10 @@ bool TSendDialogThread::WaitUntilReady(std::chrono::milliseconds limit) {
   return ready_;
 }
 
-void TSendDialogThread::SetStatus(int recipient, int recipients, SendStep step) {
+void TSendDialogThread::SetStatus(int recipient, int recipients, DeliveryStep step) {
   HWND window = window_.load();
   if (window == nullptr) return;
-  ::SetDlgItemTextA(window, IDC_CL_SERVER_STATUS, SendStatusText(options_, recipient, recipients, step).c_str());
+  ::SetDlgItemTextA(window, IDC_CL_SERVER_STATUS, ProgressStatusText(options_, recipient, recipients, step).c_str());
 }
 
 void TSendDialogThread::SetPercent(int percent) {
@@ -104,6 +97,13 @@ void TSendDialogThread::Close() {
   while (window_.load() == nullptr && !ended_) ::Sleep(10);
   HWND window = window_.load();
   if (window != nullptr) ::PostMessageA(window, kCloseSendProgress, 0, 0);
+}
+
+std::unique_ptr<DeliveryProgress> OpenSendProgressWindow(const TCrashModuleOptions& options) {
+  auto window = std::make_unique<TSendDialogThread>(options);
+  // Without a desktop to show it on, delivery goes on all the same.
+  window->WaitUntilReady();
+  return window;
 }
 
 }  // namespace hv

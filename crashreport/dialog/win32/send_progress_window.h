@@ -7,36 +7,31 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
+#include <memory>
 #include <thread>
 
-#include "crashreport/options/module_options.h"
+#include "crashreport/delivery/delivery_services.h"
 
 namespace hv {
-
-// The steps the status line names after "Message n/m: ".
-enum class SendStep { kResolvingDns = 0, kConnecting = 1, kConnected = 2, kSending = 3 };
 
 // The private message that closes the window from another thread.
 inline constexpr UINT kCloseSendProgress = WM_APP + 0x434C;
 
-// "Message 1/2: Connecting with server..."
-std::string SendStatusText(const TCrashModuleOptions& options, int recipient, int recipients, SendStep step);
-
-class TSendDialogThread {
+class TSendDialogThread final : public DeliveryProgress {
  public:
   explicit TSendDialogThread(const TCrashModuleOptions& options);
   TSendDialogThread(const TSendDialogThread&) = delete;
   TSendDialogThread& operator=(const TSendDialogThread&) = delete;
   // Closes the window and waits for the thread.
-  ~TSendDialogThread();
+  ~TSendDialogThread() override;
 
   // Polls every 50 ms until the window has the focus; false when it did not
   // get there within the limit (no desktop to show it on).
   bool WaitUntilReady(std::chrono::milliseconds limit = std::chrono::seconds(10));
-  void SetStatus(int recipient, int recipients, SendStep step);
+  // "Message 1/2: Connecting with server..."
+  void SetStatus(int recipient, int recipients, DeliveryStep step) override;
   // Bytes sent of the total, as 0 to 100.
-  void SetPercent(int percent);
+  void SetPercent(int percent) override;
   void Close();
   HWND Window() const { return window_.load(); }
 
@@ -50,5 +45,9 @@ class TSendDialogThread {
   std::atomic<bool> ended_{false};
   std::thread thread_;
 };
+
+// The window for one step of delivery, once it has taken the focus: what
+// the program plugs in as delivery's progress window.
+std::unique_ptr<DeliveryProgress> OpenSendProgressWindow(const TCrashModuleOptions& options);
 
 }  // namespace hv

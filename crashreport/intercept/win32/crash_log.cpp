@@ -170,8 +170,11 @@ void TCrashLog::LogInit() {
   } else {
     dialog_ = std::make_unique<ConsoleReportOutput>();
   }
-  delivery_ = std::make_unique<NoReportDelivery>();
   system_ = std::make_unique<Win32ReportSystem>(threads_, thread_system_, modules_);
+  delivery_ = std::make_unique<DeliveryOutput>(*system_, events_, [this](const std::function<void()>& body) {
+    ReportLock::Hold hold(lock_);
+    body();
+  });
   procedure_ = std::make_unique<TCrashReportProcedure>(state_, *system_, events_, *dialog_, *delivery_);
 
   HANDLE main_thread = nullptr;
@@ -274,14 +277,13 @@ TCrashModuleOptionsEx& TCrashLog::MainOptions() {
 
 void TCrashLog::SetReportDialog(std::unique_ptr<ReportDialog> dialog) {
   ReportLock::Hold hold(lock_);
+  procedure_->SetDialog(*dialog);
   dialog_ = std::move(dialog);
-  procedure_ = std::make_unique<TCrashReportProcedure>(state_, *system_, events_, *dialog_, *delivery_);
 }
 
-void TCrashLog::SetReportDelivery(std::unique_ptr<ReportDelivery> delivery) {
+void TCrashLog::SetDeliveryProgressWindow(ProgressWindowOpener open_progress) {
   ReportLock::Hold hold(lock_);
-  delivery_ = std::move(delivery);
-  procedure_ = std::make_unique<TCrashReportProcedure>(state_, *system_, events_, *dialog_, *delivery_);
+  delivery_->SetProgressWindow(std::move(open_progress));
 }
 
 void TCrashLog::SetAfterErrorAction(std::uint8_t action) {

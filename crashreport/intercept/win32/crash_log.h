@@ -18,6 +18,7 @@
 #include "crashreport/hook/win32/process_code_memory.h"
 #include "crashreport/intercept/crash_events.h"
 #include "crashreport/intercept/crash_state.h"
+#include "crashreport/intercept/delivery_output.h"
 #include "crashreport/intercept/report_plugs.h"
 #include "crashreport/intercept/report_procedure.h"
 #include "crashreport/intercept/win32/report_lock.h"
@@ -75,10 +76,10 @@ class TCrashLog {
   // The program's own options (the main module's).
   TCrashModuleOptionsEx& MainOptions();
 
-  // Plug points: the error dialog and report delivery replace the plain
-  // message box and the absence of delivery.
+  // Plug points of a program that links the error dialog: the dialog in
+  // place of the plain message box, and its progress window for delivery.
   void SetReportDialog(std::unique_ptr<ReportDialog> dialog);
-  void SetReportDelivery(std::unique_ptr<ReportDelivery> delivery);
+  void SetDeliveryProgressWindow(ProgressWindowOpener open_progress);
   TCrashLogList& Receivers() noexcept { return receivers_; }
   TCrashLogProcedures& Procedures() noexcept { return procedures_; }
 
@@ -122,7 +123,7 @@ class TCrashLog {
   std::uintptr_t main_stack_top_ = 0;
   std::unique_ptr<ModuleSharedBlock> shared_block_;
   std::unique_ptr<ReportDialog> dialog_;
-  std::unique_ptr<ReportDelivery> delivery_;
+  std::unique_ptr<DeliveryOutput> delivery_;
   std::unique_ptr<Win32ReportSystem> system_;
   std::unique_ptr<TCrashReportProcedure> procedure_;
   std::unique_ptr<TFreezeThread> freeze_thread_;

@@ -144,6 +144,11 @@ void Win32ReportSystem::ShowFilterMessage(const std::string& caption, const std:
               MB_OK | MB_ICONINFORMATION | MB_TOPMOST | MB_TASKMODAL | MB_SERVICE_NOTIFICATION);
 }
 
+void Win32ReportSystem::ShowErrorBox(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Error.",
+              MB_OK | MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL | MB_SERVICE_NOTIFICATION);
+}
+
 void Win32ReportSystem::PutOnClipboard(const std::string& text) {
   PutTextOnClipboard(text);
 }

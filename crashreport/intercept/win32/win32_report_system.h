@@ -28,6 +28,7 @@ class Win32ReportSystem : public ReportSystem {
   void ReadFacts(const ReportRequest& request, ReportInput& input) override;
   std::string LogFileName(const TCrashModuleOptions& options, bool for_reading) override;
   void ShowFilterMessage(const std::string& caption, const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
   void PutOnClipboard(const std::string& text) override;
   void DebugOutput(const std::string& text) override;
   void EndAfterError(std::uint8_t action, const std::string& startup_directory) override;

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Every way of delivering a crash report, against real peers on loopback.
 
-    delivery_peers_test.py PROBE FAKE_MAPI MAILTO_CATCHER [EMULATOR...]
+    delivery_peers_test.py PROBE FAKE_MAPI MAILTO_CATCHER SUBJECT [EMULATOR...]
 
 The probe (delivery_probe.exe, under Wine through EMULATOR) delivers one
-report with the module's options as each test writes them. The peers are
+report with the module's options as each test writes them; the crash
+subject (crash_subject.exe) is a program whose failure goes the whole way
+from the exception to the upload. The peers are
 Debian's: aiosmtpd for SMTP, dnsmasq for the MX record, pyftpdlib for FTP,
 Python's standard library for HTTP and HTTPS (with authorities made by
 openssl for the test), and a scripted UDP peer for hostile DNS answers.
@@ -34,7 +36,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-PROBE, FAKE_MAPI, CATCHER, EMULATOR = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+PROBE, FAKE_MAPI, CATCHER, SUBJECT, EMULATOR = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 del sys.argv[1:]
 
 START_LIMIT_S = 20
@@ -595,6 +597,48 @@ class MailClientDelivery(DeliveryTest):
         wine("reg", "delete", "HKCR\\mailto\\shell\\open\\command", "/ve", "/f", check=False)
         output = self.deliver(self.options, env={"HV_FAKE_MAPI_REFUSE": "1"}, expect_delivered=False)
         self.assertIn("warning ceEmailShellError: ", output)
+
+
+class ReportFlowDelivery(DeliveryTest):
+    """A failure in a real program, from the exception to the upload."""
+
+    def fail_and_deliver(self, mode):
+        server = self.peer(HttpPeer())
+        program = os.path.join(self.folder, "crash_subject.exe")
+        shutil.copy(SUBJECT, program)
+        result = subprocess.run(
+            EMULATOR + [program, mode, str(server.port), windows_path(self.probe.temp)],
+            cwd=self.folder, capture_output=True, timeout=240)
+        output = result.stdout.decode("cp1252")
+        self.assertEqual(result.returncode, 0, output + result.stderr.decode("cp1252", "replace"))
+        self.assertIn("UPLOAD OVER", output)
+        self.assertEqual(len(server.server.uploads), 1, output)
+        self.assertEqual(self.probe.temporary_files(), [], "nothing stays in the temporary folder")
+        with open(os.path.join(self.folder, "crash_subject.clf"), "rb") as log:
+            stored = log.read()
+        files = server.server.uploads[0]["files"]
+        self.assertEqual(list(files), ["cl_upload_file_0", "cl_upload_file_1"])
+        name, log_copy = files["cl_upload_file_0"]
+        self.assertEqual(name, "crash_subject.clf")
+        self.assertIn(b"Fichier de configuration absent", log_copy)
+        self.assertTrue(stored.endswith(log_copy), "the report as the log stores it")
+        name, picture = files["cl_upload_file_1"]
+        self.assertEqual(name, "Screenshot.png")
+        self.assertEqual(picture[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(server.server.uploads[0]["path"], "/crash/in")
+        self.assertEqual(server.server.uploads[0]["headers"]["User-Agent"], "CrashLog")
+        return output
+
+    def test_the_report_thread_uploads_with_the_receivers_on_the_failing_thread(self):
+        output = self.fail_and_deliver("deliver")
+        self.assertIn("ACTION 6 main", output)
+        self.assertIn("ACTION 7 main", output)
+        self.assertLess(output.index("ACTION 7"), output.index("REPORTED"), "delivered before the program goes on")
+
+    def test_in_the_background_the_program_goes_on_while_the_report_is_sent(self):
+        output = self.fail_and_deliver("deliver-background")
+        self.assertIn("ACTION 6 other", output)
+        self.assertIn("ACTION 7 other", output)
 
 
 if __name__ == "__main__":

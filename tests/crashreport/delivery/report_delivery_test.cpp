@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 #include "crashreport/delivery/attachment_names.h"
@@ -11,12 +10,9 @@
 #include "tests/crashreport/fixture_file.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/delivery/pack_reader.h"
+#include "tests/support/scoped_temporary_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wait_until.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace hv {
 namespace {
@@ -93,26 +89,6 @@ class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
   std::vector<std::string> warnings;
 };
 
-// The process's temporary folder moved into a scratch folder, so that the
-// fixed names of the temporary files are this test's own.
-class ScopedTemporaryFolder {
- public:
-  explicit ScopedTemporaryFolder(const std::string& folder) {
-#ifdef _WIN32
-    SetEnvironmentVariableA("TMP", folder.c_str());
-#else
-    setenv("TMPDIR", folder.c_str(), 1);
-#endif
-  }
-  ~ScopedTemporaryFolder() {
-#ifdef _WIN32
-    SetEnvironmentVariableA("TMP", nullptr);
-#else
-    unsetenv("TMPDIR");
-#endif
-  }
-};
-
 class ReportDelivery : public ::testing::Test {
  protected:
   ReportDelivery() : options_("install.exe", false) {
@@ -135,7 +111,7 @@ class ReportDelivery : public ::testing::Test {
   std::vector<std::string> TemporaryFiles() const { return OrdinaryFileNames(temporary_.Path()); }
 
   testing::ScratchFolder temporary_{"hvdeliverytmp"};
-  ScopedTemporaryFolder temporary_in_use_{temporary_.Path()};
+  testing::ScopedTemporaryFolder temporary_in_use_{temporary_.Path()};
   testing::ScratchFolder logs_{"hvdeliverylog"};
   testing::ScratchFolder extras_{"hvdeliveryextra"};
   TCrashModuleOptions options_;
@@ -343,8 +319,8 @@ TEST_F(ReportDelivery, InTheBackgroundItDeliversUnderTheReportLockThenHandsOver)
   auto platform = std::make_unique<RecordingPlatform>();
   RecordingPlatform* recorded = platform.get();
   job->Platform = std::move(platform);
-  job->Events = &events_;
-  job->Warnings = &events_;
+  job->Events = std::make_unique<RecordingEvents>();
+  job->Warnings = std::make_unique<RecordingEvents>();
   std::mutex report_lock;
   std::atomic<bool> locked_while_sending{false};
   std::atomic<int> outcome{-1};
