@@ -172,8 +172,12 @@ class UploadHandler(http.server.BaseHTTPRequestHandler):
                 fields[name] = data
             else:
                 files[name] = (filename, data)
-        self.server.uploads.append({"path": self.path, "headers": dict(self.headers), "fields": fields,
-                                    "files": files, "body": body})
+        upload = {"path": self.path, "headers": dict(self.headers), "fields": fields, "files": files, "body": body}
+        if self.server.windows_while_receiving:
+            # The X server's windows while the sender waits for the answer.
+            upload["windows"] = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                               text=True).stdout
+        self.server.uploads.append(upload)
         status = 500 if self.path.endswith("/fail") else 200
         self.send_response(status)
         self.send_header("Content-Length", "2")
@@ -192,6 +196,7 @@ class HttpPeer:
     def __init__(self, tls_context=None):
         self.server = UploadServer(("127.0.0.1", 0), UploadHandler)
         self.server.uploads = []
+        self.server.windows_while_receiving = False
         if tls_context is not None:
             self.server.socket = tls_context.wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
@@ -604,6 +609,7 @@ class ReportFlowDelivery(DeliveryTest):
 
     def fail_and_deliver(self, mode):
         server = self.peer(HttpPeer())
+        server.server.windows_while_receiving = True
         program = os.path.join(self.folder, "crash_subject.exe")
         shutil.copy(SUBJECT, program)
         result = subprocess.run(
@@ -627,6 +633,7 @@ class ReportFlowDelivery(DeliveryTest):
         self.assertEqual(picture[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(server.server.uploads[0]["path"], "/crash/in")
         self.assertEqual(server.server.uploads[0]["headers"]["User-Agent"], "CrashLog")
+        self.assertIn('"Send."', server.server.uploads[0]["windows"], "the progress window shows while sending")
         return output
 
     def test_the_report_thread_uploads_with_the_receivers_on_the_failing_thread(self):
