@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/intercept/win32/crash_log.h"
 #include "crashreport/log/log_file.h"
 #include "ui/application.h"
@@ -318,15 +319,16 @@ int Run(int argc, char** argv) {
   } else if (mode == "deliver" || mode == "deliver-background") {
     // crash_subject deliver[-background] PORT TEMPORARY_FOLDER: the report
     // goes to the test's upload server on this loopback port with a
-    // screenshot, without a dialog; the program ends once ActionEvent 7
-    // says the upload is over.
+    // screenshot, without a dialog but with the dialog's progress window;
+    // the program ends once ActionEvent 7 says the upload is over.
     if (argc < 4) return 2;
     SetEnvironmentVariableA("TMP", argv[3]);
     options.SetDialogFlags(0);
     options.SetWebMode(1);
     options.SetUploadUrl("127.0.0.1/crash/in");
     options.SetUploadPort(static_cast<std::uint32_t>(std::stoul(argv[2])));
-    options.SetSendFlags(AttachScreenshot | (mode == "deliver-background" ? SendInBackground : 0));
+    options.SetSendFlags(AttachScreenshot | ShowSendProgress | (mode == "deliver-background" ? SendInBackground : 0));
+    TCrashLog::Active()->SetDeliveryProgressWindow(OpenSendProgressWindow);
     static HANDLE uploaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     static const DWORD main_thread = GetCurrentThreadId();
     TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, int action, bool&) {
