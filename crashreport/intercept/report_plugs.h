@@ -88,13 +88,4 @@ class ReportDelivery {
   virtual bool Deliver(const DeliveryJob& job) = 0;
 };
 
-// No delivery configured: nothing is sent.
-class NoReportDelivery : public ReportDelivery {
- public:
-  bool WillDeliver(const ReportView&, const DialogOutcome&) override { return false; }
-  void TakeScreenshot(const ReportView&) override {}
-  void PrepareAttachments(const ReportView&, const DialogOutcome&) override {}
-  bool Deliver(const DeliveryJob&) override { return false; }
-};
-
 }  // namespace hv
