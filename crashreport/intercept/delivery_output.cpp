@@ -81,6 +81,11 @@ DeliveryOutput::DeliveryOutput(ReportSystem& system, TCrashLogEvents& events, Re
       under_report_lock_(std::move(under_report_lock)),
       make_platform_(std::move(make_platform)) {}
 
+bool DeliveryOutput::WaitForBackgroundDeliveries(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> hold(background_lock_);
+  return background_over_.wait_for(hold, limit, [this] { return background_running_ == 0; });
+}
+
 bool DeliveryOutput::WillDeliver(const ReportView& view, const DialogOutcome& outcome) {
   return hv::WillDeliver(*view.Options, MakeDeliveryReport(view, outcome));
 }
@@ -141,15 +146,24 @@ bool DeliveryOutput::DeliverInBackground(const DeliveryJob& job, const DeliveryR
   background->Report = report;
   background->Platform = make_platform_(ProgressFor(view));
   background->UnderReportLock = under_report_lock_;
-  background->After = [under_lock = under_report_lock_, apply_rule = job.ApplyCrashLoopRule,
-                       carry_out = job.CarryOutAfterErrorAction](bool) {
+  background->After = [this, apply_rule = job.ApplyCrashLoopRule, carry_out = job.CarryOutAfterErrorAction](bool) {
     // The report state these steps change is the report lock's.
-    under_lock([&] {
+    under_report_lock_([&] {
       apply_rule();
       carry_out();
     });
+    const std::lock_guard<std::mutex> hold(background_lock_);
+    --background_running_;
+    background_over_.notify_all();
   };
-  return TSendThread::Start(std::move(background));
+  {
+    const std::lock_guard<std::mutex> hold(background_lock_);
+    ++background_running_;
+  }
+  if (TSendThread::Start(std::move(background))) return true;
+  const std::lock_guard<std::mutex> hold(background_lock_);
+  --background_running_;
+  return false;
 }
 
 }  // namespace hv

@@ -5,8 +5,11 @@
 // a thread of its own that holds the report lock while it sends. The
 // report flow's receivers hear the delivery's events and its failures are
 // the report's internal warnings.
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "crashreport/delivery/screenshot.h"
@@ -34,6 +37,11 @@ class DeliveryOutput final : public ReportDelivery {
   // none by default. Between reports only (under the report lock).
   void SetProgressWindow(ProgressWindowOpener open_progress) { open_progress_ = std::move(open_progress); }
 
+  // Waits until the deliveries running in the background are over, at most
+  // `limit`; true when none runs. The module's end must not pull the report
+  // lock and the receivers from under them.
+  bool WaitForBackgroundDeliveries(std::chrono::milliseconds limit);
+
   bool WillDeliver(const ReportView& view, const DialogOutcome& outcome) override;
   void TakeScreenshot(const ReportView& view) override;
   void PrepareAttachments(const ReportView& view, const DialogOutcome& outcome) override;
@@ -51,6 +59,10 @@ class DeliveryOutput final : public ReportDelivery {
   DeliveryPlatformMaker make_platform_;
   ProgressWindowOpener open_progress_;
   std::optional<ScreenPicture> screenshot_;  // of the current report
+
+  std::mutex background_lock_;
+  std::condition_variable background_over_;
+  int background_running_ = 0;
 };
 
 }  // namespace hv

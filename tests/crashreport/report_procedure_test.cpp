@@ -19,7 +19,6 @@
 #include "tests/crashreport/fixture_file.h"
 #include "tests/support/scoped_temporary_folder.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/wait_until.h"
 
 HV_DECLARE_EXCEPTION(EDiskFull, hv::Exception);
 
@@ -555,8 +554,8 @@ TEST_F(ReportProcedureTest, BackgroundDeliveryHoldsTheReportLockThenCarriesOutTh
   Receiver receiver("r", calls);
   receivers.Add(&receiver);
   EXPECT_EQ(Report(), 0);
-  ASSERT_TRUE(testing::WaitUntil([&] { return report_lock_holds == 2; }))
-      << "the delivery, then the crash-loop rule and the after-error action";
+  ASSERT_TRUE(delivery.WaitForBackgroundDeliveries(std::chrono::minutes(1)));
+  EXPECT_EQ(report_lock_holds, 2) << "the delivery, then the crash-loop rule and the after-error action";
   const std::lock_guard<std::mutex> hold(sent.lock);
   ASSERT_EQ(sent.uploads.size(), 1u);
   EXPECT_EQ(sent.uploaded_inside_report_lock, (std::vector<bool>{true}));

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <chrono>
 #include <exception>
 #include <iterator>
 
@@ -31,6 +32,8 @@ Exception NotActiveError() {
       "\r\nCannot use 'CurrentCrashLogOptions' function without activate CrashLog.\r\nTo activate CrashLog add its "
       "build-time data to the program.");
 }
+
+constexpr std::chrono::minutes kBackgroundDeliveryGrace{2};
 
 [[noreturn]] void StopProgram(const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
@@ -245,6 +248,9 @@ void TCrashLog::WatchHangs(bool start) {
 }
 
 void TCrashLog::LogDone() noexcept {
+  // A report still being sent is given time to arrive; a delivery that
+  // hangs past every time-out of its ways does not keep the program alive.
+  if (delivery_) delivery_->WaitForBackgroundDeliveries(kBackgroundDeliveryGrace);
   { ReportLock::Hold wait_for_a_running_report(lock_); }
   active_log.store(nullptr, std::memory_order_release);
   freeze_thread_.reset();
