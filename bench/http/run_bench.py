@@ -115,7 +115,9 @@ def measure(command, out_dir):
 
 def compare(nginx, files, clients, anchor, runs, out_dir):
     """Interleaved runs of every client on every file; one table per file.
-    Returns {file label: {client: (median seconds, peak bytes)}}."""
+    Returns {file label: {client: (median seconds, peak bytes, best seconds)}}.
+    The best run is printed too: a Wine process start sometimes stalls for
+    seconds on a loaded machine, whichever program it is."""
     tables = {}
     for label, name, size in files:
         samples = {client: [] for client, _ in clients}
@@ -124,15 +126,16 @@ def compare(nginx, files, clients, anchor, runs, out_dir):
                 samples[client].append(measure(command(nginx, name), out_dir))
                 if os.path.getsize(os.path.join(out_dir, "out.bin")) != size:
                     raise SystemExit("%s fetched a wrong size" % client)
-        results = {client: (statistics.median(t for t, _ in s), max(m for _, m in s))
+        results = {client: (statistics.median(t for t, _ in s), max(m for _, m in s), min(t for t, _ in s))
                    for client, s in samples.items()}
-        anchor_time = results[anchor][0]
+        anchor_time, anchor_best = results[anchor][0], results[anchor][2]
         print("\n%s file (%d bytes)" % (label, size))
-        print("  %-26s %9s %9s %12s %10s %14s" % ("client", "median s", "MB/s", "vs anchor", "peak MiB",
-                                                 "peak-body MiB"))
-        for client, (elapsed, peak) in results.items():
-            print("  %-26s %9.3f %9.1f %11.2fx %10.1f %14.1f" % (
-                client, elapsed, size / elapsed / 1e6, anchor_time / elapsed, peak / MIB, (peak - size) / MIB))
+        print("  %-26s %9s %9s %11s %9s %11s %10s %14s" % (
+            "client", "median s", "MB/s", "vs anchor", "best s", "best vs", "peak MiB", "peak-body MiB"))
+        for client, (elapsed, peak, best) in results.items():
+            print("  %-26s %9.3f %9.1f %10.2fx %9.3f %10.2fx %10.1f %14.1f" % (
+                client, elapsed, size / elapsed / 1e6, anchor_time / elapsed, best, anchor_best / best,
+                peak / MIB, (peak - size) / MIB))
         tables[label] = results
     return tables
 
@@ -171,7 +174,7 @@ def wine_part(build_dir, nginx, runs, out_dir):
     print("\n  %-8s %12s %12s %8s %16s %18s" % ("file", "netget MB/s", "anchor MB/s", "ratio", "netget-body MiB",
                                               "netget-anchor MiB"))
     for label, _, size in WINE_FILES:
-        (t_net, m_net), (t_anchor, m_anchor) = tables[label][netget_label], tables[label][anchor_label]
+        (t_net, m_net, _), (t_anchor, m_anchor, _) = tables[label][netget_label], tables[label][anchor_label]
         print("  %-8s %12.1f %12.1f %7.2fx %16.1f %18.1f" % (
             label, size / t_net / 1e6, size / t_anchor / 1e6, t_anchor / t_net, (m_net - size) / MIB,
             (m_net - m_anchor) / MIB))
