@@ -360,6 +360,15 @@ TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
   EXPECT_FALSE(http.Connected());
 }
 
+TEST_F(PeerTest, PausesInABodyAreWaitedForInSlicesThatServeTheWindow) {
+  hv::test::CountingProcessor window;
+  hv::MemoryStream stream;
+  http.Get(peers.Url("scripted", "/pauses-in-body"), stream);
+  EXPECT_EQ(stream.View(), std::string(120000, 'p'));
+  EXPECT_GE(window.all, 2) << "two pauses of 600 ms, each longer than a 250-ms slice";
+  EXPECT_EQ(events.lines[events.lines.size() - 2], "work 120000");
+}
+
 TEST_F(PeerTest, ConnectFailures) {
   hv::MemoryStream stream;
   EXPECT_EQ(Fetch(peers.Url("refused", "/x"), stream),
