@@ -227,11 +227,12 @@ void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count,
         std::min<std::int64_t>(remaining, static_cast<std::int64_t>(RecvBufferSize));
     while (remaining > 0 && Connected()) {
       const auto n = static_cast<std::size_t>(std::min(remaining, block));
-      // One receive brings several blocks; it takes no more than the body's
-      // rest (or one RecvBufferSize, as any read may).
-      const auto receive_size = static_cast<std::size_t>(std::max<std::int64_t>(
-          static_cast<std::int64_t>(RecvBufferSize),
-          std::min(remaining, static_cast<std::int64_t>(kBodyReceiveSize))));
+      // One receive brings several blocks; it takes no more than what the
+      // body still lacks (or one RecvBufferSize, as any read may).
+      const std::int64_t lacking = remaining - static_cast<std::int64_t>(input_.Size());
+      const auto receive_size = static_cast<std::size_t>(
+          std::max<std::int64_t>(static_cast<std::int64_t>(RecvBufferSize),
+                                 std::min(lacking, static_cast<std::int64_t>(kBodyReceiveSize))));
       try {
         ReadBlock(stream, n, receive_size);
         remaining -= static_cast<std::int64_t>(n);
