@@ -2,7 +2,7 @@
 """Download benchmark: netget against the best the platform gives.
 
     bench/http/run_bench.py [--runs N] [--wine | --wine-only] [--port P]
-                            [--win64-build DIR]
+                            [--win64-build DIR] [--baseline-win64-build DIR]
 
 Native part: builds netget (preset native, build/http-native) and the
 libcurl anchor, fetches a 64 MiB and a 4 MiB file with netget, libcurl into
@@ -14,7 +14,9 @@ Windows part (--wine, or --wine-only without the native part): builds
 netget.exe and the plain Winsock anchor winsock_into_memory.exe (64 KiB recv
 calls into a buffer allocated at the announced length) in the win64 build
 (build/win64 unless told otherwise), and times both whole processes under
-Wine, Wine's start included, on a 64 MiB and a 256 MiB file. Goal: netget.exe
+Wine, Wine's start included, on a 64 MiB and a 256 MiB file. With
+--baseline-win64-build, the netget.exe of that build (say, of main) runs in
+the same interleaved rounds, for a before/after table. Goal: netget.exe
 at least 0.8x the anchor, peak memory at most the body size plus 4 MiB (Wine's
 own share is seen in the anchor's figure, which holds the body too).
 
@@ -154,7 +156,7 @@ def native_part(work, nginx, runs, out_dir):
             label, (tables[label]["netget"][1] - size) / MIB))
 
 
-def wine_part(build_dir, nginx, runs, out_dir):
+def wine_part(build_dir, baseline_dir, nginx, runs, out_dir):
     netget, anchor = build_win64(build_dir)
     wine_exec = os.path.join(ROOT, "scripts", "wine-exec.sh")
     session = os.path.join(ROOT, "scripts", "wine-session.sh")
@@ -164,6 +166,10 @@ def wine_part(build_dir, nginx, runs, out_dir):
         (anchor_label, lambda n, name: [wine_exec, build_dir, anchor, "127.0.0.1", str(n.port),
                                         "/files/" + name, "out.bin"]),
     ]
+    if baseline_dir:
+        baseline, _ = build_win64(baseline_dir)
+        clients.append(("netget.exe (baseline)", lambda n, name: [wine_exec, build_dir, baseline, n.url(name),
+                                                                  "out.bin"]))
     quiet([session, "start", build_dir])
     try:
         print("\n== Windows under Wine: netget.exe against plain Winsock with 64 KiB recv calls (anchor),")
@@ -178,6 +184,10 @@ def wine_part(build_dir, nginx, runs, out_dir):
         print("  %-8s %12.1f %12.1f %7.2fx %16.1f %18.1f" % (
             label, size / t_net / 1e6, size / t_anchor / 1e6, t_anchor / t_net, (m_net - size) / MIB,
             (m_net - m_anchor) / MIB))
+        if baseline_dir:
+            t_base, m_base, _ = tables[label]["netget.exe (baseline)"]
+            print("  %-8s %12.1f %12s %7.2fx %16.1f %18.1f   (baseline)" % (
+                label, size / t_base / 1e6, "", t_anchor / t_base, (m_base - size) / MIB, (m_base - m_anchor) / MIB))
     print("  goal: ratio at least 0.80x; peak at most body + 4 MiB")
 
 
@@ -188,6 +198,7 @@ def main():
     parser.add_argument("--wine-only", action="store_true", help="the Windows part alone")
     parser.add_argument("--port", type=int, default=18719, help="nginx's loopback port")
     parser.add_argument("--win64-build", default=os.path.join(ROOT, "build", "win64"))
+    parser.add_argument("--baseline-win64-build", help="a win64 build whose netget.exe runs beside ours")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="http-bench-") as work:
         # nginx's worker runs as another user when started as root.
@@ -202,7 +213,8 @@ def main():
             if not args.wine_only:
                 native_part(work, nginx, args.runs, out_dir)
             if args.wine or args.wine_only:
-                wine_part(os.path.abspath(args.win64_build), nginx, args.runs, out_dir)
+                baseline = os.path.abspath(args.baseline_win64_build) if args.baseline_win64_build else None
+                wine_part(os.path.abspath(args.win64_build), baseline, nginx, args.runs, out_dir)
 
 
 if __name__ == "__main__":
