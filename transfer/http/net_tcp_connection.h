@@ -31,7 +31,12 @@ class TNetTCPConnection : public TNetComponent {
  public:
   // A Content-Length may announce anything; memory for a body is taken ahead
   // of its data only up to this size, beyond which it grows as data arrives.
-  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{128} << 20;
+  // A true length never reserves more than its body needs, and the reserved
+  // pages are touched only by the data, so the limit only bounds what a
+  // lying server ties up. Growing is what costs: under Wine, moving 128 MiB
+  // of a body into a larger block added half again to the processor time of
+  // a whole 256 MiB download.
+  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{512} << 20;
   // The read count of an until-close read.
   static constexpr std::int64_t kUntilClose = -1;
   // The most a body read takes from the socket in one receive. Under Wine
