@@ -51,6 +51,9 @@ SocketStatus ConnectSocket(SocketHandle handle, const Ipv4Address& address, int 
 SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable);
 SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
                           std::size_t& received);
+// The bytes a receive would return at once, without waiting (0 also when the
+// peer has closed: only a wait tells that).
+SocketStatus BytesWaiting(SocketHandle handle, std::size_t& count);
 SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count,
                        std::size_t& sent);
 SocketStatus ShutdownSending(SocketHandle handle);

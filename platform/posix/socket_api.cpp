@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -146,6 +147,13 @@ SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
   const ssize_t result = ::recv(Fd(handle), buffer, count, 0);
   if (result < 0) return LastError();
   received = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus BytesWaiting(SocketHandle handle, std::size_t& count) {
+  int waiting = 0;
+  if (::ioctl(Fd(handle), FIONREAD, &waiting) != 0) return LastError();
+  count = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
   return {};
 }
 

@@ -51,6 +51,7 @@ LazyFunction<decltype(::connect)> g_connect{"connect"};
 LazyFunction<decltype(::select)> g_select{"select"};
 LazyFunction<decltype(::recv)> g_recv{"recv"};
 LazyFunction<decltype(::send)> g_send{"send"};
+LazyFunction<decltype(::ioctlsocket)> g_ioctlsocket{"ioctlsocket"};
 LazyFunction<decltype(::shutdown)> g_shutdown{"shutdown"};
 LazyFunction<decltype(::closesocket)> g_closesocket{"closesocket"};
 LazyFunction<decltype(::getsockname)> g_getsockname{"getsockname"};
@@ -198,6 +199,16 @@ SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
   const int result = call(Native(handle), static_cast<char*>(buffer), ClampCount(count), 0);
   if (result == SOCKET_ERROR) return LastError();
   received = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus BytesWaiting(SocketHandle handle, std::size_t& count) {
+  SocketStatus status;
+  auto call = g_ioctlsocket.Get(status);
+  if (call == nullptr) return status;
+  u_long waiting = 0;
+  if (call(Native(handle), FIONREAD, &waiting) != 0) return LastError();
+  count = waiting;
   return {};
 }
 

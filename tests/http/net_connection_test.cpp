@@ -140,6 +140,60 @@ TEST(ConnectionReadStream, AnnouncedLengthReservesOnlyUpToTheLimit) {
   EXPECT_EQ(stream.Size(), 0) << "no complete block arrived";
 }
 
+// The work lines of a body whose blocks end at the given totals.
+std::vector<std::string> WorkLines(std::int64_t maximum, const std::vector<std::int64_t>& totals,
+                                   bool end = true) {
+  std::vector<std::string> lines{"begin " + std::to_string(maximum)};
+  for (const std::int64_t total : totals) lines.push_back("work " + std::to_string(total));
+  if (end) lines.push_back("end");
+  return lines;
+}
+
+std::vector<std::int64_t> BlockEnds(std::int64_t first, std::int64_t last, std::int64_t step) {
+  std::vector<std::int64_t> ends;
+  for (std::int64_t total = first; total <= last; total += step) ends.push_back(total);
+  return ends;
+}
+
+TEST(ConnectionReadStream, ABodyTakenInLargeReceivesIsStillHandedOnAndReportedPerBlock) {
+  Connection c({std::string(300000, 'b')});
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, 300000);
+  EXPECT_EQ(stream.View(), std::string(300000, 'b'));
+  std::vector<std::int64_t> totals = BlockEnds(32768, 294912, 32768);
+  totals.push_back(300000);
+  EXPECT_EQ(c.events.lines, WorkLines(300000, totals));
+  EXPECT_EQ(c.channel.LargestReceive(), TNetTCPConnection::kBodyReceiveSize);
+  EXPECT_EQ(c.channel.Waits(), 0) << "no wait while data is there";
+}
+
+TEST(ConnectionReadStream, UntilCloseInLargeReceivesReportsFullBlocksOnly) {
+  Connection c({std::string(300000, 'u')});
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, TNetTCPConnection::kUntilClose);
+  EXPECT_EQ(stream.View(), std::string(300000, 'u'));
+  EXPECT_EQ(c.events.lines, WorkLines(0, BlockEnds(32768, 294912, 32768)))
+      << "the last 5088 bytes reach the stream unreported";
+  EXPECT_EQ(c.channel.Waits(), 1) << "only for the close";
+}
+
+TEST(ConnectionReadStream, ALargeReceiveNeverTakesWhatFollowsTheBody) {
+  Connection c({std::string(100000, 'b') + "HTTP/1.1 200 OK\r\n"});
+  hv::MemoryStream stream;
+  c.client.ReadStream(stream, 100000);
+  EXPECT_EQ(stream.View(), std::string(100000, 'b'));
+  EXPECT_EQ(c.client.InputBuffer().Size(), 0u) << "the receives stopped at the body's end";
+  EXPECT_EQ(c.client.ReadLn(), "HTTP/1.1 200 OK") << "what follows is read next, whole";
+}
+
+TEST(ConnectionReadStream, ALargeReceiveCutShortKeepsOnlyTheCompleteBlocks) {
+  Connection c({std::string(100000, 'b')});
+  hv::MemoryStream stream;
+  EXPECT_THROW(c.client.ReadStream(stream, 200000), ENetConnectionClosed);
+  EXPECT_EQ(stream.View(), std::string(98304, 'b'));
+  EXPECT_EQ(c.events.lines, WorkLines(200000, {32768, 65536, 98304}));
+}
+
 TEST(ConnectionWrite, TheWriteBufferGoesOutInOneSend) {
   Connection c({});
   c.client.OpenWriteBuffer();

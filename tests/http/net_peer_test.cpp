@@ -2,6 +2,7 @@
 // misbehaving server, tinyproxy, a refused port and a black hole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -24,6 +25,27 @@ std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + (i >> 8)) & 0xFF);
   return bytes;
+}
+
+std::int64_t WorkCount(const std::string& line) { return std::stoll(line.substr(5)); }
+
+// The increments between the OnWork counts, after the first event (the body
+// bytes that came with the headers).
+std::vector<std::int64_t> OnWorkStepsAfterTheFirst(const std::vector<std::string>& lines) {
+  std::vector<std::int64_t> steps;
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i)
+    steps.push_back(WorkCount(lines[i]) - WorkCount(lines[i - 1]));
+  return steps;
+}
+
+// The increments a body of that size gives in blocks of 32768 bytes, after the
+// first event of those lines.
+std::vector<std::int64_t> BlockSteps(const std::vector<std::string>& lines, std::int64_t size) {
+  std::vector<std::int64_t> steps;
+  if (lines.size() < 3) return steps;
+  for (std::int64_t done = WorkCount(lines[1]); done < size; done += 32768)
+    steps.push_back(std::min<std::int64_t>(32768, size - done));
+  return steps;
 }
 
 class PeerTest : public testing::Test {
@@ -79,7 +101,9 @@ TEST_F(PeerTest, NginxFilesOfKnownLengthArriveWholeOnOneConnection) {
     EXPECT_EQ(events.lines.front(), "begin " + std::to_string(size));
     EXPECT_EQ(events.lines[events.lines.size() - 2], "work " + std::to_string(size));
     EXPECT_EQ(events.lines.back(), "end");
-    EXPECT_LE(events.lines.size(), size / 32768 + 4) << "one event per block of up to 32768 bytes";
+    EXPECT_EQ(OnWorkStepsAfterTheFirst(events.lines), BlockSteps(events.lines, size))
+        << "one event per block of 32768 bytes after those that came with the headers, "
+           "however large the receives";
   }
   EXPECT_EQ(disconnects, 0) << "nginx keeps the connection open";
   const auto* socket = dynamic_cast<const TNetSocketChannel*>(http.Channel());
@@ -334,6 +358,15 @@ TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
   EXPECT_GE(waited, std::chrono::milliseconds(900));
   EXPECT_GE(window.all, 4) << "every 250 ms without data";
   EXPECT_FALSE(http.Connected());
+}
+
+TEST_F(PeerTest, PausesInABodyAreWaitedForInSlicesThatServeTheWindow) {
+  hv::test::CountingProcessor window;
+  hv::MemoryStream stream;
+  http.Get(peers.Url("scripted", "/pauses-in-body"), stream);
+  EXPECT_EQ(stream.View(), std::string(120000, 'p'));
+  EXPECT_GE(window.all, 2) << "two pauses of 600 ms, each longer than a 250-ms slice";
+  EXPECT_EQ(events.lines[events.lines.size() - 2], "work 120000");
 }
 
 TEST_F(PeerTest, ConnectFailures) {

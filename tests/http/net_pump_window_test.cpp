@@ -1,7 +1,11 @@
 // The message pump with real Win32 windows: while the client waits on a
-// silent server, a window's timer messages are still dispatched.
+// silent server, a window's timer messages are still dispatched; during a
+// large fast transfer the progress events serve the window at every block.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <cstdint>
+#include <string>
 
 #include "base/memory_stream.h"
 #include "tests/http/http_peers.h"
@@ -12,9 +16,12 @@
 namespace {
 
 int g_ticks = 0;
+int g_progress_messages = 0;
+constexpr UINT kProgressMessage = WM_APP + 1;
 
 LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER) ++g_ticks;
+  if (message == kProgressMessage) ++g_progress_messages;
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
@@ -39,14 +46,57 @@ class QueueProcessor final : public hv::WindowMessageProcessor {
   }
 };
 
+// A message-only window counting what it is sent.
+class CountingWindow {
+ public:
+  CountingWindow() {
+    window_class_.lpfnWndProc = CountingWindowProc;
+    window_class_.hInstance = GetModuleHandleA(nullptr);
+    window_class_.lpszClassName = "HvPumpTestWindow";
+    registered_ = RegisterClassA(&window_class_) != 0;
+    handle = CreateWindowExA(0, window_class_.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, window_class_.hInstance, nullptr);
+  }
+  ~CountingWindow() {
+    if (handle != nullptr) DestroyWindow(handle);
+    if (registered_) UnregisterClassA(window_class_.lpszClassName, window_class_.hInstance);
+  }
+  CountingWindow(const CountingWindow&) = delete;
+  CountingWindow& operator=(const CountingWindow&) = delete;
+
+  HWND handle = nullptr;
+
+ private:
+  WNDCLASSA window_class_{};
+  bool registered_ = false;
+};
+
+// As the installer's progress handler: every OnWork serves the window. Each
+// event posts a message first, so each pass has something to dispatch.
+TEST(PumpWithWindows, ALargeFastTransferServesTheWindowAtEveryBlock) {
+  CountingWindow window;
+  ASSERT_NE(window.handle, nullptr);
+  QueueProcessor queue;
+  TNetMessagePump pump;
+  TNetHTTP http;
+  int events = 0;
+  http.OnWork = [&](TNetBaseComponent*, TWorkMode, std::int64_t) {
+    ++events;
+    PostMessageA(window.handle, kProgressMessage, 0, 0);
+    queue.ProcessPendingMessages();
+  };
+  hv::MemoryStream stream;
+  const hv::test::HttpPeers peers;
+  constexpr std::int64_t kSize = 5 * 1024 * 1024;
+  http.Get(peers.Url("nginx", "/files/size-" + std::to_string(kSize) + ".bin"), stream);
+  EXPECT_EQ(stream.Size(), kSize);
+  EXPECT_GE(events, kSize / 32768) << "one event per block of 32768 bytes";
+  EXPECT_EQ(g_progress_messages, events) << "each dispatched before the download ended";
+}
+
 TEST(PumpWithWindows, TimerMessagesAreDispatchedDuringANetworkWait) {
-  WNDCLASSA window_class{};
-  window_class.lpfnWndProc = CountingWindowProc;
-  window_class.hInstance = GetModuleHandleA(nullptr);
-  window_class.lpszClassName = "HvPumpTestWindow";
-  ASSERT_NE(RegisterClassA(&window_class), 0);
-  HWND window = CreateWindowExA(0, window_class.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, window_class.hInstance, nullptr);
+  CountingWindow counting;
+  HWND window = counting.handle;
   ASSERT_NE(window, nullptr);
   ASSERT_NE(SetTimer(window, 1, 100, nullptr), 0u);
 
@@ -61,8 +111,6 @@ TEST(PumpWithWindows, TimerMessagesAreDispatchedDuringANetworkWait) {
   EXPECT_GE(g_ticks, 6);
 
   KillTimer(window, 1);
-  DestroyWindow(window);
-  UnregisterClassA(window_class.lpszClassName, window_class.hInstance);
 }
 
 }  // namespace

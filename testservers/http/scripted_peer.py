@@ -214,6 +214,14 @@ class Peer(socketserver.BaseRequestHandler):
             return self.send(with_length("404 Not Found", b"e" * 1000000))
         if path == "/404-endless":
             return self.send_endlessly(response("404 Not Found"), b"e" * 65536)
+        if path == "/pauses-in-body":
+            # A known-length body in three parts with pauses longer than the
+            # client's wait slices between them.
+            self.send(response("200 OK", [("Content-Length", "120000")]) + b"p" * 40000)
+            for _ in range(2):
+                time.sleep(0.6)
+                self.send(b"p" * 40000)
+            return True
         if path == "/404-trickle":
             head = response("404 Not Found", [("Content-Length", "100000")]) + b"t" * 70000
             return self.send_endlessly(head, b"t", 0.3)

@@ -115,6 +115,11 @@ bool WantsHelp(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // The C runtime of Windows leaves stdout unbuffered on a character device
+  // (a console, or NUL), so every progress line would be a system call of its
+  // own: under Wine, printing the thousands of lines of a large download then
+  // took longer than the download. Lines are flushed after each file.
+  std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{64} << 10);
   if (WantsHelp(argc, argv)) {
     std::printf("%s%s", kUsage, kHelp);
     return 0;

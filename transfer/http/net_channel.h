@@ -27,6 +27,10 @@ class TNetChannel : public TNetComponent {
   virtual void CloseSocket() noexcept = 0;
   // One wait for data or the peer's close; a negative limit waits without end.
   virtual bool WaitReadable(int timeout_ms) = 0;
+  // Whether a receive would return data at once. A wait costs as much as a
+  // receive under Wine (each is a round trip to its server), so a connection
+  // waits only when nothing is there; false when unsure.
+  virtual bool DataWaiting() noexcept = 0;
   virtual TNetIoResult Receive(char* buffer, std::size_t count) = 0;
   virtual TNetIoResult Send(const char* buffer, std::size_t count) = 0;
 };

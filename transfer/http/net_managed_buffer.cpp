@@ -23,12 +23,6 @@ char* TNetManagedBuffer::PrepareAppend(std::size_t count) {
 
 void TNetManagedBuffer::Remove(std::size_t count) {
   begin_ += count;
-  if (begin_ == end_) {
-    begin_ = end_ = 0;
-  } else if (begin_ >= kCompactThreshold) {
-    std::memmove(storage_.get(), storage_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
+  if (begin_ == end_) begin_ = end_ = 0;
   if (OnRemove) OnRemove(count);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The input buffer of a connection: bytes received and not yet consumed.
 // Taking bytes from the front only moves a read offset; the remainder moves
-// to the start of the memory once 32768 bytes have been consumed, not after
-// every line.
+// to the start of the memory only when a receive needs the room, so neither
+// a line nor a block taken from a large receive moves what follows it.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -10,8 +10,6 @@
 
 class TNetManagedBuffer {
  public:
-  static constexpr std::size_t kCompactThreshold = 32768;
-
   // Told about every removal from the front (not about Clear).
   std::function<void(std::size_t count)> OnRemove;
 

@@ -11,10 +11,12 @@ void TNetMemoryChannel::Connect(const std::string& host, int port, int) {
 }
 
 bool TNetMemoryChannel::WaitReadable(int) {
+  ++waits_;
   return next_ < pieces_.size() || !SilentAtEnd;
 }
 
 TNetIoResult TNetMemoryChannel::Receive(char* buffer, std::size_t count) {
+  largest_receive_ = std::max(largest_receive_, count);
   if (next_ >= pieces_.size()) return TNetIoResult{0, 0};
   const std::string& piece = pieces_[next_];
   const std::size_t n = std::min(count, piece.size() - offset_);

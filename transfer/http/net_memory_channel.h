@@ -17,6 +17,7 @@ class TNetMemoryChannel final : public TNetChannel {
   bool SocketOpen() const noexcept override { return open_; }
   void CloseSocket() noexcept override { open_ = false; }
   bool WaitReadable(int timeout_ms) override;
+  bool DataWaiting() noexcept override { return open_ && next_ < pieces_.size(); }
   TNetIoResult Receive(char* buffer, std::size_t count) override;
   TNetIoResult Send(const char* buffer, std::size_t count) override;
 
@@ -26,6 +27,9 @@ class TNetMemoryChannel final : public TNetChannel {
 
   const std::string& Sent() const noexcept { return sent_; }
   int SendCalls() const noexcept { return send_calls_; }
+  int Waits() const noexcept { return waits_; }
+  // The largest count a receive asked for.
+  std::size_t LargestReceive() const noexcept { return largest_receive_; }
   int Connects() const noexcept { return connects_; }
   const std::string& ConnectedHost() const noexcept { return host_; }
   int ConnectedPort() const noexcept { return port_; }
@@ -40,4 +44,6 @@ class TNetMemoryChannel final : public TNetChannel {
   int port_ = 0;
   std::string sent_;
   int send_calls_ = 0;
+  int waits_ = 0;
+  std::size_t largest_receive_ = 0;
 };

@@ -109,6 +109,14 @@ bool TNetSocketChannel::WaitReadable(int timeout_ms) {
   return readable;
 }
 
+bool TNetSocketChannel::DataWaiting() noexcept {
+  // A failure here is left to the wait and the receive that follow, which
+  // report it.
+  std::size_t waiting = 0;
+  return binding_.Allocated && hv::sockets::BytesWaiting(binding_.Handle, waiting).ok() &&
+         waiting > 0;
+}
+
 TNetIoResult TNetSocketChannel::Judge(const hv::sockets::SocketStatus& status, std::size_t bytes) {
   if (status.error < 0) TNetStack::Raise(status);
   return TNetIoResult{status.ok() ? bytes : 0, status.error};

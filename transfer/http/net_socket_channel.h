@@ -26,6 +26,7 @@ class TNetSocketChannel final : public TNetChannel {
   bool SocketOpen() const noexcept override { return binding_.Allocated; }
   void CloseSocket() noexcept override;
   bool WaitReadable(int timeout_ms) override;
+  bool DataWaiting() noexcept override;
   TNetIoResult Receive(char* buffer, std::size_t count) override;
   TNetIoResult Send(const char* buffer, std::size_t count) override;
 

@@ -98,6 +98,17 @@ bool TNetTCPConnection::WaitUntilReadable(int timeout_ms) {
   return WaitSlice(timeout_ms);
 }
 
+bool TNetTCPConnection::WaitForData(int timeout_ms) {
+  if (channel_ != nullptr && channel_->DataWaiting()) {
+    // The wait would have ended at once; the pump gets the pass it would
+    // have had after it, which does nothing unless told to serve the window
+    // while data keeps arriving.
+    TNetMessagePump::Run(false);
+    return true;
+  }
+  return WaitUntilReadable(timeout_ms);
+}
+
 bool TNetTCPConnection::DeadlinePassed() const {
   return ReadDeadline && std::chrono::steady_clock::now() >= *ReadDeadline;
 }
@@ -113,7 +124,8 @@ int TNetTCPConnection::LimitByDeadline(int timeout_ms) const {
 }
 
 int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_ms,
-                                       bool raise_on_timeout) {
+                                       bool raise_on_timeout, std::size_t receive_size) {
+  if (receive_size == 0) receive_size = RecvBufferSize;
   if (timeout_ms == -1) timeout_ms = ReadTimeout;
   if (timeout_ms == 0) timeout_ms = -1;
   CheckForDisconnect(raise_if_disconnected, false);
@@ -123,12 +135,12 @@ int TNetTCPConnection::ReadFromNetwork(bool raise_if_disconnected, int timeout_m
   }
   std::size_t received = 0;
   do {
-    if (!WaitUntilReadable(LimitByDeadline(timeout_ms))) {
+    if (!WaitForData(LimitByDeadline(timeout_ms))) {
       if (raise_on_timeout || DeadlinePassed()) throw ENetReadTimeout();
       return -1;
     }
-    char* room = input_.PrepareAppend(RecvBufferSize);
-    const TNetIoResult result = channel_->Receive(room, RecvBufferSize);
+    char* room = input_.PrepareAppend(receive_size);
+    const TNetIoResult result = channel_->Receive(room, receive_size);
     received = result.bytes;
     if (result.error == hv::sockets::kShutdown || result.error == hv::sockets::kConnectionAborted) {
       channel_->CloseSocket();
@@ -174,9 +186,10 @@ std::string TNetTCPConnection::ReadLn(char terminator, int timeout_ms, int max_l
   }
 }
 
-void TNetTCPConnection::ReadBlock(hv::Stream& stream, std::size_t count) {
+void TNetTCPConnection::ReadBlock(hv::Stream& stream, std::size_t count,
+                                  std::size_t receive_size) {
   while (input_.Size() < count) {
-    ReadFromNetwork(true, -1, true);
+    ReadFromNetwork(true, -1, true, receive_size);
     CheckForDisconnect(true, true);
   }
   stream.WriteBuffer(input_.View().data(), count);
@@ -214,8 +227,14 @@ void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count,
         std::min<std::int64_t>(remaining, static_cast<std::int64_t>(RecvBufferSize));
     while (remaining > 0 && Connected()) {
       const auto n = static_cast<std::size_t>(std::min(remaining, block));
+      // One receive brings several blocks; it takes no more than what the
+      // body still lacks (or one RecvBufferSize, as any read may).
+      const std::int64_t lacking = remaining - static_cast<std::int64_t>(input_.Size());
+      const auto receive_size = static_cast<std::size_t>(
+          std::max<std::int64_t>(static_cast<std::int64_t>(RecvBufferSize),
+                                 std::min(lacking, static_cast<std::int64_t>(kBodyReceiveSize))));
       try {
-        ReadBlock(stream, n);
+        ReadBlock(stream, n, receive_size);
         remaining -= static_cast<std::int64_t>(n);
       } catch (const ENetConnectionClosed&) {
         if (!until_close) throw;

@@ -31,9 +31,20 @@ class TNetTCPConnection : public TNetComponent {
  public:
   // A Content-Length may announce anything; memory for a body is taken ahead
   // of its data only up to this size, beyond which it grows as data arrives.
-  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{128} << 20;
+  // A true length never reserves more than its body needs, and the reserved
+  // pages are touched only by the data, so the limit only bounds what a
+  // lying server ties up. Growing is what costs: under Wine, moving 128 MiB
+  // of a body into a larger block added half again to the processor time of
+  // a whole 256 MiB download.
+  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{512} << 20;
   // The read count of an until-close read.
   static constexpr std::int64_t kUntilClose = -1;
+  // The most a body read takes from the socket in one receive. Under Wine
+  // every receive is a round trip to the Wine server, which costs as much as
+  // moving tens of kilobytes: a 32768-byte receive halves the throughput.
+  // What arrives is still handed on, and reported, in blocks of
+  // RecvBufferSize.
+  static constexpr std::size_t kBodyReceiveSize = std::size_t{256} << 10;
   // The most an until-close read takes unless told otherwise.
   static constexpr std::int64_t kUntilCloseMaximum = std::numeric_limits<std::int32_t>::max();
 
@@ -67,17 +78,20 @@ class TNetTCPConnection : public TNetComponent {
   // A read of at most 1 ms that raises nothing: notices a server's close of a
   // connection left open.
   void CheckForGracefulDisconnect();
-  // One receive into the input buffer: bytes received, 0 when the peer
-  // closed, -1 on a time-out without raise_on_timeout. A limit of -1 means
-  // ReadTimeout, whose 0 means none.
-  int ReadFromNetwork(bool raise_if_disconnected, int timeout_ms, bool raise_on_timeout);
+  // One receive of at most receive_size bytes (0: RecvBufferSize) into the
+  // input buffer: bytes received, 0 when the peer closed, -1 on a time-out
+  // without raise_on_timeout. A limit of -1 means ReadTimeout, whose 0 means
+  // none. Waits only when no data is there yet.
+  int ReadFromNetwork(bool raise_if_disconnected, int timeout_ms, bool raise_on_timeout,
+                      std::size_t receive_size = 0);
   // A line without its terminator (and without a CR before an LF); empty when
   // the peer closed in the middle of it, which stays buffered. A maximum of
   // -1 means MaxLineLength, 0 none.
   std::string ReadLn(char terminator = '\n', int timeout_ms = -1, int max_length = -1);
-  // Exactly count bytes into the stream; ENetConnectionClosed when the peer
-  // closes first.
-  void ReadBlock(hv::Stream& stream, std::size_t count);
+  // Exactly count bytes into the stream, receiving up to receive_size bytes
+  // at a time (0: RecvBufferSize); ENetConnectionClosed when the peer closes
+  // first.
+  void ReadBlock(hv::Stream& stream, std::size_t count, std::size_t receive_size = 0);
   // count bytes, or everything until the peer closes (kUntilClose) but at
   // most until_close_maximum bytes, into the stream within one work bracket.
   void ReadStream(hv::Stream& stream, std::int64_t count,
@@ -112,6 +126,8 @@ class TNetTCPConnection : public TNetComponent {
   // deadline. Raises ENetReadTimeout when the deadline has passed.
   int LimitByDeadline(int timeout_ms) const;
   bool DeadlinePassed() const;
+  // True at once when data is there, else waits like WaitUntilReadable.
+  bool WaitForData(int timeout_ms);
   bool WaitUntilReadable(int timeout_ms);
   bool WaitSlice(int timeout_ms);
   void SendAll(std::string_view data);
