@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <new>
 
 #include "base/memory_stream.h"
 #include "platform/socket_api.h"
@@ -205,7 +206,13 @@ void TNetTCPConnection::ReadStream(hv::Stream& stream, std::int64_t count,
     if (auto* memory = dynamic_cast<hv::MemoryStream*>(&stream)) {
       const auto ahead = static_cast<std::size_t>(
           std::min<std::uint64_t>(static_cast<std::uint64_t>(count), kMaxReadAheadReservation));
-      memory->Reserve(static_cast<std::size_t>(stream.Position()) + ahead);
+      try {
+        memory->Reserve(static_cast<std::size_t>(stream.Position()) + ahead);
+      } catch (const std::bad_alloc&) {
+        // No block that large is free (a 32-bit process's address space is
+        // easily cut up): the body grows as its data arrives, as an
+        // until-close body does.
+      }
     }
   }
   BeginWork(wmRead, until_close ? 0 : count);

@@ -36,7 +36,10 @@ class TNetTCPConnection : public TNetComponent {
   // lying server ties up. Growing is what costs: under Wine, moving 128 MiB
   // of a body into a larger block added half again to the processor time of
   // a whole 256 MiB download.
-  static constexpr std::size_t kMaxReadAheadReservation = std::size_t{512} << 20;
+  // A 32-bit process keeps its 2 GiB of addresses for the rest of the
+  // program.
+  static constexpr std::size_t kMaxReadAheadReservation =
+      sizeof(void*) == 4 ? std::size_t{128} << 20 : std::size_t{512} << 20;
   // The read count of an until-close read.
   static constexpr std::int64_t kUntilClose = -1;
   // The most a body read takes from the socket in one receive. Under Wine
