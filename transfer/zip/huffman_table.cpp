@@ -51,7 +51,10 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
 
   const std::size_t main_size = std::size_t{1} << table_bits;
   if (main_size > capacity) return BuildResult::kTooLarge;
-  Fill(table, main_size, invalid_entry);
+  // A complete code reaches every slot; only an incomplete one leaves slots
+  // that must decode to invalid_entry.
+  const bool complete = left == 0;
+  if (!complete) Fill(table, main_size, invalid_entry);
 
   // Codes are assigned in canonical order (shorter first, then by symbol), so
   // all long codes sharing their first table_bits bits come one after the
@@ -83,7 +86,7 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
           }
           if (next_free + (std::size_t{1} << sub_bits) > capacity) return BuildResult::kTooLarge;
           sub_start = next_free;
-          Fill(table + sub_start, std::size_t{1} << sub_bits, invalid_entry);
+          if (!complete) Fill(table + sub_start, std::size_t{1} << sub_bits, invalid_entry);
           next_free += std::size_t{1} << sub_bits;
           table[prefix] = Entry(static_cast<std::uint32_t>(sub_start), table_bits, kSubtable) |
                           (sub_bits << kCodeLengthShift);

@@ -592,9 +592,11 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   std::uint8_t* const window = window_.get();
   std::uint8_t* out = window + pos_;
   std::uint8_t* const chunk_end = window + boundary_;
+  const std::size_t match_limit = boundary_ - kCopyOverrun;
   const std::size_t ring_size = ring_size_;
-  // Any distance reaches back into the last lap, once there is one.
-  const std::size_t history_behind = lap_base_ != 0 ? ring_size : 0;
+  // A source behind the ring's start lies this much further on: at the
+  // ring's end once there was a lap, nowhere (past the ring) before.
+  const std::size_t wrap = lap_base_ != 0 ? ring_size : 0;
   const std::uint32_t* const litlen = tables_->litlen.data();
   const std::uint32_t* const dist_table = tables_->dist.data();
   constexpr std::uint64_t kLitLenMask = (1u << kLitLenBits) - 1;
@@ -693,13 +695,13 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     // The source's place in the ring: a source behind the ring's start
     // continues from its end, chosen without a branch, as the choice
     // follows the data. PutMatch takes the rare rest: a distance beyond the
-    // output so far, a source running over the ring's end, a copy that
-    // would reach the next chunk.
+    // output so far (its place lies past the ring, or wrapped around below
+    // zero), a source running over the ring's end, a copy that would reach
+    // the next chunk.
     const auto behind = static_cast<std::size_t>(out - window);
     const std::size_t from =
-        behind - distance + (ring_size & (std::size_t{0} - std::size_t{distance > behind}));
-    if (distance > behind + history_behind || from + length > ring_size ||
-        length + kCopyOverrun > static_cast<std::size_t>(chunk_end - out)) [[unlikely]] {
+        behind - distance + (wrap & (std::size_t{0} - std::size_t{distance > behind}));
+    if (from > ring_size - length || behind + length > match_limit) [[unlikely]] {
       pending_distance_ = distance;
       pending_length_ = length;
       *stop = Stop::kMatch;
