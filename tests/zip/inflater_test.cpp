@@ -252,8 +252,10 @@ std::string FixedDeflate64(const std::vector<Deflate64Step>& steps, std::string*
   for (const Deflate64Step& step : steps) {
     for (std::size_t i = 0; i < step.literals; ++i) {
       const auto byte = static_cast<std::uint8_t>(random());
-      if (byte < 144) w.Code(0x30 + byte, 8);
-      else w.Code(0x190 + byte - 144, 9);
+      if (byte < 144)
+        w.Code(0x30 + byte, 8);
+      else
+        w.Code(0x190 + byte - 144, 9);
       *expected += static_cast<char>(byte);
     }
     if (step.length == 0) continue;

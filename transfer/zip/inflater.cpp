@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/crc32.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "base/crc32.h"
 #include "transfer/zip/huffman_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -630,12 +630,12 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
 // up (after between, a refill or nothing).
 // The lookup is issued before the store: a store through bytes may alias the
 // table, so the compiler would not start the load ahead of it.
-#define TAKE_LITERALS(between)               \
-  do {                                       \
-    const std::uint32_t literals_ = entry;   \
-    CONSUME(entry);                          \
-    between;                                 \
-    entry = litlen[bitbuf & kLitLenMask];    \
+#define TAKE_LITERALS(between)                                     \
+  do {                                                             \
+    const std::uint32_t literals_ = entry;                         \
+    CONSUME(entry);                                                \
+    between;                                                       \
+    entry = litlen[bitbuf & kLitLenMask];                          \
     *out++ = static_cast<std::uint8_t>(hf::EntryValue(literals_)); \
   } while (0)
 
@@ -813,7 +813,8 @@ InflateResult InflateEngine::Finish() {
   const std::size_t older = lap_base_ != 0 ? ring_size_ - boundary_ : 0;
   if (written_ + older + pos_ > options_.max_output)
     throw EArcInflateError(CauseText(Cause::kTooMuchOutput));
-  for (const auto& [start, count] : {std::pair{boundary_, older}, std::pair{std::size_t{0}, pos_}}) {
+  for (const auto& [start, count] :
+       {std::pair{boundary_, older}, std::pair{std::size_t{0}, pos_}}) {
     crc_.Update(window_.get() + start, count);
     output_.WriteBuffer(window_.get() + start, count);
     written_ += count;
