@@ -6,6 +6,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define HV_CRC32_CLMUL 1
+// 512-bit folding, on 64-bit builds that are not Windows' only: there the
+// compiler cannot align the stack for 64-byte vectors it may spill.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define HV_CRC32_WIDE 1
+#endif
 #endif
 
 namespace hv {
@@ -49,28 +54,102 @@ HV_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
 }
 
+constexpr std::uint64_t kFold512[] = {0x0154442bd4, 0x01c6e41596};
+
+#ifdef HV_CRC32_WIDE
+#define HV_WIDE_TARGET __attribute__((target("avx512f,vpclmulqdq")))
+
+// Fold with four 128-bit lanes at once.
+HV_WIDE_TARGET inline __m512i FoldWide(__m512i x, __m512i k, __m512i next) {
+  const __m512i low = _mm512_clmulepi64_epi128(x, k, 0x00);
+  const __m512i high = _mm512_clmulepi64_epi128(x, k, 0x11);
+  return _mm512_ternarylogic_epi64(low, high, next, 0x96);  // low ^ high ^ next
+}
+
+// The four 128-bit lanes of a 512-bit vector are the four accumulators of
+// FoldClmul; four such vectors fold 256 bytes at a step, by x^(2048+-32).
+// count is a multiple of 64, at least 256; lanes receives the accumulators
+// as FoldClmul's loop would leave them after count bytes.
+HV_WIDE_TARGET void FoldLanesWide(const unsigned char* p, std::size_t count, std::uint32_t state,
+                                  __m128i* lanes) {
+  // Each lane's constants, loaded whole (GCC 12's broadcast and lane
+  // extraction intrinsics trip its own uninitialised-use warning).
+  static const std::uint64_t k2048_lanes[] = {0x011542778a, 0x01322d1430, 0x011542778a,
+                                              0x01322d1430, 0x011542778a, 0x01322d1430,
+                                              0x011542778a, 0x01322d1430};
+  static const std::uint64_t k512_lanes[] = {kFold512[0], kFold512[1], kFold512[0], kFold512[1],
+                                             kFold512[0], kFold512[1], kFold512[0], kFold512[1]};
+  const __m512i k2048 = _mm512_loadu_si512(k2048_lanes);
+  const __m512i k512 = _mm512_loadu_si512(k512_lanes);
+  __m512i z0 = _mm512_xor_si512(_mm512_loadu_si512(p),
+                                _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(state))));
+  __m512i z1 = _mm512_loadu_si512(p + 64);
+  __m512i z2 = _mm512_loadu_si512(p + 128);
+  __m512i z3 = _mm512_loadu_si512(p + 192);
+  p += 256;
+  count -= 256;
+  while (count >= 256) {
+    z0 = FoldWide(z0, k2048, _mm512_loadu_si512(p));
+    z1 = FoldWide(z1, k2048, _mm512_loadu_si512(p + 64));
+    z2 = FoldWide(z2, k2048, _mm512_loadu_si512(p + 128));
+    z3 = FoldWide(z3, k2048, _mm512_loadu_si512(p + 192));
+    p += 256;
+    count -= 256;
+  }
+  z0 = FoldWide(z0, k512, z1);
+  z0 = FoldWide(z0, k512, z2);
+  z0 = FoldWide(z0, k512, z3);
+  for (; count > 0; count -= 64, p += 64) z0 = FoldWide(z0, k512, _mm512_loadu_si512(p));
+  _mm512_storeu_si512(lanes, z0);
+}
+
+bool HasWide() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
+  return has;
+}
+#undef HV_WIDE_TARGET
+#endif
+
 HV_CLMUL_TARGET std::uint32_t FoldClmul(const unsigned char* p, std::size_t count,
                                         std::uint32_t state) {
-  alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
   alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
   alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
   alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
-  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(state)));
-  __m128i x2 = Load(p + 16);
-  __m128i x3 = Load(p + 32);
-  __m128i x4 = Load(p + 48);
-  __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
-  p += 64;
-  count -= 64;
-  while (count >= 64) {
-    x1 = Fold(x1, x0, Load(p));
-    x2 = Fold(x2, x0, Load(p + 16));
-    x3 = Fold(x3, x0, Load(p + 32));
-    x4 = Fold(x4, x0, Load(p + 48));
+  __m128i x1;
+  __m128i x2;
+  __m128i x3;
+  __m128i x4;
+#ifdef HV_CRC32_WIDE
+  if (count >= 512 && HasWide()) {
+    __m128i lanes[4];
+    const std::size_t wide = count & ~std::size_t{63};
+    FoldLanesWide(p, wide, state, lanes);
+    x1 = lanes[0];
+    x2 = lanes[1];
+    x3 = lanes[2];
+    x4 = lanes[3];
+    p += wide;
+    count -= wide;
+  } else
+#endif
+  {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFold512));
+    x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(state)));
+    x2 = Load(p + 16);
+    x3 = Load(p + 32);
+    x4 = Load(p + 48);
     p += 64;
     count -= 64;
+    while (count >= 64) {
+      x1 = Fold(x1, k, Load(p));
+      x2 = Fold(x2, k, Load(p + 16));
+      x3 = Fold(x3, k, Load(p + 32));
+      x4 = Fold(x4, k, Load(p + 48));
+      p += 64;
+      count -= 64;
+    }
   }
-  x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+  __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
   x1 = Fold(x1, x0, x2);
   x1 = Fold(x1, x0, x3);
   x1 = Fold(x1, x0, x4);

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  std::printf("%-18s %7s %10s %10s %10s %10s %10s %9s %9s\n", "stream", "MB out", "ours", "zlib",
+  std::printf("%-24s %7s %10s %10s %10s %10s %10s %9s %9s\n", "stream", "MB out", "ours", "zlib",
               "zlib+crc", "libdeflate", "ld+crc", "ours/z+c", "ours/ld+c");
   for (int a = 2; a + 3 < argc; a += 4) {
     const std::string name = argv[a];
@@ -160,10 +160,10 @@ int main(int argc, char** argv) {
     std::vector<double> rates;
     for (const Decoder& decoder : decoders) rates.push_back(megabytes / Median(decoder.times));
     if (deflate64) {
-      std::printf("%-18s %7.1f %10.1f %10s %10s %10s %10s %9s %9s\n", name.c_str(), megabytes,
+      std::printf("%-24s %7.1f %10.1f %10s %10s %10s %10s %9s %9s\n", name.c_str(), megabytes,
                   rates[0], "-", "-", "-", "-", "-", "-");
     } else {
-      std::printf("%-18s %7.1f %10.1f %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f\n", name.c_str(),
+      std::printf("%-24s %7.1f %10.1f %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f\n", name.c_str(),
                   megabytes, rates[0], rates[1], rates[2], rates[3], rates[4], rates[0] / rates[2],
                   rates[0] / rates[4]);
     }

@@ -2,7 +2,7 @@
 """ZIP benchmark: our inflater against zlib and libdeflate, and arcunzip
 against Info-ZIP unzip and 7-Zip.
 
-    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction]
+    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction] [--baseline REV]
 
 Builds arcunzip and the decoder library (preset native, build/zip-native),
 links the raw-decoder harness against them, zlib and libdeflate, and makes its
@@ -15,6 +15,10 @@ shrink's partial clears on hostile input cost what they free, not a sweep
 of the table. The members go through a temporary file and
 are then copied onto their destination: the copy's share is measured by
 copying the extracted tree once more.
+
+--baseline REV also builds the decoder library of git revision REV (in
+build/zip-baseline) and measures it with the same harness, stream by stream
+next to the working tree's, so that before and after come from one run.
 """
 import argparse
 import glob
@@ -37,13 +41,33 @@ def run(command, **kwargs):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
 
 
+def link_harness(harness, source_root, build):
+    run(["g++", "-O2", "-std=c++20", "-I", source_root, "-o", harness,
+         os.path.join(ROOT, "bench", "zip", "inflate_bench.cpp"),
+         os.path.join(build, "transfer", "zip", "libhv_zip.a"), os.path.join(build, "platform", "libhv_platform.a"),
+         os.path.join(build, "base", "libhv_base.a"), "-lz", "-ldeflate", "-lpthread"])
+
+
+def build_baseline(work, revision):
+    """The decoder harness linked against revision's decoder library."""
+    source = os.path.join(ROOT, "build", "zip-baseline", "src")
+    shutil.rmtree(source, ignore_errors=True)
+    os.makedirs(source)
+    archive = subprocess.run(["git", "-C", ROOT, "archive", revision], check=True, stdout=subprocess.PIPE).stdout
+    subprocess.run(["tar", "-x", "-C", source], input=archive, check=True)
+    build = os.path.join(ROOT, "build", "zip-baseline", "native")
+    run(["cmake", "--preset", "native", "-B", build], cwd=source)
+    run(["cmake", "--build", build, "-j2", "--target", "hv_zip"], cwd=source)
+    harness = os.path.join(work, "inflate_bench_baseline")
+    link_harness(harness, source, build)
+    return harness
+
+
 def build(work):
     run(["cmake", "--preset", "native", "-B", BUILD], cwd=ROOT)
     run(["cmake", "--build", BUILD, "-j2", "--target", "arcunzip", "hv_zip"], cwd=ROOT)
     harness = os.path.join(work, "inflate_bench")
-    run(["g++", "-O2", "-std=c++20", "-I", ROOT, "-o", harness, os.path.join(ROOT, "bench", "zip", "inflate_bench.cpp"),
-         os.path.join(BUILD, "transfer", "zip", "libhv_zip.a"), os.path.join(BUILD, "platform", "libhv_platform.a"),
-         os.path.join(BUILD, "base", "libhv_base.a"), "-lz", "-ldeflate", "-lpthread"])
+    link_harness(harness, ROOT, BUILD)
     shrink = os.path.join(work, "shrink_clear_bench")
     run(["g++", "-O2", "-std=c++20", "-I", ROOT, "-o", shrink, os.path.join(ROOT, "bench", "zip", "shrink_clear_bench.cpp"),
          os.path.join(BUILD, "transfer", "zip", "libhv_zip.a"), os.path.join(BUILD, "platform", "libhv_platform.a"),
@@ -81,9 +105,9 @@ def first_member_data(archive):
         return source.read(size)
 
 
-def decoder_figures(harness, work, runs):
+def decoder_figures(harness, work, runs, baseline=None):
     print("== Raw decoders (median of %d runs, MB = 10^6 bytes of output)" % runs)
-    arguments = [harness, str(runs)]
+    streams = []
     for name, patterns in (("text", ["/usr/include/**/*.h", "/usr/share/doc/**/*"]),
                            ("binary", ["/usr/bin/*", "/usr/lib/x86_64-linux-gnu/*.so*"])):
         plain = corpus(os.path.join(work, name + ".dat"), patterns, 48 * MB)
@@ -93,14 +117,28 @@ def decoder_figures(harness, work, runs):
             stream = os.path.join(work, "%s-%d.deflate" % (name, level))
             with open(stream, "wb") as out:
                 out.write(raw_deflate(data, level))
-            arguments += ["%s deflate -%d" % (name, level), "deflate", stream, plain]
+            streams.append(["%s deflate -%d" % (name, level), "deflate", stream, plain])
         archive = os.path.join(work, name + "-d64.zip")
         run(["7zz", "a", "-bd", "-tzip", "-mm=Deflate64", archive, plain])
         stream = os.path.join(work, name + ".deflate64")
         with open(stream, "wb") as out:
             out.write(first_member_data(archive))
-        arguments += ["%s deflate64" % name, "deflate64", stream, plain]
-    subprocess.run(arguments, check=True)
+        streams.append(["%s deflate64" % name, "deflate64", stream, plain])
+    if baseline is None:
+        subprocess.run([harness, str(runs)] + [a for s in streams for a in s], check=True)
+    else:
+        # Each stream with the baseline's harness, then with ours: the rows
+        # of one stream are measured one right after the other.
+        header = None
+        for stream in streams:
+            for label, program in ((baseline[0], baseline[1]), (None, harness)):
+                name = stream[0] if label is None else "%s (%s)" % (stream[0], label)
+                lines = subprocess.run([program, str(runs), name] + stream[1:], check=True,
+                                       stdout=subprocess.PIPE, text=True).stdout.splitlines()
+                if header is None:
+                    header = lines[0]
+                    print(header)
+                print("\n".join(lines[1:]), flush=True)
     print("(zlib+crc: zlib inflate plus zlib's crc32 over the output, as our inflater always checksums;"
           " libdeflate decodes into one whole-size buffer; deflate64 has no zlib or libdeflate decoder)")
 
@@ -190,11 +228,14 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", choices=("decoders", "hostile", "extraction"),
                         help="run one part of the benchmark only")
+    parser.add_argument("--baseline", metavar="REV",
+                        help="also measure the decoders of git revision REV, stream by stream")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
         arcunzip, harness, shrink = build(work)
         if args.only in (None, "decoders"):
-            decoder_figures(harness, work, args.runs)
+            baseline = (args.baseline, build_baseline(work, args.baseline)) if args.baseline else None
+            decoder_figures(harness, work, args.runs, baseline)
         if args.only in (None, "hostile"):
             print("\n== Hostile input")
             subprocess.run([shrink, str(args.runs), "4"], check=True)

@@ -231,6 +231,61 @@ TEST(Inflater, StoredBlocksAtEveryBitAlignmentMatchZlib) {
   }
 }
 
+// Deflate64's own reach, hand-built in fixed-code blocks: matches of up to
+// 65,538 bytes (length symbol 285 with 16 extra bits) and distances of up to
+// 65,536, written out through the history ring and across its wrap, against
+// a byte-by-byte copy.
+struct Deflate64Step {
+  std::size_t literals;  // pseudo-random literals first
+  std::uint32_t length;  // then a match, if length is not 0
+  std::uint32_t distance;
+};
+
+std::string FixedDeflate64(const std::vector<Deflate64Step>& steps, std::string* expected) {
+  constexpr std::uint32_t kBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
+                                       17,   25,   33,   49,    65,    97,    129,   193,
+                                       257,  385,  513,  769,   1025,  1537,  2049,  3073,
+                                       4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+  std::mt19937 random(11);
+  BitWriter w;
+  w.Bits(1, 1).Bits(1, 2);  // final, fixed codes
+  for (const Deflate64Step& step : steps) {
+    for (std::size_t i = 0; i < step.literals; ++i) {
+      const auto byte = static_cast<std::uint8_t>(random());
+      if (byte < 144)
+        w.Code(0x30 + byte, 8);
+      else
+        w.Code(0x190 + byte - 144, 9);
+      *expected += static_cast<char>(byte);
+    }
+    if (step.length == 0) continue;
+    w.Code(0xC5, 8).Bits(step.length - 3, 16);  // symbol 285: 3 + 16 extra bits
+    unsigned symbol = 31;
+    while (kBase[symbol] > step.distance) --symbol;
+    w.Code(symbol, 5).Bits(step.distance - kBase[symbol], symbol < 4 ? 0 : symbol / 2 - 1);
+    for (std::uint32_t i = 0; i < step.length; ++i)
+      *expected += (*expected)[expected->size() - step.distance];
+  }
+  return w.Code(0, 7).Bytes();  // end of block
+}
+
+TEST(Inflater, Deflate64LongMatchesAndFarDistancesAcrossTheHistory) {
+  std::string expected;
+  const std::string stream = FixedDeflate64({{70000, 65538, 65536},
+                                             {1, 40000, 1},
+                                             {3, 1000, 65536},
+                                             {0, 300, 50000},
+                                             {5000, 65538, 32769},
+                                             {20, 65538, 3},
+                                             {1, 258, 65536},
+                                             {7, 0, 0}},
+                                            &expected);
+  hv::InflateOptions options;
+  options.deflate64 = true;
+  for (const std::size_t step : {std::size_t{1} << 20, std::size_t{7}})
+    EXPECT_EQ(Inflated(stream, options, step), expected) << "reads of " << step;
+}
+
 TEST(Inflater, LeavesTheSourceRightAfterTheConsumedBytes) {
   const std::string compressed = zt::ZlibDeflate(Sample("text"), 6);
   hv::MemoryStream source;

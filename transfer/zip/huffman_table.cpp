@@ -51,7 +51,10 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
 
   const std::size_t main_size = std::size_t{1} << table_bits;
   if (main_size > capacity) return BuildResult::kTooLarge;
-  Fill(table, main_size, invalid_entry);
+  // A complete code reaches every slot; only an incomplete one leaves slots
+  // that must decode to invalid_entry.
+  const bool complete = left == 0;
+  if (!complete) Fill(table, main_size, invalid_entry);
 
   // Codes are assigned in canonical order (shorter first, then by symbol), so
   // all long codes sharing their first table_bits bits come one after the
@@ -83,7 +86,7 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
           }
           if (next_free + (std::size_t{1} << sub_bits) > capacity) return BuildResult::kTooLarge;
           sub_start = next_free;
-          Fill(table + sub_start, std::size_t{1} << sub_bits, invalid_entry);
+          if (!complete) Fill(table + sub_start, std::size_t{1} << sub_bits, invalid_entry);
           next_free += std::size_t{1} << sub_bits;
           table[prefix] = Entry(static_cast<std::uint32_t>(sub_start), table_bits, kSubtable) |
                           (sub_bits << kCodeLengthShift);
@@ -101,26 +104,6 @@ BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned tabl
     }
   }
   return BuildResult::kOk;
-}
-
-void PairLiterals(std::uint32_t* table, unsigned table_bits) {
-  // Downwards: the second code's slot (i >> first length) lies below i, so
-  // it still holds its single literal when i is paired. Whether a slot pairs
-  // follows the input's bits, so the choice is made without a branch.
-  for (std::size_t i = std::size_t{1} << table_bits; i-- > 0;) {
-    const std::uint32_t first = table[i];
-    const unsigned first_bits = EntryConsumed(first);
-    const std::uint32_t second = table[i >> first_bits];
-    const unsigned both_bits = first_bits + EntryConsumed(second);
-    // consumed covers both codes; codelen keeps the first code's length, for
-    // a decoder that has the bits of the first only.
-    const std::uint32_t pair =
-        (((EntryValue(first) & 0xFF) | (EntryValue(second) << 8)) << kValueShift) | kLiteral |
-        (2u << kCountShift) | (first_bits << kCodeLengthShift) | both_bits;
-    const auto pairs = static_cast<std::uint32_t>((first & second & kLiteral) != 0) &
-                       static_cast<std::uint32_t>(both_bits <= table_bits);
-    table[i] = first ^ ((first ^ pair) & (0u - pairs));
-  }
 }
 
 }  // namespace hv::huffman

@@ -6,7 +6,7 @@
 //
 //   31            16  15  14 13 12     8 7   5 4       0
 //  +----------------+---+-----+--------+-----+---------+
-//  |     value      |lit|count| codelen|flags|consumed |
+//  |     value      |lit|  0  | codelen|flags|consumed |
 //  +----------------+---+-----+--------+-----+---------+
 //
 // consumed: the bits the entry takes from the input in all, its code and the
@@ -16,9 +16,9 @@
 //   bits codelen to consumed - 1 of the input); for a subtable pointer, the
 //   subtable's index width.
 // flags: subtable pointer, end of block, invalid (no code reaches the slot).
-// lit, count: a literal entry holding count (1 or 2) literal bytes.
-// value: the literal byte(s) (the first in bits 16-23), a base length or
-//   distance, a symbol, or the subtable's first index.
+// lit: a literal entry.
+// value: the literal byte, a base length or distance, a symbol, or the
+//   subtable's first index.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,7 +30,6 @@ constexpr std::uint32_t kEndOfBlock = 1u << 6;
 constexpr std::uint32_t kInvalid = 1u << 7;
 constexpr std::uint32_t kExceptional = kSubtable | kEndOfBlock | kInvalid;
 constexpr unsigned kCodeLengthShift = 8;
-constexpr unsigned kCountShift = 13;
 constexpr std::uint32_t kLiteral = 1u << 15;
 constexpr unsigned kValueShift = 16;
 constexpr unsigned kMaxCodeLength = 16;
@@ -44,16 +43,13 @@ constexpr std::uint32_t Entry(std::uint32_t value, unsigned extra_bits, std::uin
   return (value << kValueShift) | extra_bits | flags;
 }
 constexpr std::uint32_t LiteralEntry(std::uint8_t byte) {
-  return Entry(byte, 0, kLiteral | (1u << kCountShift));
+  return Entry(byte, 0, kLiteral);
 }
 constexpr unsigned EntryConsumed(std::uint32_t entry) {
   return entry & kConsumedMask;
 }
 constexpr unsigned EntryCodeLength(std::uint32_t entry) {
   return (entry >> kCodeLengthShift) & 0x1F;
-}
-constexpr unsigned EntryCount(std::uint32_t entry) {
-  return (entry >> kCountShift) & 3;
 }
 constexpr std::uint32_t EntryValue(std::uint32_t entry) {
   return entry >> kValueShift;
@@ -68,10 +64,6 @@ enum class BuildResult { kOk, kOverSubscribed, kTooLarge };
 BuildResult BuildTable(std::uint32_t* table, std::size_t capacity, unsigned table_bits,
                        const std::uint8_t* lengths, unsigned count,
                        const std::uint32_t* symbol_entries, std::uint32_t invalid_entry);
-
-// Gives each main-table slot whose literal code leaves room for a second
-// literal code both literals, so one lookup yields two bytes.
-void PairLiterals(std::uint32_t* table, unsigned table_bits);
 
 // Looks up the entry for the low bits of bitbuf, following a subtable
 // pointer; *code_bits receives the bits of the code itself (without extra

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
+#include "base/crc32.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "base/crc32.h"
 #include "transfer/zip/huffman_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,16 +23,24 @@ namespace {
 namespace hf = huffman;
 
 constexpr std::size_t kFetchSize = 16384;
-constexpr std::size_t kSlide = 32768;
-constexpr std::size_t kDeflateThreshold = 65536;
-constexpr std::size_t kDeflate64Threshold = 98304;
-constexpr std::size_t kDeflateMaxMatch = 258;
-constexpr std::size_t kDeflate64MaxMatch = 65538;
-// The fast loop writes without checking each step: up to two literal pairs
-// before a match, and match copies in whole words that may run up to a word
-// past the match's end. The window keeps this much room after the longest
-// match that can start below the slide threshold.
-constexpr std::size_t kOutputSlack = 64;
+// The history is a ring of 32,768-byte chunks, two for deflate, three for
+// deflate64 (whose distances reach 65,536 back). When the output reaches the
+// end of a chunk, the next chunk's older contents are written out and
+// dropped: that is the moment the history holds 65,536 (98,304) bytes. The
+// output is never moved, and whole chunks go to the stream.
+constexpr std::size_t kChunk = 32768;
+constexpr std::size_t kDeflateChunks = 2;
+constexpr std::size_t kDeflate64Chunks = 3;
+// The fast loop writes without checking each literal: up to three literals
+// per step, so it stops this far before the end of its chunk, never
+// touching the next one, whose bytes are not written out yet. Match copies
+// in whole words run up to kCopyOverrun bytes past the match's end; a match
+// that would reach the next chunk leaves the loop.
+constexpr std::size_t kOutputSlack = 8;
+constexpr std::size_t kCopyOverrun = 32;
+// Word copies read up to this far past the end of their source, which may
+// lie at the ring's end.
+constexpr std::size_t kReadSlack = 32;
 // The fast loop runs while this many input bytes remain unconsumed: each
 // step refills the bit buffer at most twice, each refill loading 8 bytes and
 // advancing at most 7.
@@ -185,10 +195,6 @@ HV_INFLATE_ALWAYS_INLINE std::uint64_t Load64(const std::uint8_t* p) {
 HV_INFLATE_ALWAYS_INLINE void Store64(std::uint8_t* p, std::uint64_t v) {
   std::memcpy(p, &v, 8);
 }
-HV_INFLATE_ALWAYS_INLINE void Store16(std::uint8_t* p, std::uint32_t v) {
-  const auto half = static_cast<std::uint16_t>(v);
-  std::memcpy(p, &half, 2);
-}
 
 // The extra bits that follow an entry's code in saved, the bit buffer as it
 // was before the entry was consumed.
@@ -202,15 +208,17 @@ HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src)
 }
 
 // Copies a match of length bytes from distance bytes back to out, as if byte
-// by byte (a match may overlap its own output). Writes whole words and may
-// write up to 31 bytes past the match's end.
-HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance,
-                                        std::size_t length) {
+// by byte (a match may overlap its own output). The source is at src: just
+// distance bytes before out or, for a source behind the ring's start, at
+// the ring's end, a chunk or more after out, where the copy is a plain one.
+// Writes whole words and may write up to 31 bytes past the match's end.
+HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, const std::uint8_t* src,
+                                        std::size_t distance, std::size_t length) {
   std::uint8_t* dst = out;
-  const std::uint8_t* src = out - distance;
   std::uint8_t* const end = out + length;
   if (distance >= 16) {
-    // Each 16-byte read lies wholly before the 16 bytes being written.
+    // Each 16-byte read lies wholly before the 16 bytes being written, or
+    // far after them.
     Copy16(dst, src);
     Copy16(dst + 16, src + 16);
     while (dst + 32 < end) {
@@ -249,7 +257,9 @@ HV_INFLATE_ALWAYS_INLINE void CopyMatch(std::uint8_t* out, std::size_t distance,
     }
   }
 }
-static_assert(kOutputSlack >= 31 + 4, "word copies and literal pairs run past the end");
+static_assert(kCopyOverrun >= 31, "word copies run past the end");
+static_assert(kOutputSlack >= 3, "a step's literals stay in the chunk");
+static_assert(kReadSlack >= 31, "word copies read past the end of their source");
 
 class InflateEngine {
  public:
@@ -258,10 +268,8 @@ class InflateEngine {
         output_(output),
         options_(options),
         entries_(EntriesFor(options.deflate64)),
-        threshold_(options.deflate64 ? kDeflate64Threshold : kDeflateThreshold),
-        max_match_(options.deflate64 ? kDeflate64MaxMatch : kDeflateMaxMatch),
-        window_(
-            std::make_unique_for_overwrite<std::uint8_t[]>(threshold_ + max_match_ + kOutputSlack)),
+        ring_size_(kChunk * (options.deflate64 ? kDeflate64Chunks : kDeflateChunks)),
+        window_(std::make_unique_for_overwrite<std::uint8_t[]>(ring_size_ + kReadSlack)),
         input_(std::make_unique_for_overwrite<std::uint8_t[]>(kFetchSize + kInputMargin)),
         tables_(std::make_unique_for_overwrite<Tables>()) {
     in_next_ = in_end_ = input_.get();
@@ -300,21 +308,27 @@ class InflateEngine {
   void FixedTables();
   Cause DynamicTables();
   Cause BuildLitLen(const std::uint8_t* lengths, unsigned count);
+  // Why the fast loop stopped, when not for bad data.
+  enum class Stop { kBound, kEndOfBlock, kMatch };
   Cause HuffmanBlock();
-  Cause FastHuffman(bool* block_ended);
-  Cause FastHuffmanBody(bool* block_ended);
+  Cause FastHuffman(Stop* stop);
+  Cause FastHuffmanBody(Stop* stop);
 #ifdef HV_INFLATE_BMI2
-  Cause FastHuffmanBmi2(bool* block_ended);
+  Cause FastHuffmanBmi2(Stop* stop);
 #endif
-  Cause CarefulHuffman();
-  Cause Slide();
+  Cause CarefulHuffman(bool to_block_end, bool* block_ended);
+  Cause PutByte(std::uint8_t byte) {
+    window_[pos_++] = byte;
+    return pos_ == boundary_ ? NextChunk() : Cause::kNone;
+  }
+  Cause PutMatch(std::size_t distance, std::size_t length);
+  Cause NextChunk();
 
   Stream& source_;
   Stream& output_;
   const InflateOptions& options_;
   const SymbolEntries& entries_;
-  const std::size_t threshold_;
-  const std::size_t max_match_;
+  const std::size_t ring_size_;
   std::unique_ptr<std::uint8_t[]> window_;
   std::unique_ptr<std::uint8_t[]> input_;
   std::unique_ptr<Tables> tables_;
@@ -332,7 +346,15 @@ class InflateEngine {
   bool aborted_ = false;
   std::uint64_t fetched_ = 0;
 
-  std::size_t pos_ = 0;  // bytes in the window
+  // Output position in the ring, the end of its chunk, and the output
+  // bytes before the ring's start (0 until the ring first wraps: then no
+  // history lies behind the ring's start).
+  std::size_t pos_ = 0;
+  std::size_t boundary_ = kChunk;
+  std::uint64_t lap_base_ = 0;
+  // A match the fast loop left to PutMatch.
+  std::size_t pending_distance_ = 0;
+  std::size_t pending_length_ = 0;
   std::uint64_t written_ = 0;
   Crc32 crc_;
 };
@@ -369,14 +391,43 @@ void InflateEngine::RefillSlow() {
   }
 }
 
-Cause InflateEngine::Slide() {
-  while (pos_ >= threshold_) {
-    INFLATE_REQUIRE(written_ + kSlide <= options_.max_output, Cause::kTooMuchOutput);
-    crc_.Update(window_.get(), kSlide);
-    output_.WriteBuffer(window_.get(), kSlide);
-    written_ += kSlide;
-    std::memmove(window_.get(), window_.get() + kSlide, pos_ - kSlide);
-    pos_ -= kSlide;
+// The output reached the end of its chunk: it goes on in the next one, at
+// the ring's start after its end, once that chunk's bytes of the last lap
+// are written out.
+Cause InflateEngine::NextChunk() {
+  if (pos_ == ring_size_) {
+    pos_ = 0;
+    lap_base_ += ring_size_;
+  }
+  boundary_ = pos_ + kChunk;
+  if (lap_base_ == 0) return Cause::kNone;
+  INFLATE_REQUIRE(written_ + kChunk <= options_.max_output, Cause::kTooMuchOutput);
+  crc_.Update(window_.get() + pos_, kChunk);
+  output_.WriteBuffer(window_.get() + pos_, kChunk);
+  written_ += kChunk;
+  return Cause::kNone;
+}
+
+// Copies a match exactly, byte for byte as the format defines it, across
+// chunk ends and the ring's wrap.
+Cause InflateEngine::PutMatch(std::size_t distance, std::size_t length) {
+  INFLATE_REQUIRE(distance <= lap_base_ + pos_, Cause::kDistanceTooFar);
+  std::uint8_t* const window = window_.get();
+  std::size_t src = pos_ >= distance ? pos_ - distance : pos_ + ring_size_ - distance;
+  while (length > 0) {
+    const std::size_t count = std::min({length, boundary_ - pos_, ring_size_ - src});
+    // A source behind the ring's start lies a whole chunk or more after the
+    // output; only a source just before the output can overlap it.
+    if (distance >= count) {
+      std::memcpy(window + pos_, window + src, count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) window[pos_ + i] = window[src + i];
+    }
+    pos_ += count;
+    src += count;
+    length -= count;
+    if (src == ring_size_) src = 0;
+    if (pos_ == boundary_) INFLATE_TRY(NextChunk());
   }
   return Cause::kNone;
 }
@@ -392,10 +443,9 @@ Cause InflateEngine::StoredBlock() {
   // A block shorter than what the buffer holds (the empty block of a sync or
   // full flush) leaves the rest there for the next block header.
   while (length > 0 && bitsleft_ >= 8) {
-    window_[pos_++] = static_cast<std::uint8_t>(TakeBits(8));
+    INFLATE_TRY(PutByte(static_cast<std::uint8_t>(TakeBits(8))));
     --length;
   }
-  INFLATE_TRY(Slide());
   if (length == 0) return Cause::kNone;
   // The buffer is empty (the header left it byte-aligned); bits loaded ahead
   // are now read directly from the input.
@@ -403,12 +453,12 @@ Cause InflateEngine::StoredBlock() {
   while (length > 0) {
     if (in_next_ == in_end_) INFLATE_REQUIRE(Fetch(), Cause::kNoDataReadBuffer);
     std::size_t chunk = std::min<std::size_t>(length, static_cast<std::size_t>(in_end_ - in_next_));
-    chunk = std::min(chunk, threshold_ - pos_);
+    chunk = std::min(chunk, boundary_ - pos_);
     std::memcpy(window_.get() + pos_, in_next_, chunk);
     in_next_ += chunk;
     pos_ += chunk;
     length -= static_cast<std::uint32_t>(chunk);
-    INFLATE_TRY(Slide());
+    if (pos_ == boundary_) INFLATE_TRY(NextChunk());
   }
   return Cause::kNone;
 }
@@ -419,7 +469,6 @@ Cause InflateEngine::BuildLitLen(const std::uint8_t* lengths, unsigned count) {
       hf::BuildTable(table, kLitLenCapacity, kLitLenBits, lengths, count, entries_.litlen.data(),
                      hf::Entry(0, 0, hf::kInvalid)) == hf::BuildResult::kOk,
       Cause::kCodeLengthOutOfRange);
-  hf::PairLiterals(table, kLitLenBits);
   return Cause::kNone;
 }
 
@@ -504,36 +553,50 @@ Cause InflateEngine::DynamicTables() {
 
 // A block's codes: word-at-a-time while the input holds kInputMargin bytes
 // ahead (refilled from the source as it runs low), then symbol by symbol,
-// with every check, once the source has nothing more.
+// with every check, once the source has nothing more. Symbol by symbol too
+// across the end of each chunk, and for the matches the fast loop leaves.
 Cause InflateEngine::HuffmanBlock() {
   for (;;) {
-    INFLATE_TRY(Slide());
     if (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin) TopUpInput();
-    if (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin) return CarefulHuffman();
     bool block_ended = false;
-    INFLATE_TRY(FastHuffman(&block_ended));
-    if (block_ended) return Cause::kNone;
+    if (static_cast<std::size_t>(in_end_ - in_next_) < kInputMargin)
+      return CarefulHuffman(true, &block_ended);
+    if (pos_ + kOutputSlack >= boundary_) {
+      INFLATE_TRY(CarefulHuffman(false, &block_ended));
+      if (block_ended) return Cause::kNone;
+      continue;
+    }
+    Stop stop = Stop::kBound;
+    INFLATE_TRY(FastHuffman(&stop));
+    if (stop == Stop::kEndOfBlock) return Cause::kNone;
+    if (stop == Stop::kMatch) INFLATE_TRY(PutMatch(pending_distance_, pending_length_));
   }
 }
 
 // The hot loop. The bit reader and the output position live in locals, since
 // stores through the byte window could otherwise alias the members and force
 // reloads after every output byte. It checks its bounds once per step: the
-// input margin covers the step's refills and the window's slack its writes.
-// Returns when a bound is reached, the block ends (block_ended) or the data
-// is bad.
+// input margin covers the step's refills and the reserve before the chunk's
+// end its writes.
+// Returns when a bound is reached, the block ends, a match needs PutMatch
+// (stop tells which) or the data is bad.
 //
 // Only the low byte of the local bitsleft counts: entries are subtracted
 // whole (their consumed field is their low bits, the flags above it are clear
 // for every entry consumed here), which takes no masking on the way.
-HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended) {
+HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   std::uint64_t bitbuf = bitbuf_;
   std::uint32_t bitsleft = bitsleft_;
   const std::uint8_t* in_next = in_next_;
   const std::uint8_t* const in_fast_end = in_end_ - kInputMargin;
   std::uint8_t* const window = window_.get();
   std::uint8_t* out = window + pos_;
-  std::uint8_t* const out_fast_end = window + threshold_;
+  std::uint8_t* const chunk_end = window + boundary_;
+  const std::size_t match_limit = boundary_ - kCopyOverrun;
+  const std::size_t ring_size = ring_size_;
+  // A source behind the ring's start lies this much further on: at the
+  // ring's end once there was a lap, nowhere (past the ring) before.
+  const std::size_t wrap = lap_base_ != 0 ? ring_size : 0;
   const std::uint32_t* const litlen = tables_->litlen.data();
   const std::uint32_t* const dist_table = tables_->dist.data();
   constexpr std::uint64_t kLitLenMask = (1u << kLitLenBits) - 1;
@@ -563,25 +626,24 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
     entry = (table)[hf::EntryValue(entry) +                                             \
                     (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))]; \
   } while (0)
-// Takes the literal entry in entry: stores its two bytes, advances by its
-// count, and looks the next entry up (after between, a refill or nothing).
+// Takes the literal entry in entry: stores its byte and looks the next entry
+// up (after between, a refill or nothing).
 // The lookup is issued before the store: a store through bytes may alias the
 // table, so the compiler would not start the load ahead of it.
-#define TAKE_LITERALS(between)               \
-  do {                                       \
-    const std::uint32_t literals_ = entry;   \
-    CONSUME(entry);                          \
-    between;                                 \
-    entry = litlen[bitbuf & kLitLenMask];    \
-    Store16(out, hf::EntryValue(literals_)); \
-    out += hf::EntryCount(literals_);        \
+#define TAKE_LITERALS(between)                                     \
+  do {                                                             \
+    const std::uint32_t literals_ = entry;                         \
+    CONSUME(entry);                                                \
+    between;                                                       \
+    entry = litlen[bitbuf & kLitLenMask];                          \
+    *out++ = static_cast<std::uint8_t>(hf::EntryValue(literals_)); \
   } while (0)
 
   REFILL();
   std::uint32_t entry = litlen[bitbuf & kLitLenMask];
-  while (in_next <= in_fast_end && out < out_fast_end) {
+  while (in_next <= in_fast_end && out < chunk_end - kOutputSlack) {
     if ((entry & hf::kLiteral) != 0) {
-      // One or two literals per entry, up to three entries per refill.
+      // Up to three literals per refill.
       TAKE_LITERALS((void)0);
       if ((entry & hf::kLiteral) != 0) {
         TAKE_LITERALS((void)0);
@@ -605,7 +667,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
       if ((entry & hf::kEndOfBlock) != 0) {
         bitbuf >>= hf::EntryConsumed(entry);
         bitsleft -= hf::EntryConsumed(entry);
-        *block_ended = true;
+        *stop = Stop::kEndOfBlock;
         break;
       }
       if ((entry & hf::kInvalid) != 0) {
@@ -630,15 +692,26 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
     saved = bitbuf;
     CONSUME(entry);
     const std::size_t distance = hf::EntryValue(entry) + ExtraBits(saved, entry);
-    if (distance > static_cast<std::size_t>(out - window)) [[unlikely]] {
-      cause = Cause::kDistanceTooFar;
+    // The source's place in the ring: a source behind the ring's start
+    // continues from its end, chosen without a branch, as the choice
+    // follows the data. PutMatch takes the rare rest: a distance beyond the
+    // output so far (its place lies past the ring, or wrapped around below
+    // zero), a source running over the ring's end, a copy that would reach
+    // the next chunk.
+    const auto behind = static_cast<std::size_t>(out - window);
+    const std::size_t from =
+        behind - distance + (wrap & (std::size_t{0} - std::size_t{distance > behind}));
+    if (from > ring_size - length || behind + length > match_limit) [[unlikely]] {
+      pending_distance_ = distance;
+      pending_length_ = length;
+      *stop = Stop::kMatch;
       break;
     }
     // The next lookup goes before the copy: its stores through bytes could
     // alias the table, so the compiler would not start the load earlier.
     REFILL();
     entry = litlen[bitbuf & kLitLenMask];
-    CopyMatch(out, distance, length);
+    CopyMatch(out, window + from, distance, length);
     out += length;
   }
 #undef REFILL
@@ -652,39 +725,37 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(bool* block_ended)
   return cause;
 }
 
-Cause InflateEngine::FastHuffman(bool* block_ended) {
+Cause InflateEngine::FastHuffman(Stop* stop) {
 #ifdef HV_INFLATE_BMI2
   // BMI2's shifts take their count from any register and leave the flags
   // alone, which shortens the chain from one table lookup to the next.
   static const bool has_bmi2 = __builtin_cpu_supports("bmi2");
-  if (has_bmi2) return FastHuffmanBmi2(block_ended);
+  if (has_bmi2) return FastHuffmanBmi2(stop);
 #endif
-  return FastHuffmanBody(block_ended);
+  return FastHuffmanBody(stop);
 }
 
 #ifdef HV_INFLATE_BMI2
-__attribute__((target("bmi2"))) Cause InflateEngine::FastHuffmanBmi2(bool* block_ended) {
-  return FastHuffmanBody(block_ended);
+__attribute__((target("bmi2"))) Cause InflateEngine::FastHuffmanBmi2(Stop* stop) {
+  return FastHuffmanBody(stop);
 }
 #endif
 
-// The end of the data, one symbol at a time: each code is checked against
-// the bits that are really there, and running out names the reading step
-// that ran out.
-Cause InflateEngine::CarefulHuffman() {
+// One symbol at a time: each code is checked against the bits that are
+// really there, and running out names the reading step that ran out; each
+// byte is written exactly. Runs to the block's end (block_ended) or, unless
+// to_block_end, until the output has room for the fast loop again.
+Cause InflateEngine::CarefulHuffman(bool to_block_end, bool* block_ended) {
   const std::uint32_t* const litlen = tables_->litlen.data();
   const std::uint32_t* const dist_table = tables_->dist.data();
   for (;;) {
-    INFLATE_TRY(Slide());
+    if (!to_block_end && pos_ + kOutputSlack < boundary_) return Cause::kNone;
     RefillSlow();
     unsigned bits = 0;
     std::uint32_t entry = hf::Decode(litlen, kLitLenBits, bitbuf_, &bits);
     if ((entry & hf::kLiteral) != 0 && bits <= bitsleft_) {
-      // A pair whose second code is not all there yields its first literal.
-      const bool both = hf::EntryCount(entry) == 2 && hf::EntryConsumed(entry) <= bitsleft_;
-      TakeBits(both ? hf::EntryConsumed(entry) : bits);
-      window_[pos_++] = static_cast<std::uint8_t>(hf::EntryValue(entry));
-      if (both) window_[pos_++] = static_cast<std::uint8_t>(hf::EntryValue(entry) >> 8);
+      TakeBits(bits);
+      INFLATE_TRY(PutByte(static_cast<std::uint8_t>(hf::EntryValue(entry))));
       continue;
     }
     if ((entry & hf::kInvalid) != 0)
@@ -692,7 +763,10 @@ Cause InflateEngine::CarefulHuffman() {
                                                     : Cause::kBadLengthSymbol;
     INFLATE_REQUIRE(bits <= bitsleft_, Cause::kNoDataDiscardBits);
     TakeBits(bits);
-    if ((entry & hf::kEndOfBlock) != 0) return Cause::kNone;
+    if ((entry & hf::kEndOfBlock) != 0) {
+      *block_ended = true;
+      return Cause::kNone;
+    }
     std::uint32_t extra = 0;
     INFLATE_TRY(ReadBits(hf::EntryConsumed(entry) - hf::EntryCodeLength(entry),
                          Cause::kNoDataReadBits, &extra));
@@ -708,9 +782,7 @@ Cause InflateEngine::CarefulHuffman() {
     const unsigned extra_bits = hf::EntryConsumed(entry) - hf::EntryCodeLength(entry);
     INFLATE_REQUIRE(extra_bits <= bitsleft_, Cause::kNoDataReadBits);
     const std::size_t distance = hf::EntryValue(entry) + TakeBits(extra_bits);
-    INFLATE_REQUIRE(distance <= pos_, Cause::kDistanceTooFar);
-    CopyMatch(window_.get() + pos_, distance, length);
-    pos_ += length;
+    INFLATE_TRY(PutMatch(distance, length));
   }
 }
 
@@ -737,12 +809,16 @@ Cause InflateEngine::Run() {
 }
 
 InflateResult InflateEngine::Finish() {
-  if (written_ + pos_ > options_.max_output)
+  // The rest of the last lap, after the current chunk, then this lap's.
+  const std::size_t older = lap_base_ != 0 ? ring_size_ - boundary_ : 0;
+  if (written_ + older + pos_ > options_.max_output)
     throw EArcInflateError(CauseText(Cause::kTooMuchOutput));
-  crc_.Update(window_.get(), pos_);
-  output_.WriteBuffer(window_.get(), pos_);
-  written_ += pos_;
-  pos_ = 0;
+  for (const auto& [start, count] :
+       {std::pair{boundary_, older}, std::pair{std::size_t{0}, pos_}}) {
+    crc_.Update(window_.get() + start, count);
+    output_.WriteBuffer(window_.get() + start, count);
+    written_ += count;
+  }
   if (options_.leave_source_after_data && !aborted_) {
     const auto unread = static_cast<std::int64_t>(in_end_ - in_next_) + bitsleft_ / 8;
     if (unread > 0) source_.Seek(-unread, Stream::Origin::kCurrent);

@@ -1,6 +1,6 @@
 #pragma once
 // The inflater: RFC 1951 deflate and PKWARE's deflate64, reading the source
-// in 16,384-byte fetches and writing through a sliding history window.
+// in 16,384-byte fetches and writing through a ring of history chunks.
 #include <cstdint>
 #include <functional>
 
