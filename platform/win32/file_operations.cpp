@@ -56,10 +56,13 @@ std::string CreateTempFile(const std::string& prefix) {
 
 std::string CreateTempFileIn(const std::string& folder, const std::string& prefix) {
   // With 0 as its number the function creates the file itself (CREATE_NEW),
-  // trying further names until one is free.
+  // trying further names until one is free. Wine's returns a number even when
+  // the folder refused the file: the file's presence decides.
   char name[MAX_PATH + 1] = {};
-  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, name) == 0) {
-    const DWORD code = GetLastError();
+  const UINT number = GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, name);
+  DWORD code = GetLastError();
+  if (number == 0 || GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) {
+    if (code == ERROR_SUCCESS) code = ERROR_ACCESS_DENIED;
     throw EInOutError(win32::SystemErrorMessage(code), code);
   }
   return name;
