@@ -12,22 +12,18 @@ namespace {
 
 constexpr char kTempPrefix[] = "VMS";
 
-// The destination's folder with its final separator; the working folder for
-// a bare name.
-std::string FolderOf(const std::string& destination) {
-  const std::size_t cut = destination.rfind(PathDelimiter());
-  if (cut == std::string::npos) return std::string(".") + PathDelimiter();
-  return destination.substr(0, cut + 1);
-}
-
-// A new file beside destination under a name of its own. Only a destination
-// that does not exist yet can draw its own name (the file is created as a new
-// one); that name then stays taken while another is drawn, since placing the
-// file on itself and removing it would lose the member.
+// A new file beside destination under a name of its own (the working folder
+// holds it for a bare name). Only a destination that does not exist yet can
+// draw its own name, the file being created as a new one; that name then stays
+// taken while another is drawn, since placing the file on itself and removing
+// it would lose the member.
 std::string CreateTempBeside(const std::string& destination) {
-  const std::string folder = FolderOf(destination);
+  const std::size_t cut = destination.rfind(PathDelimiter());
+  const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
+  const std::string folder =
+      cut == std::string::npos ? std::string(".") + PathDelimiter() : destination.substr(0, name_start);
   const std::string drawn = CreateTempFileIn(folder, kTempPrefix);
-  if (!SameText(drawn, destination)) return drawn;
+  if (!SameText(drawn, folder + destination.substr(name_start))) return drawn;
   try {
     std::string other = CreateTempFileIn(folder, kTempPrefix);
     RemoveFile(drawn);
