@@ -13,6 +13,11 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Copies from onto to, replacing a file there; false when the copy failed.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
+// Gives the file from the name to in one step, replacing a file there: to then
+// names either the old file or the new one, never a mix. Never a copy, so both
+// names must be on one volume. False when it could not be done: a read-only or
+// busy destination, another volume, a folder in the way.
+bool MoveFileReplacing(const std::string& from, const std::string& to);
 
 // Creates one folder level. Failure: EInOutError with the system's code.
 void CreateFolder(const std::string& path);
@@ -23,6 +28,10 @@ bool ForceDirectories(const std::string& path);
 // Creates a new, empty file with a unique name made from prefix in the
 // system's temporary folder and returns its path. Failure: EInOutError.
 std::string CreateTempFile(const std::string& prefix);
+// The same in folder, where the file takes the permissions that folder gives
+// its new files. Failure (among others, a folder that refuses a new file):
+// EInOutError.
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix);
 
 // Sets the last-modified time from a DOS date and time read as local time;
 // false on failure.

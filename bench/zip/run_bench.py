@@ -2,7 +2,7 @@
 """ZIP benchmark: our inflater against zlib and libdeflate, and arcunzip
 against Info-ZIP unzip and 7-Zip.
 
-    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction] [--baseline REV]
+    bench/zip/run_bench.py [--runs N] [--only decoders|hostile|extraction] [--baseline REV] [--arcunzip BINARY]
 
 Builds arcunzip and the decoder library (preset native, build/zip-native),
 links the raw-decoder harness against them, zlib and libdeflate, and makes its
@@ -12,9 +12,8 @@ libraries as binary). Prints medians over N runs, ratios and peak memory
 a CRC-32 counted on both sides (ours/ld+c at least 1.00); extraction at
 least as fast as unzip; peak memory independent of the member's size;
 shrink's partial clears on hostile input cost what they free, not a sweep
-of the table. The members go through a temporary file and
-are then copied onto their destination: the copy's share is measured by
-copying the extracted tree once more.
+of the table. Extraction is measured into a folder on a disk and on
+/dev/shm, fresh and over an earlier extraction.
 
 --baseline REV also builds the decoder library of git revision REV (in
 build/zip-baseline) and measures it with the same harness, stream by stream
@@ -158,7 +157,6 @@ def measure(command, env=None):
 
 
 def extraction_figures(arcunzip, work, runs):
-    print("\n== Whole extraction into /dev/shm (median of %d runs)" % runs)
     payload = os.path.join(work, "payload")
     small = os.path.join(payload, "small")
     shutil.copytree("/usr/include", small, symlinks=False, ignore_dangling_symlinks=True,
@@ -171,22 +169,38 @@ def extraction_figures(arcunzip, work, runs):
         run(["zip", "-q", "-X", path] + arguments, cwd=cwd)
         archives[name] = path
     make("small-files.zip", ["-r", "small"], payload)
+    make("encrypted-small.zip", ["-P", "secret", "-r", "small"], payload)
     make("large-member.zip", ["large64.dat"], payload)
     make("medium-member.zip", ["large8.dat"], payload)
     make("encrypted.zip", ["-P", "secret", "large64.dat"], payload)
     files = sum(len(f) for _, _, f in os.walk(small))
-    print("archives: small-files %d files, %.0f MB; large-member 64 MB; medium-member 8 MB; encrypted: large-member"
-          " with zip -P" % (files, os.path.getsize(archives["small-files.zip"]) / MB))
+    print("\narchives: small-files %d files, %.0f MB; encrypted-small: the same with zip -P; large-member 64 MB;"
+          " medium-member 8 MB; encrypted: large-member with zip -P" % (
+              files, os.path.getsize(archives["small-files.zip"]) / MB))
+    print("arcunzip: %s" % arcunzip)
+    # /dev/shm hides what writing to a disk costs; the disk folder is on the
+    # file system of the work tree.
+    disk = os.path.join(ROOT, "build", "zip-bench-disk")
+    try:
+        for label, folder in (("a disk folder (%s)" % disk, disk), ("/dev/shm", work)):
+            extraction_table(arcunzip, archives, label, folder, runs)
+    finally:
+        shutil.rmtree(disk, ignore_errors=True)
 
-    out = os.path.join(work, "out")
-    temp = os.path.join(work, "tmp")
-    os.makedirs(temp)
+
+def extraction_table(arcunzip, archives, label, folder, runs):
+    print("\n== Whole extraction into %s (median of %d runs)" % (label, runs))
+    out = os.path.join(folder, "out")
+    temp = os.path.join(folder, "tmp")
+    os.makedirs(temp, exist_ok=True)
     env = dict(os.environ, TMPDIR=temp)
-    print("%-18s %10s %10s %10s %9s %9s %11s %11s %11s" % ("archive", "arcunzip s", "unzip s", "7z s", "ours/unz",
+    print("%-24s %10s %10s %10s %9s %9s %11s %11s %11s" % ("archive", "arcunzip s", "unzip s", "7z s", "ours/unz",
                                                          "ours/7z", "ours peak", "unzip peak", "7z peak"))
-    for name in ("small-files.zip", "large-member.zip", "medium-member.zip", "encrypted.zip"):
+    rows = (("small-files.zip", False), ("small-files.zip", True), ("encrypted-small.zip", False),
+            ("large-member.zip", False), ("medium-member.zip", False), ("encrypted.zip", False))
+    for name, over in rows:
         archive = archives[name]
-        password = ["secret"] if name == "encrypted.zip" else []
+        password = ["secret"] if name.startswith("encrypted") else []
         commands = {
             "ours": [arcunzip] + (["-P"] + password if password else []) + ["--restore-path", "--create-dirs",
                                                                            archive, out],
@@ -200,27 +214,22 @@ def extraction_figures(arcunzip, work, runs):
             for _ in range(runs):
                 shutil.rmtree(out, ignore_errors=True)
                 os.makedirs(out)
+                if over:
+                    measure(command, env)
+                # Each run starts with nothing of the last one's still to be written.
+                os.sync()
                 elapsed, peak = measure(command, env)
                 times.append(elapsed)
                 peaks.append(peak)
             figures[tool] = (statistics.median(times), max(peaks))
-        print("%-18s %10.3f %10.3f %10.3f %9.2f %9.2f %9.1f MB %8.1f MB %8.1f MB" % (
-            name, figures["ours"][0], figures["unzip"][0], figures["7z"][0],
+        print("%-24s %10.3f %10.3f %10.3f %9.2f %9.2f %9.1f MB %8.1f MB %8.1f MB" % (
+            name + (" over itself" if over else ""), figures["ours"][0], figures["unzip"][0], figures["7z"][0],
             figures["unzip"][0] / figures["ours"][0], figures["7z"][0] / figures["ours"][0],
             figures["ours"][1] / MB, figures["unzip"][1] / MB, figures["7z"][1] / MB))
-        # The second write: copying the extracted tree once more on the same volume.
-        copies = []
-        for _ in range(runs):
-            shutil.rmtree(out + "-copy", ignore_errors=True)
-            start = time.perf_counter()
-            run(["cp", "-r", out, out + "-copy"])
-            copies.append(time.perf_counter() - start)
-        copy = statistics.median(copies)
-        print("%-18s copy of the result: %.3f s = %.0f%% of arcunzip's time" % (
-            "", copy, 100 * copy / figures["ours"][0]))
-        shutil.rmtree(out + "-copy", ignore_errors=True)
-    print("(ours/unz and ours/7z above 1.00: arcunzip is faster; temporary folder and destination both on /dev/shm;"
-          " 7-Zip held to one thread)")
+    shutil.rmtree(out, ignore_errors=True)
+    print("(ours/unz and ours/7z above 1.00: arcunzip is faster; temporary folder and destination in the same place;"
+          " 7-Zip held to one thread; \"over itself\": into the tree its own earlier run left, every member"
+          " replacing a file, which arcunzip flushes before its rename and unzip and 7-Zip rewrite in place)")
 
 
 def main():
@@ -230,6 +239,8 @@ def main():
                         help="run one part of the benchmark only")
     parser.add_argument("--baseline", metavar="REV",
                         help="also measure the decoders of git revision REV, stream by stream")
+    parser.add_argument("--arcunzip", help="extract with this arcunzip instead of the one built here"
+                        " (another revision's, for a before and after)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zip-bench-", dir="/dev/shm") as work:
         arcunzip, harness, shrink = build(work)
@@ -240,7 +251,7 @@ def main():
             print("\n== Hostile input")
             subprocess.run([shrink, str(args.runs), "4"], check=True)
         if args.only in (None, "extraction"):
-            extraction_figures(arcunzip, work, args.runs)
+            extraction_figures(os.path.abspath(args.arcunzip) if args.arcunzip else arcunzip, work, args.runs)
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <vector>
 
 #include "base/stream_errors.h"
@@ -23,7 +25,11 @@ bool RemoveFile(const std::string& path) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  // As on Windows, an existing file of the new name is never replaced.
+  // As on Windows, an existing file of the new name is never replaced, not
+  // even one that appears meanwhile; file systems without that kind of rename
+  // get a look first.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return false;
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -38,6 +44,15 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   } catch (const EStreamError&) {
     return false;
   }
+}
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  // A file without write permission is what a read-only file is on Windows,
+  // and Windows refuses to replace one.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+    return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void CreateFolder(const std::string& path) {
@@ -65,6 +80,26 @@ std::string CreateTempFile(const std::string& prefix) {
   if (fd < 0) throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
   ::close(fd);
   return name.data();
+}
+
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix) {
+  // Not mkstemp: its files are private to their owner, and this one becomes
+  // a file of the folder like any other.
+  static std::atomic<std::uint32_t> next{std::random_device{}()};
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    char unique[16];
+    std::snprintf(unique, sizeof unique, "%08X", next.fetch_add(0x9E3779B9u));
+    const std::string separator = !folder.empty() && folder.back() == '/' ? "" : "/";
+    const std::string path = folder + separator + prefix + unique + ".tmp";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) throw EInOutError(std::strerror(errno), static_cast<std::uint32_t>(errno));
+  }
+  throw EInOutError(std::strerror(EEXIST), static_cast<std::uint32_t>(EEXIST));
 }
 
 bool SetFileDosDateTime(const std::string& path, std::uint16_t dos_date, std::uint16_t dos_time) {

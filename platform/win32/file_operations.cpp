@@ -21,6 +21,13 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_COPY_ALLOWED another volume fails instead of copying;
+  // write-through returns only once the new name is on the disk.
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+         0;
+}
+
 void CreateFolder(const std::string& path) {
   if (!CreateDirectoryA(path.c_str(), nullptr)) {
     const DWORD code = GetLastError();
@@ -44,9 +51,18 @@ std::string CreateTempFile(const std::string& prefix) {
     const DWORD code = GetLastError();
     throw EInOutError(win32::SystemErrorMessage(code), code);
   }
+  return CreateTempFileIn(folder, prefix);
+}
+
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix) {
+  // With 0 as its number the function creates the file itself (CREATE_NEW),
+  // trying further names until one is free. Wine's returns a number even when
+  // the folder refused the file: the file's presence decides.
   char name[MAX_PATH + 1] = {};
-  if (GetTempFileNameA(folder, prefix.c_str(), 0, name) == 0) {
-    const DWORD code = GetLastError();
+  const UINT number = GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, name);
+  DWORD code = GetLastError();
+  if (number == 0 || GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) {
+    if (code == ERROR_SUCCESS) code = ERROR_ACCESS_DENIED;
     throw EInOutError(win32::SystemErrorMessage(code), code);
   }
   return name;

@@ -15,6 +15,7 @@
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/decode_member.h"
 #include "transfer/zip/member_name_rules.h"
+#include "transfer/zip/member_output_file.h"
 #include "transfer/zip/member_overlap.h"
 #include "transfer/zip/read_buffered_stream.h"
 #include "transfer/zip/zip_footer.h"
@@ -24,19 +25,6 @@ namespace {
 // Longer member names are refused: no Windows path of the ANSI functions
 // holds more than MAX_PATH (260) characters with its terminator.
 constexpr std::size_t kMaxMemberName = 259;
-
-// The temporary file of one member, deleted on every way out.
-class TempFile {
- public:
-  TempFile() : path_(hv::CreateTempFile("VMS")) {}
-  ~TempFile() { hv::RemoveFile(path_); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Where the folder levels of a path begin: after a drive ("C:\") or a
 // network share ("\\server\share\"), which are never created.
@@ -175,15 +163,9 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
     if (hooks.confirm_overwrite) hooks.confirm_overwrite(destination, confirm);
     if (!confirm) return;
   }
-  TempFile temp;
-  {
-    hv::FileStream output(temp.Path(), hv::FileStream::Mode::kOpenReadWrite,
-                          hv::FileStream::Share::kDenyWrite);
-    DecodeMember(*this, item, &output);
-    output.Flush();
-  }
-  if (!hv::CopyFileReplacing(temp.Path(), destination) || !hv::FileExists(destination))
-    throw EArcException("Error Moving File " + temp.Path() + " to " + destination);
+  hv::MemberOutputFile output(destination);
+  DecodeMember(*this, item, &output.Stream());
+  output.Place();
   const TArcZipDirectoryFileHeader& header = item.Header();
   hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time);
   hv::SetFileDosAttributes(destination, item.DosAttributes());
