@@ -248,12 +248,13 @@ class Dnsmasq:
              "--log-facility=" + self.log],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
+        # A UDP port cannot be waited on: each probe waits on its socket
+        # for dnsmasq's answer, until one comes or the limit passes.
         deadline = time.monotonic() + START_LIMIT_S
         while not self.answers():
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.stop()
                 raise RuntimeError("dnsmasq did not start")
-            time.sleep(0.05)
 
     def answers(self):
         query = b"\x12\x34\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x08quorvane\x04test\x00\x00\x0f\x00\x01"
