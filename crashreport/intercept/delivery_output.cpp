@@ -57,15 +57,9 @@ class ReportWarnings final : public DeliveryWarnings {
   const std::uint64_t exception_address_;
 };
 
-}  // namespace
-
-DeliveryReport MakeDeliveryReport(const ReportView& view, const DialogOutcome& outcome) {
+// What decides whether and what to send, without the report's texts.
+DeliveryReport DeliveryChoices(const ReportView& view, const DialogOutcome& outcome) {
   DeliveryReport report;
-  report.ReportText = view.Text.Whole;
-  report.TextToSend = view.WholeLog ? *view.WholeLog : view.Text.Whole;
-  report.LogFileName = view.LogFileName;
-  report.ReportTime = view.ReportTime;
-  report.DateText = view.DateText;
   report.WindowedProgram = view.Windowed;
   report.Duplicate = view.Duplicate;
   report.DialogShown = (view.Options->DialogFlags() & ShowDialog) != 0;
@@ -73,6 +67,19 @@ DeliveryReport MakeDeliveryReport(const ReportView& view, const DialogOutcome& o
   report.ScreenshotTicked = outcome.AttachScreenshot;
   return report;
 }
+
+// What delivery sends for a report and what the user chose.
+DeliveryReport MakeDeliveryReport(const ReportView& view, const DialogOutcome& outcome) {
+  DeliveryReport report = DeliveryChoices(view, outcome);
+  report.ReportText = view.Text.Whole;
+  report.TextToSend = view.WholeLog ? *view.WholeLog : view.Text.Whole;
+  report.LogFileName = view.LogFileName;
+  report.ReportTime = view.ReportTime;
+  report.DateText = view.DateText;
+  return report;
+}
+
+}  // namespace
 
 DeliveryOutput::DeliveryOutput(ReportSystem& system, TCrashLogEvents& events, ReportLockRunner under_report_lock,
                                DeliveryPlatformMaker make_platform)
@@ -87,7 +94,7 @@ bool DeliveryOutput::WaitForBackgroundDeliveries(std::chrono::milliseconds limit
 }
 
 bool DeliveryOutput::WillDeliver(const ReportView& view, const DialogOutcome& outcome) {
-  return hv::WillDeliver(*view.Options, MakeDeliveryReport(view, outcome));
+  return hv::WillDeliver(*view.Options, DeliveryChoices(view, outcome));
 }
 
 void DeliveryOutput::TakeScreenshot(const ReportView& view) {
@@ -103,8 +110,8 @@ void DeliveryOutput::PrepareAttachments(const ReportView& view, const DialogOutc
   const std::optional<ScreenPicture> picture = std::move(screenshot_);
   screenshot_.reset();
   if (!picture) return;
-  const DeliveryReport report = MakeDeliveryReport(view, outcome);
-  if (!hv::WillDeliver(*view.Options, report) || !ScreenshotWanted(*view.Options, report)) return;
+  const DeliveryReport choices = DeliveryChoices(view, outcome);
+  if (!hv::WillDeliver(*view.Options, choices) || !ScreenshotWanted(*view.Options, choices)) return;
   // A screenshot that cannot be written is left out: the file is missing
   // from the attachments and the report goes without it.
   WriteScreenshotPng(*picture, ScreenshotFilePath());
@@ -117,8 +124,8 @@ ProgressWindowOpener DeliveryOutput::ProgressFor(const ReportView& view) const {
 
 bool DeliveryOutput::Deliver(const DeliveryJob& job) {
   const ReportView& view = *job.View;
+  if (!WillDeliver(view, job.Outcome)) return false;
   const DeliveryReport report = MakeDeliveryReport(view, job.Outcome);
-  if (!hv::WillDeliver(*view.Options, report)) return false;
   if ((view.Options->SendFlags() & SendInBackground) != 0 && DeliverInBackground(job, report)) return true;
   // In place: the report thread already holds the report lock.
   ReceiversOfReport events(events_, *view.Record);

@@ -25,9 +25,6 @@ using ReportLockRunner = std::function<void(const std::function<void()>&)>;
 // The ways of sending of one delivery, with the progress window given.
 using DeliveryPlatformMaker = std::function<std::unique_ptr<DeliveryPlatform>(ProgressWindowOpener)>;
 
-// What delivery sends for a report and what the user chose.
-DeliveryReport MakeDeliveryReport(const ReportView& view, const DialogOutcome& outcome);
-
 class DeliveryOutput final : public ReportDelivery {
  public:
   DeliveryOutput(ReportSystem& system, TCrashLogEvents& events, ReportLockRunner under_report_lock,
