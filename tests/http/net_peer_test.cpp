@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory_stream.h"
@@ -47,6 +48,34 @@ std::vector<std::int64_t> BlockSteps(const std::vector<std::string>& lines, std:
     steps.push_back(std::min<std::int64_t>(32768, size - done));
   return steps;
 }
+
+// The window's handling as a test sees it: each pass asks the scripted peer
+// to send the part of a body it holds back, with a client of its own (whose
+// waits serve the window too, so a pass made by it asks nothing).
+class PauseReleasingProcessor final : public hv::WindowMessageProcessor {
+ public:
+  explicit PauseReleasingProcessor(std::string release_url) : release_url_(std::move(release_url)) {
+    hv::SetWindowMessageProcessor(this);
+  }
+  ~PauseReleasingProcessor() override { hv::SetWindowMessageProcessor(nullptr); }
+
+  void ProcessPendingMessages() override {
+    if (asking_) return;
+    asking_ = true;
+    TNetHTTP client;
+    hv::MemoryStream answer;
+    client.Get(release_url_, answer);
+    if (answer.View() == "released") ++released;
+    asking_ = false;
+  }
+  void HandleOneMessage() override {}
+
+  int released = 0;
+
+ private:
+  std::string release_url_;
+  bool asking_ = false;
+};
 
 class PeerTest : public testing::Test {
  protected:
@@ -361,11 +390,11 @@ TEST_F(PeerTest, ASilentServerEndsInAReadTimeOutWhileTheWindowIsServed) {
 }
 
 TEST_F(PeerTest, PausesInABodyAreWaitedForInSlicesThatServeTheWindow) {
-  hv::test::CountingProcessor window;
+  PauseReleasingProcessor window(peers.Url("scripted", "/release-pause"));
   hv::MemoryStream stream;
   http.Get(peers.Url("scripted", "/pauses-in-body"), stream);
   EXPECT_EQ(stream.View(), std::string(120000, 'p'));
-  EXPECT_GE(window.all, 2) << "two pauses of 600 ms, each longer than a 250-ms slice";
+  EXPECT_EQ(window.released, 2) << "each held part came on a request made while the client waited for it";
   EXPECT_EQ(events.lines[events.lines.size() - 2], "work 120000");
 }
 

@@ -215,22 +215,60 @@ class Peer(socketserver.BaseRequestHandler):
         if path == "/404-endless":
             return self.send_endlessly(response("404 Not Found"), b"e" * 65536)
         if path == "/pauses-in-body":
-            # A known-length body in three parts with pauses longer than the
-            # client's wait slices between them.
+            # A known-length body in three parts; each later part is held
+            # back until a request for "/release-pause" comes while it is
+            # held (the test makes one from its window handling, so the body
+            # only completes when the client serves the window while it waits).
             self.send(response("200 OK", [("Content-Length", "120000")]) + b"p" * 40000)
             for _ in range(2):
-                time.sleep(0.6)
+                if not self.server.held_part.hold(SILENT_LIMIT_S):
+                    return False
                 self.send(b"p" * 40000)
             return True
+        if path == "/release-pause":
+            released = self.server.held_part.release()
+            return self.send(with_length("200 OK", b"released" if released else b"nothing held"))
         if path == "/404-trickle":
             head = response("404 Not Found", [("Content-Length", "100000")]) + b"t" * 70000
             return self.send_endlessly(head, b"t", 0.3)
         return None
 
 
+class HeldPart:
+    """A part of a response held back until one release comes while it is
+    held; a release with nothing held is refused, never saved for later."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.holding = False
+        self.released = threading.Semaphore(0)
+
+    def hold(self, limit_s):
+        with self.lock:
+            self.holding = True
+        if self.released.acquire(timeout=limit_s):
+            return True
+        with self.lock:
+            self.holding = False
+        # A release may have come between the time-out and the lock.
+        return self.released.acquire(blocking=False)
+
+    def release(self):
+        with self.lock:
+            if not self.holding:
+                return False
+            self.holding = False
+        self.released.release()
+        return True
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.held_part = HeldPart()
 
 
 def black_hole():
