@@ -75,6 +75,16 @@ static_assert(kPrecodeBits == 7, "precode lengths are 3-bit: no precode subtable
 static_assert(2 * kLitLenBits + kMaxCodeBits + 16 <= 56);
 static_assert(kMaxCodeBits + 14 <= 56);
 static_assert(3 * kLitLenBits <= 56);
+// A refill leaves all 64 bits of the buffer filled from the stream (only 56
+// to 63 are counted, as whole bytes are), and consuming clears bits only at
+// the top, so a table lookup may use any of the 64 bits not consumed since
+// the last refill. The fast loop looks the next entry up before it refills,
+// which keeps the refill off the chain from one lookup to the next: the
+// distance entry after a length taken as above, the next literal/length
+// entry after a third literal or after a literal from a subtable.
+static_assert(2 * kLitLenBits + kMaxCodeBits + 16 + kDistBits <= 64);
+static_assert(3 * kLitLenBits + kLitLenBits <= 64);
+static_assert(2 * kLitLenBits + kMaxCodeBits + kLitLenBits <= 64);
 
 enum class Cause {
   kNone,
@@ -627,16 +637,16 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
                     (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))]; \
   } while (0)
 // Takes the literal entry in entry: stores its byte and looks the next entry
-// up (after between, a refill or nothing).
+// up (then does after: a refill or nothing).
 // The lookup is issued before the store: a store through bytes may alias the
 // table, so the compiler would not start the load ahead of it.
-#define TAKE_LITERALS(between)                                     \
+#define TAKE_LITERAL(after)                                        \
   do {                                                             \
-    const std::uint32_t literals_ = entry;                         \
+    const std::uint32_t literal_ = entry;                          \
     CONSUME(entry);                                                \
-    between;                                                       \
     entry = litlen[bitbuf & kLitLenMask];                          \
-    *out++ = static_cast<std::uint8_t>(hf::EntryValue(literals_)); \
+    after;                                                         \
+    *out++ = static_cast<std::uint8_t>(hf::EntryValue(literal_));  \
   } while (0)
 
   REFILL();
@@ -644,11 +654,11 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   while (in_next <= in_fast_end && out < chunk_end - kOutputSlack) {
     if ((entry & hf::kLiteral) != 0) {
       // Up to three literals per refill.
-      TAKE_LITERALS((void)0);
+      TAKE_LITERAL((void)0);
       if ((entry & hf::kLiteral) != 0) {
-        TAKE_LITERALS((void)0);
+        TAKE_LITERAL((void)0);
         if ((entry & hf::kLiteral) != 0) {
-          TAKE_LITERALS(REFILL());
+          TAKE_LITERAL(REFILL());
           continue;
         }
       }
@@ -657,10 +667,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
       if ((entry & hf::kSubtable) != 0) {
         FOLLOW_SUBTABLE(litlen, kLitLenBits);
         if ((entry & hf::kLiteral) != 0) {
-          CONSUME(entry);
-          *out++ = static_cast<std::uint8_t>(hf::EntryValue(entry));
-          REFILL();
-          entry = litlen[bitbuf & kLitLenMask];
+          TAKE_LITERAL(REFILL());
           continue;
         }
       }
@@ -678,8 +685,8 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     std::uint64_t saved = bitbuf;
     CONSUME(entry);
     const std::size_t length = hf::EntryValue(entry) + ExtraBits(saved, entry);
-    REFILL();
     entry = dist_table[bitbuf & kDistMask];
+    REFILL();
     if ((entry & hf::kExceptional) != 0) [[unlikely]] {
       if ((entry & hf::kSubtable) != 0) {
         FOLLOW_SUBTABLE(dist_table, kDistBits);
@@ -709,14 +716,14 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     }
     // The next lookup goes before the copy: its stores through bytes could
     // alias the table, so the compiler would not start the load earlier.
-    REFILL();
     entry = litlen[bitbuf & kLitLenMask];
+    REFILL();
     CopyMatch(out, window + from, distance, length);
     out += length;
   }
 #undef REFILL
 #undef CONSUME
-#undef TAKE_LITERALS
+#undef TAKE_LITERAL
 #undef FOLLOW_SUBTABLE
   bitbuf_ = bitbuf;
   bitsleft_ = bitsleft & 0xFF;
