@@ -208,9 +208,11 @@ HV_INFLATE_ALWAYS_INLINE void Store64(std::uint8_t* p, std::uint64_t v) {
 
 // The extra bits that follow an entry's code in saved, the bit buffer as it
 // was before the entry was consumed.
+// Bits 13 to 15 of a length or distance entry are clear, so the code
+// length's field shifts out with "& 63", which x86 shifts do for free.
 HV_INFLATE_ALWAYS_INLINE std::uint32_t ExtraBits(std::uint64_t saved, std::uint32_t entry) {
   return static_cast<std::uint32_t>((saved & ((std::uint64_t{1} << (entry & 63)) - 1)) >>
-                                    hf::EntryCodeLength(entry));
+                                    ((entry >> hf::kCodeLengthShift) & 63));
 }
 
 HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
@@ -601,7 +603,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   const std::uint8_t* const in_fast_end = in_end_ - kInputMargin;
   std::uint8_t* const window = window_.get();
   std::uint8_t* out = window + pos_;
-  std::uint8_t* const chunk_end = window + boundary_;
+  std::uint8_t* const out_fast_end = window + boundary_ - kOutputSlack;
   const std::size_t match_limit = boundary_ - kCopyOverrun;
   const std::size_t ring_size = ring_size_;
   // A source behind the ring's start lies this much further on: at the
@@ -651,7 +653,10 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
 
   REFILL();
   std::uint32_t entry = litlen[bitbuf & kLitLenMask];
-  while (in_next <= in_fast_end && out < chunk_end - kOutputSlack) {
+  // The caller leaves room for a first step. A match leaves the loop unless
+  // it ends kCopyOverrun before the chunk's end, so only literal steps need
+  // the output checked after them.
+  do {
     if ((entry & hf::kLiteral) != 0) {
       // Up to three literals per refill.
       TAKE_LITERAL((void)0);
@@ -659,6 +664,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
         TAKE_LITERAL((void)0);
         if ((entry & hf::kLiteral) != 0) {
           TAKE_LITERAL(REFILL());
+          if (out >= out_fast_end) break;
           continue;
         }
       }
@@ -668,6 +674,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
         FOLLOW_SUBTABLE(litlen, kLitLenBits);
         if ((entry & hf::kLiteral) != 0) {
           TAKE_LITERAL(REFILL());
+          if (out >= out_fast_end) break;
           continue;
         }
       }
@@ -720,7 +727,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     REFILL();
     CopyMatch(out, window + from, distance, length);
     out += length;
-  }
+  } while (in_next <= in_fast_end);
 #undef REFILL
 #undef CONSUME
 #undef TAKE_LITERAL
