@@ -4,10 +4,10 @@
 //
 // A table entry is 32 bits:
 //
-//   31            16  15  14 13 12     8 7   5 4       0
-//  +----------------+---+-----+--------+-----+---------+
-//  |     value      |lit|  0  | codelen|flags|consumed |
-//  +----------------+---+-----+--------+-----+---------+
+//   31            16  15  14  13  12     8 7  6 5 4       0
+//  +----------------+---+---+---+--------+---+---+---------+
+//  |     value      |lit|eob|sub| codelen|inv| 0 |consumed |
+//  +----------------+---+---+---+--------+---+---+---------+
 //
 // consumed: the bits the entry takes from the input in all, its code and the
 //   extra bits after it (lengths, distances), so one shift drops both; for a
@@ -15,19 +15,22 @@
 // codelen: the code's own bits within consumed (the extra bits' value is
 //   bits codelen to consumed - 1 of the input); for a subtable pointer, the
 //   subtable's index width.
-// flags: subtable pointer, end of block, invalid (no code reaches the slot).
-// lit: a literal entry.
+// lit, eob, sub, inv: a literal, the end of block, a subtable pointer, an
+//   invalid slot (no code reaches it).
 // value: the literal byte, a base length or distance, a symbol, or the
 //   subtable's first index.
+// Bits 5 and 6 are clear, and bit 7 only in invalid entries: the low six
+// bits of any entry but an invalid one are the bits to drop for it, so a
+// decoder may drop them before it looks at what the entry is.
 #include <cstddef>
 #include <cstdint>
 
 namespace hv::huffman {
 
 constexpr std::uint32_t kConsumedMask = 0x1F;
-constexpr std::uint32_t kSubtable = 1u << 5;
-constexpr std::uint32_t kEndOfBlock = 1u << 6;
 constexpr std::uint32_t kInvalid = 1u << 7;
+constexpr std::uint32_t kSubtable = 1u << 13;
+constexpr std::uint32_t kEndOfBlock = 1u << 14;
 constexpr std::uint32_t kExceptional = kSubtable | kEndOfBlock | kInvalid;
 constexpr unsigned kCodeLengthShift = 8;
 constexpr std::uint32_t kLiteral = 1u << 15;

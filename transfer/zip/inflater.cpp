@@ -81,7 +81,10 @@ static_assert(3 * kLitLenBits <= 56);
 // the last refill. The fast loop looks the next entry up before it refills,
 // which keeps the refill off the chain from one lookup to the next: the
 // distance entry after a length taken as above, the next literal/length
-// entry after a third literal or after a literal from a subtable.
+// entry after a third literal or after a literal from a subtable. (Both
+// entries are looked up after every code, one of them in vain; a lookup's
+// index is masked to its table, so a lookup with too few bits is harmless
+// as long as its entry goes unused.)
 static_assert(2 * kLitLenBits + kMaxCodeBits + 16 + kDistBits <= 64);
 static_assert(3 * kLitLenBits + kLitLenBits <= 64);
 static_assert(2 * kLitLenBits + kMaxCodeBits + kLitLenBits <= 64);
@@ -594,8 +597,11 @@ Cause InflateEngine::HuffmanBlock() {
 // (stop tells which) or the data is bad.
 //
 // Only the low byte of the local bitsleft counts: entries are subtracted
-// whole (their consumed field is their low bits, the flags above it are clear
-// for every entry consumed here), which takes no masking on the way.
+// whole (their consumed field is their low bits and no flag lies in that
+// byte but the invalid one's, whose exit puts it back), which takes no
+// masking on the way. Each entry is consumed before the loop tests what it
+// is: a subtable pointer drops the main table's bits, the end of block its
+// code.
 HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   std::uint64_t bitbuf = bitbuf_;
   std::uint32_t bitsleft = bitsleft_;
@@ -629,41 +635,44 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     bitbuf >>= ((entry)&63); \
     bitsleft -= (entry);     \
   } while (0)
-// Drops the main table's bits of a subtable pointer in entry and looks the
-// rest of the code up in its subtable.
-#define FOLLOW_SUBTABLE(table, main_bits)                                               \
-  do {                                                                                  \
-    bitbuf >>= (main_bits);                                                             \
-    bitsleft -= (main_bits);                                                            \
-    entry = (table)[hf::EntryValue(entry) +                                             \
-                    (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))]; \
+// Drops the entry's bits and looks up both entries that may come next: the
+// literal/length entry after a literal and the distance entry after a
+// length. Both loads are issued before the branch on the entry's kind, so
+// when that branch was mispredicted, the right path finds its entry loaded.
+#define STEP()                                  \
+  do {                                          \
+    saved = bitbuf;                             \
+    CONSUME(entry);                             \
+    next = litlen[bitbuf & kLitLenMask];        \
+    next_dist = dist_table[bitbuf & kDistMask]; \
   } while (0)
-// Takes the literal entry in entry: stores its byte and looks the next entry
-// up (then does after: a refill or nothing).
-// The lookup is issued before the store: a store through bytes may alias the
-// table, so the compiler would not start the load ahead of it.
-#define TAKE_LITERAL(after)                                        \
-  do {                                                             \
-    const std::uint32_t literal_ = entry;                          \
-    CONSUME(entry);                                                \
-    entry = litlen[bitbuf & kLitLenMask];                          \
-    after;                                                         \
-    *out++ = static_cast<std::uint8_t>(hf::EntryValue(literal_));  \
+// Stores the literal of the consumed entry and goes on with the next entry.
+#define PUT_LITERAL()                                          \
+  do {                                                         \
+    *out++ = static_cast<std::uint8_t>(hf::EntryValue(entry)); \
+    entry = next;                                              \
   } while (0)
 
   REFILL();
   std::uint32_t entry = litlen[bitbuf & kLitLenMask];
+  std::uint32_t next;
+  std::uint32_t next_dist;
+  std::uint64_t saved;
   // The caller leaves room for a first step. A match leaves the loop unless
   // it ends kCopyOverrun before the chunk's end, so only literal steps need
   // the output checked after them.
   do {
+    STEP();
     if ((entry & hf::kLiteral) != 0) {
       // Up to three literals per refill.
-      TAKE_LITERAL((void)0);
+      PUT_LITERAL();
+      STEP();
       if ((entry & hf::kLiteral) != 0) {
-        TAKE_LITERAL((void)0);
+        PUT_LITERAL();
+        STEP();
         if ((entry & hf::kLiteral) != 0) {
-          TAKE_LITERAL(REFILL());
+          PUT_LITERAL();
+          REFILL();
           if (out >= out_fast_end) break;
           continue;
         }
@@ -671,32 +680,37 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
     }
     if ((entry & hf::kExceptional) != 0) [[unlikely]] {
       if ((entry & hf::kSubtable) != 0) {
-        FOLLOW_SUBTABLE(litlen, kLitLenBits);
+        // The main table's bits are dropped; the rest of the code and any
+        // extra bits come from the subtable.
+        entry = litlen[hf::EntryValue(entry) +
+                       (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
+        STEP();
         if ((entry & hf::kLiteral) != 0) {
-          TAKE_LITERAL(REFILL());
+          PUT_LITERAL();
+          REFILL();
           if (out >= out_fast_end) break;
           continue;
         }
       }
       if ((entry & hf::kEndOfBlock) != 0) {
-        bitbuf >>= hf::EntryConsumed(entry);
-        bitsleft -= hf::EntryConsumed(entry);
         *stop = Stop::kEndOfBlock;
         break;
       }
       if ((entry & hf::kInvalid) != 0) {
+        bitsleft += entry & 0xFF;
         cause = Cause::kBadLengthSymbol;
         break;
       }
     }
-    std::uint64_t saved = bitbuf;
-    CONSUME(entry);
     const std::size_t length = hf::EntryValue(entry) + ExtraBits(saved, entry);
-    entry = dist_table[bitbuf & kDistMask];
+    entry = next_dist;
     REFILL();
     if ((entry & hf::kExceptional) != 0) [[unlikely]] {
       if ((entry & hf::kSubtable) != 0) {
-        FOLLOW_SUBTABLE(dist_table, kDistBits);
+        bitbuf >>= kDistBits;
+        bitsleft -= kDistBits;
+        entry = dist_table[hf::EntryValue(entry) +
+                           (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
       }
       if ((entry & hf::kInvalid) != 0) {
         cause = Cause::kBadDistanceSymbol;
@@ -730,8 +744,8 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
   } while (in_next <= in_fast_end);
 #undef REFILL
 #undef CONSUME
-#undef TAKE_LITERAL
-#undef FOLLOW_SUBTABLE
+#undef STEP
+#undef PUT_LITERAL
   bitbuf_ = bitbuf;
   bitsleft_ = bitsleft & 0xFF;
   in_next_ = in_next;
