@@ -218,6 +218,14 @@ HV_INFLATE_ALWAYS_INLINE std::uint32_t ExtraBits(std::uint64_t saved, std::uint3
                                     ((entry >> hf::kCodeLengthShift) & 63));
 }
 
+// The entry a subtable pointer leads to, for bitbuf without the main
+// table's bits.
+HV_INFLATE_ALWAYS_INLINE std::uint32_t SubtableEntry(const std::uint32_t* table,
+                                                     std::uint32_t pointer, std::uint64_t bitbuf) {
+  return table[hf::EntryValue(pointer) +
+               (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(pointer)) - 1))];
+}
+
 HV_INFLATE_ALWAYS_INLINE void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
   std::memcpy(dst, src, 16);
 }
@@ -682,8 +690,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
       if ((entry & hf::kSubtable) != 0) {
         // The main table's bits are dropped; the rest of the code and any
         // extra bits come from the subtable.
-        entry = litlen[hf::EntryValue(entry) +
-                       (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
+        entry = SubtableEntry(litlen, entry, bitbuf);
         STEP();
         if ((entry & hf::kLiteral) != 0) {
           PUT_LITERAL();
@@ -709,8 +716,7 @@ HV_INFLATE_ALWAYS_INLINE Cause InflateEngine::FastHuffmanBody(Stop* stop) {
       if ((entry & hf::kSubtable) != 0) {
         bitbuf >>= kDistBits;
         bitsleft -= kDistBits;
-        entry = dist_table[hf::EntryValue(entry) +
-                           (bitbuf & ((std::uint64_t{1} << hf::EntryCodeLength(entry)) - 1))];
+        entry = SubtableEntry(dist_table, entry, bitbuf);
       }
       if ((entry & hf::kInvalid) != 0) {
         cause = Cause::kBadDistanceSymbol;
