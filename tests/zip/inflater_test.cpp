@@ -351,8 +351,44 @@ std::string Padded(BitWriter w) {
   return w.Bits(0xFFFFFFFF, 32).Bits(0xFFFFFFFF, 32).Bytes();
 }
 
+// Enough input after the bad code for the word-at-a-time loop, which runs
+// only while 32 bytes lie ahead: what it finds takes its own way out.
+std::string PaddedForTheFastLoop(BitWriter w) {
+  for (int i = 0; i < 16; ++i) w.Bits(0xFFFFFFFF, 32);
+  return w.Bytes();
+}
+
+// A fixed block starting with five literals "a" (0x30 + 0x61 in 8 bits).
+BitWriter FixedAfterLiterals() {
+  BitWriter w;
+  w.Bits(1, 1).Bits(1, 2);
+  for (int i = 0; i < 5; ++i) w.Code(0x91, 8);
+  return w;
+}
+
+// A dynamic block whose literal/length code is incomplete: "a" is 0, the end
+// of block 10, "b" 110000000000 (12 bits: beyond the main table), and no code
+// starts with 111 or is 110000000001. One distance code. The lengths come
+// through a precode where 18 (a run of zeros) is 0, 1 is 10, 2 is 110 and 12
+// is 111. Then five literals "a" and one "b".
+BitWriter IncompleteCodeAfterLiterals() {
+  BitWriter w;
+  w.Bits(1, 1).Bits(2, 2).Bits(0, 5).Bits(0, 5).Bits(18 - 4, 4);
+  for (unsigned length : {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 3, 0, 2}) w.Bits(length, 3);
+  w.Code(0, 1).Bits(97 - 11, 7);   // symbols 0-96 unused
+  w.Code(2, 2);                    // "a": 1 bit
+  w.Code(7, 3);                    // "b": 12 bits
+  w.Code(0, 1).Bits(138 - 11, 7);  // 99-236 unused
+  w.Code(0, 1).Bits(19 - 11, 7);   // 237-255 unused
+  w.Code(6, 3);                    // end of block: 2 bits
+  w.Code(2, 2);                    // distance 0: 1 bit
+  for (int i = 0; i < 5; ++i) w.Code(0, 1);
+  w.Code(0xC00, 12);
+  return w;
+}
+
 struct Broken {
-  const char* name;
+  std::string name;
   std::string stream;
   bool deflate64;
   const char* cause;
@@ -399,6 +435,28 @@ std::vector<Broken> BrokenStreams() {
   rows.push_back({"Deflate64DistanceBeforeTheStart",
                   Padded(BitWriter().Bits(1, 1).Bits(1, 2).Code(0x91, 8).Code(1, 7).Code(30, 5)),
                   true, "decoded a distance beyond the start of the output [DecodeData]"});
+  // The same three after literals, with input enough for the fast loop.
+  rows.push_back({"FixedLengthSymbol286AfterLiterals",
+                  PaddedForTheFastLoop(FixedAfterLiterals().Code(0xC6, 8)), false,
+                  "decoded an invalid length symbol: greater than 285 [DecodeData]"});
+  rows.push_back({"FixedDistanceSymbol30AfterLiterals",
+                  PaddedForTheFastLoop(FixedAfterLiterals().Code(1, 7).Code(30, 5)), false,
+                  "decoded an invalid distance symbol: greater than 29 [DecodeData]"});
+  rows.push_back({"Deflate64DistanceBeforeTheStartAfterLiterals",
+                  PaddedForTheFastLoop(FixedAfterLiterals().Code(1, 7).Code(30, 5)), true,
+                  "decoded a distance beyond the start of the output [DecodeData]"});
+  // Codes an incomplete code leaves unused, in the main table and in a
+  // subtable, symbol by symbol and in the fast loop.
+  for (const bool fast : {false, true}) {
+    const auto pad = fast ? PaddedForTheFastLoop : Padded;
+    const std::string way = fast ? "InTheFastLoop" : "";
+    rows.push_back({"IncompleteCodeUnusedMainSlot" + way,
+                    pad(IncompleteCodeAfterLiterals().Code(7, 3)), false,
+                    "decoded an invalid length symbol: greater than 285 [DecodeData]"});
+    rows.push_back({"IncompleteCodeUnusedSubtableSlot" + way,
+                    pad(IncompleteCodeAfterLiterals().Code(0xC01, 12)), false,
+                    "decoded an invalid length symbol: greater than 285 [DecodeData]"});
+  }
   rows.push_back({"Deflate64Allows31DistanceCodes", DynamicHeader(257, 31).Bytes(), true,
                   "no more compressed data in stream [TArcInBitStream.ReadBits]"});
   rows.push_back(
@@ -412,6 +470,11 @@ std::vector<Broken> BrokenStreams() {
        BitWriter().Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(10, 16).Bits(0xFFF5, 16).Bytes() + "abc",
        false, "no more compressed data in stream [TArcInBitStream.ReadBuffer]"});
   return rows;
+}
+
+TEST(Inflater, AnIncompleteCodeDecodesTheCodesItHas) {
+  for (const auto pad : {Padded, PaddedForTheFastLoop})
+    EXPECT_EQ(Inflated(pad(IncompleteCodeAfterLiterals().Code(2, 2))), "aaaaab");
 }
 
 class InflateBroken : public testing::TestWithParam<Broken> {};
