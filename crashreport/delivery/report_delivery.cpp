@@ -90,8 +90,12 @@ const char* DeliveryFailureCodeName(DeliveryFailure failure) {
   return "ceWebFTPError";
 }
 
+bool DeliveryConfigured(const TCrashModuleOptions& options) {
+  return options.MailMode() != 0 || options.WebMode() != 0;
+}
+
 bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& report) {
-  if (options.MailMode() == 0 && options.WebMode() == 0) return false;
+  if (!DeliveryConfigured(options)) return false;
   if (report.Duplicate) return false;
   return !report.DialogShown || report.SendTicked;
 }

@@ -20,8 +20,11 @@ inline constexpr int kActionAfterEmail = 5;
 inline constexpr int kActionBeforeUpload = 6;
 inline constexpr int kActionAfterUpload = 7;
 
-// MailMode or WebMode set, the report no duplicate, and, when the dialog
-// asked, its send box ticked.
+// Delivery is configured (MailMode or WebMode not 0).
+bool DeliveryConfigured(const TCrashModuleOptions& options);
+
+// Delivery configured, the report no duplicate, and, when the dialog asked,
+// its send box ticked.
 bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& report);
 
 // Whether the screenshot goes with the report: the dialog's box when the

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "base/ansi_string.h"
+#include "crashreport/delivery/report_delivery.h"
 #include "crashreport/dialog/dialog_texts.h"
 
 namespace hv {
-
-bool DeliveryConfigured(const TCrashModuleOptions& options) {
-  return options.MailMode() != 0 || options.WebMode() != 0;
-}
 
 BottomArea BottomAreaOf(const ErrorDialogRequest& request) {
   const TCrashModuleOptions& options = *request.Options;

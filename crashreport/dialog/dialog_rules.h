@@ -19,9 +19,6 @@ struct BottomArea {
 };
 BottomArea BottomAreaOf(const ErrorDialogRequest& request);
 
-// Delivery is configured (MailMode or WebMode not 0).
-bool DeliveryConfigured(const TCrashModuleOptions& options);
-
 struct CheckBoxStart {
   bool SendTicked = false;
   bool ScreenshotTicked = false;

@@ -101,8 +101,7 @@ void DeliveryOutput::TakeScreenshot(const ReportView& view) {
   screenshot_.reset();
   const TCrashModuleOptions& options = *view.Options;
   // Only a report that can go with a screenshot pays for taking one.
-  const bool delivery_configured = options.MailMode() != 0 || options.WebMode() != 0;
-  if (!delivery_configured || view.Duplicate || (options.SendFlags() & AttachScreenshot) == 0) return;
+  if (!DeliveryConfigured(options) || view.Duplicate || (options.SendFlags() & AttachScreenshot) == 0) return;
   screenshot_ = ::hv::TakeScreenshot((options.SendFlags() & ScreenshotActiveWindow) != 0);
 }
 
