@@ -68,15 +68,13 @@ DeliveryReport DeliveryChoices(const ReportView& view, const DialogOutcome& outc
   return report;
 }
 
-// What delivery sends for a report and what the user chose.
-DeliveryReport MakeDeliveryReport(const ReportView& view, const DialogOutcome& outcome) {
-  DeliveryReport report = DeliveryChoices(view, outcome);
+// The report's texts, added to the choices of a report that will be sent.
+void AddReportTexts(const ReportView& view, DeliveryReport& report) {
   report.ReportText = view.Text.Whole;
   report.TextToSend = view.WholeLog ? *view.WholeLog : view.Text.Whole;
   report.LogFileName = view.LogFileName;
   report.ReportTime = view.ReportTime;
   report.DateText = view.DateText;
-  return report;
 }
 
 }  // namespace
@@ -123,8 +121,9 @@ ProgressWindowOpener DeliveryOutput::ProgressFor(const ReportView& view) const {
 
 bool DeliveryOutput::Deliver(const DeliveryJob& job) {
   const ReportView& view = *job.View;
-  if (!WillDeliver(view, job.Outcome)) return false;
-  const DeliveryReport report = MakeDeliveryReport(view, job.Outcome);
+  DeliveryReport report = DeliveryChoices(view, job.Outcome);
+  if (!hv::WillDeliver(*view.Options, report)) return false;
+  AddReportTexts(view, report);
   if ((view.Options->SendFlags() & SendInBackground) != 0 && DeliverInBackground(job, report)) return true;
   // In place: the report thread already holds the report lock.
   ReceiversOfReport events(events_, *view.Record);
