@@ -87,11 +87,11 @@ std::string CreateTempFileIn(const std::string& folder, const std::string& prefi
   // a file of the folder like any other.
   static std::atomic<std::uint32_t> next{std::random_device{}()};
   constexpr int kAttempts = 100;
+  const std::string stem = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + prefix;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     char unique[16];
     std::snprintf(unique, sizeof unique, "%08X", next.fetch_add(0x9E3779B9u));
-    const std::string separator = !folder.empty() && folder.back() == '/' ? "" : "/";
-    const std::string path = folder + separator + prefix + unique + ".tmp";
+    const std::string path = stem + unique + ".tmp";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

@@ -495,7 +495,6 @@ TEST_F(ReportProcedureTest, ExceptionThatEscapedItsThreadPausesNoThread) {
   EXPECT_EQ(system.paused, 0);
 }
 
-
 TEST_F(ReportProcedureTest, AgreedDeliveryUploadsTheStoredReportAndTellsTheReceivers) {
   ConfigureUpload();
   std::vector<std::string> calls;
