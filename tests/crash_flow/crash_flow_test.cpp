@@ -60,6 +60,26 @@ bool NamesRoutine(const std::string& report, const std::string& routine, const s
   return false;
 }
 
+struct BoxSearch {
+  DWORD Pid;
+  const std::string& Caption;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<BoxSearch*>(parameter);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (owner != search->Pid || !::IsWindowVisible(window) || std::string(name) != "#32770" ||
+      WindowText(window) != search->Caption) {
+    return TRUE;
+  }
+  search->Found = window;
+  return FALSE;
+}
+
 class CrashFlow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,28 +99,10 @@ class CrashFlow : public ::testing::Test {
 
   // A message box of the subject with this caption, and its text.
   HWND WaitForBox(const std::string& caption) {
-    struct Search {
-      DWORD Pid;
-      const std::string& Caption;
-      HWND Found = nullptr;
-    } search{Pid(), caption};
+    BoxSearch search{Pid(), caption};
     WaitUntil(
         [&] {
-          ::EnumWindows(
-              [](HWND window, LPARAM parameter) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(parameter);
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                char name[64] = {};
-                ::GetClassNameA(window, name, sizeof name);
-                if (owner != s->Pid || !::IsWindowVisible(window) || std::string(name) != "#32770" ||
-                    WindowText(window) != s->Caption) {
-                  return TRUE;
-                }
-                s->Found = window;
-                return FALSE;
-              },
-              reinterpret_cast<LPARAM>(&search));
+          ::EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
           return search.Found != nullptr;
         },
         60s);

@@ -179,11 +179,12 @@ void CheckHooksAreUndone() {
   Print(std::string("RESTORED ") + (restored ? "yes" : "no") + " " + (slot != nullptr && *slot == real ? "yes" : "no"));
 }
 
+DWORD WINAPI Idle(LPVOID) { return 0; }
+
 // What the real function leaves as the last error, and what its hook leaves.
 void CheckLastErrorIsKept() {
   const auto real_create = reinterpret_cast<decltype(&CreateThread)>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateThread")));
-  const auto idle = [](LPVOID) -> DWORD { return 0; };
   std::string verdict = "same";
   const auto compare = [&](const char* what, const std::function<void()>& real, const std::function<void()>& hooked) {
     SetLastError(0x1234);
@@ -195,14 +196,14 @@ void CheckLastErrorIsKept() {
   };
   HANDLE threads[2] = {};
   compare(
-      "CreateThread", [&] { threads[0] = real_create(nullptr, 0, idle, nullptr, CREATE_SUSPENDED, nullptr); },
-      [&] { threads[1] = CreateThread(nullptr, 0, idle, nullptr, CREATE_SUSPENDED, nullptr); });
+      "CreateThread", [&] { threads[0] = real_create(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, nullptr); },
+      [&] { threads[1] = CreateThread(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, nullptr); });
   compare(
       "ResumeThread", [&] { ResumeThread(threads[0]); }, [&] { ResumeThread(threads[1]); });
   compare(
       "a failed CreateThread",
-      [&] { real_create(nullptr, ~SIZE_T{0} >> 1, idle, nullptr, 0, nullptr); },
-      [&] { CreateThread(nullptr, ~SIZE_T{0} >> 1, idle, nullptr, 0, nullptr); });
+      [&] { real_create(nullptr, ~SIZE_T{0} >> 1, Idle, nullptr, 0, nullptr); },
+      [&] { CreateThread(nullptr, ~SIZE_T{0} >> 1, Idle, nullptr, 0, nullptr); });
   compare(
       "a caught throw", [] {},
       [] {
