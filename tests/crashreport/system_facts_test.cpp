@@ -92,6 +92,41 @@ TEST(ThreadContextTest, RegistersAtTheNativeWidth) {
 #endif
 }
 
+#if !defined(_WIN64)
+// A C++ throw captures the thrower's registers; the program's code keeps no
+// frame pointer, so EBP may hold anything at that moment.
+__attribute__((noinline)) void CaptureWithoutAFrame(CONTEXT& context) {
+  void* argument = &context;
+  void* capture = reinterpret_cast<void*>(&CaptureOwnContext);
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movl $1, %%ebp\n\t"  // points at no frame
+      "pushl %0\n\t"
+      "call *%1\n\t"
+      "addl $4, %%esp\n\t"
+      "popl %%ebp"
+      : "+a"(argument), "+d"(capture)
+      :
+      : "ecx", "memory", "cc");
+}
+
+TEST(ThreadContextTest, OwnContextNeedsNoFramePointer) {
+  CONTEXT context{};
+  CaptureWithoutAFrame(context);
+  EXPECT_EQ(context.Ebp, 1u) << "EBP as it was, not read through";
+  MEMORY_BASIC_INFORMATION stack{}, here{};
+  ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(context.Esp), &stack, sizeof stack), 0u);
+  ASSERT_NE(VirtualQuery(&context, &here, sizeof here), 0u);
+  EXPECT_EQ(stack.AllocationBase, here.AllocationBase) << "Esp on this thread's stack";
+  EXPECT_LT(context.Esp, reinterpret_cast<DWORD>(&context)) << "below this frame";
+  MEMORY_BASIC_INFORMATION code{};
+  ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(context.Eip), &code, sizeof code), 0u);
+  EXPECT_EQ(code.AllocationBase, GetModuleHandleA(nullptr)) << "Eip in this program's code";
+  EXPECT_EQ(context.ContextFlags, static_cast<DWORD>(CONTEXT_FULL));
+  EXPECT_NE(context.SegCs, 0u);
+}
+#endif
+
 std::unique_ptr<TCrashModuleInfo> MainModule(const ApplicationFacts& application) {
   auto module = std::make_unique<TCrashModuleInfo>();
   module->Handle = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
@@ -129,7 +164,7 @@ TEST(SystemReportTest, CompleteReportFromTheRealSystem) {
     input.Exception = ExceptionFactsFrom(std::current_exception());
   }
   CONTEXT context{};
-  RtlCaptureContext(&context);
+  CaptureOwnContext(context);
   const TCrashRegisters registers = RegistersFromContext(context);
   input.Exception.Address = registers.Ip;
   input.Exception.ModuleName = FileNamePart(input.Application.FileName);

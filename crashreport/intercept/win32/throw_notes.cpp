@@ -19,7 +19,7 @@ void NoteThrow(const void* object, const void* return_address, const void* calle
   const DWORD error = GetLastError();
   CONTEXT context;
   std::memset(&context, 0, sizeof context);
-  RtlCaptureContext(&context);
+  CaptureOwnContext(context);
   ThrowNote& note = notes->Throw;
   note.Object = object;
   note.Address = reinterpret_cast<std::uintptr_t>(return_address);
