@@ -192,13 +192,51 @@ std::string AppendedBuildTimeData(const std::string& block) {
   return out;
 }
 
-std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view trailer,
-                                                       std::uint64_t file_size) {
-  if (trailer.size() != kAppendedTrailerBytes || file_size < kAppendedTrailerBytes) return std::nullopt;
-  if (GetInteger(trailer.substr(4), 4) != kBuildTimeDataMarker) return std::nullopt;
-  const auto length = static_cast<std::uint32_t>(GetInteger(trailer, 4));
-  if (length > kMaxBuildTimeDataBytes || length > file_size - kAppendedTrailerBytes) return std::nullopt;
-  return AppendedBlock{file_size - kAppendedTrailerBytes - length, length};
+std::uint64_t EndOfModuleData(std::string_view headers, std::uint64_t file_size) {
+  // PE/COFF: the DOS header's e_lfanew at 0x3C leads to "PE\0\0", the COFF
+  // header (20 bytes) and the optional header, whose magic tells PE32 from
+  // PE32+; the certificate table is data directory 4, its address a file
+  // offset.
+  constexpr std::size_t kNewHeaderOffset = 0x3C;
+  constexpr std::size_t kOptionalHeaderAt = 4 + 20;
+  constexpr std::uint32_t kSecurityDirectory = 4;
+  if (headers.size() < kNewHeaderOffset + 4 || headers.substr(0, 2) != "MZ") return file_size;
+  const std::uint64_t pe = GetInteger(headers.substr(kNewHeaderOffset), 4);
+  if (pe > headers.size() || headers.size() - pe < kOptionalHeaderAt + 2) return file_size;
+  if (headers.substr(static_cast<std::size_t>(pe), 4) != std::string_view("PE\0\0", 4)) return file_size;
+  const std::string_view optional = headers.substr(static_cast<std::size_t>(pe) + kOptionalHeaderAt);
+  std::size_t count_at = 0;
+  switch (GetInteger(optional, 2)) {
+    case 0x10B: count_at = 92; break;   // PE32
+    case 0x20B: count_at = 108; break;  // PE32+
+    default: return file_size;
+  }
+  const std::size_t entry_at = count_at + 4 + kSecurityDirectory * 8;
+  if (optional.size() < entry_at + 8 || GetInteger(optional.substr(count_at), 4) <= kSecurityDirectory) return file_size;
+  const std::uint64_t table = GetInteger(optional.substr(entry_at), 4);
+  const std::uint64_t table_size = GetInteger(optional.substr(entry_at + 4), 4);
+  // A table that is not the file's last part is no signature of the whole
+  // file: the data goes on to the end.
+  if (table == 0 || table_size == 0 || table > file_size || table_size != file_size - table) return file_size;
+  return table;
+}
+
+std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail, std::uint64_t data_end) {
+  if (tail.size() > data_end) return std::nullopt;
+  // The trailer ends 0..7 zero bytes before the data's end; the marker's
+  // non-zero bytes make at most one of these places fit.
+  for (std::size_t padding = 0; padding <= kMaxSignaturePadding; ++padding) {
+    if (tail.size() < kAppendedTrailerBytes + padding) break;
+    const std::string_view skipped = tail.substr(tail.size() - padding);
+    if (skipped.find_first_not_of('\0') != std::string_view::npos) break;
+    const std::string_view trailer = tail.substr(tail.size() - padding - kAppendedTrailerBytes, kAppendedTrailerBytes);
+    if (GetInteger(trailer.substr(4), 4) != kBuildTimeDataMarker) continue;
+    const std::uint64_t trailer_at = data_end - padding - kAppendedTrailerBytes;
+    const auto length = static_cast<std::uint32_t>(GetInteger(trailer, 4));
+    if (length > kMaxBuildTimeDataBytes || length > trailer_at) return std::nullopt;
+    return AppendedBlock{trailer_at - length, length};
+  }
+  return std::nullopt;
 }
 
 }  // namespace hv

@@ -15,8 +15,11 @@
 //   symbol block       rest: zlib stream of {length 4, symbol table}
 //
 // In a file the block may be appended after the image, followed by its
-// length (4 bytes) and the marker (4 bytes), the marker being the file's last
-// four bytes.
+// length (4 bytes) and the marker (4 bytes). In an unsigned file the marker
+// is the file's last four bytes; a signed file (Authenticode) ends with its
+// certificate table, which the PE headers locate, and the signing tool may
+// put up to 7 zero bytes between the appended data and that table (the table
+// starts on an 8-byte boundary). The signature covers the appended block.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,14 +64,27 @@ BuildTimeData ReadBuildTimeData(std::string_view block);
 // The appended form: the block, its length, the marker.
 std::string AppendedBuildTimeData(const std::string& block);
 inline constexpr std::size_t kAppendedTrailerBytes = 8;
-// From a file's last eight bytes and the file's size: where the appended
-// block starts and how long it is, when the file has one.
+// The zero bytes a signing tool may put before the certificate table.
+inline constexpr std::size_t kMaxSignaturePadding = 7;
+// What to read before the end of a file's data to find the trailer.
+inline constexpr std::size_t kAppendedTailBytes = kAppendedTrailerBytes + kMaxSignaturePadding;
+// The bytes of a module file read to find its certificate table.
+inline constexpr std::size_t kImageHeadersBytes = 4096;
+
+// Where a module file's data ends: where its certificate table starts when
+// the file is signed and the table is its last part, else the file's end.
+// `headers` is the file's start (up to kImageHeadersBytes); a file that is no
+// PE image, or whose headers do not hold together, ends at its end.
+std::uint64_t EndOfModuleData(std::string_view headers, std::uint64_t file_size);
+
+// From the bytes right before a file's end of data (up to
+// kAppendedTailBytes of them) and that end: where the appended block starts
+// and how long it is, when the file has one.
 struct AppendedBlock {
   std::uint64_t Offset = 0;
   std::uint32_t Length = 0;
 };
-std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view trailer,
-                                                       std::uint64_t file_size);
+std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail, std::uint64_t data_end);
 
 // Build dates as days since 1899-12-30, the time as the fraction.
 double DateTimeToDays(const DateTime& value);

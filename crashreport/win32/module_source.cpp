@@ -167,11 +167,14 @@ std::optional<std::string> ReadAppendedBlock(const std::string& file_name) {
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return std::nullopt;
   const auto file_size = static_cast<std::uint64_t>(size.QuadPart);
-  if (file_size < kAppendedTrailerBytes) return std::nullopt;
-  const std::optional<std::string> trailer =
-      ReadFileRange(file.get(), file_size - kAppendedTrailerBytes, kAppendedTrailerBytes);
-  if (!trailer) return std::nullopt;
-  const std::optional<AppendedBlock> block = FindAppendedBuildTimeData(*trailer, file_size);
+  const auto headers_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(file_size, kImageHeadersBytes));
+  const std::optional<std::string> headers = ReadFileRange(file.get(), 0, headers_size);
+  if (!headers) return std::nullopt;
+  const std::uint64_t data_end = EndOfModuleData(*headers, file_size);
+  const auto tail_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(data_end, kAppendedTailBytes));
+  const std::optional<std::string> tail = ReadFileRange(file.get(), data_end - tail_size, tail_size);
+  if (!tail) return std::nullopt;
+  const std::optional<AppendedBlock> block = FindAppendedBuildTimeData(*tail, data_end);
   if (!block) return std::nullopt;
   return ReadFileRange(file.get(), block->Offset, block->Length);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/memory_stream.h"
 #include "crashreport/callstack/md5.h"
 #include "crashreport/options/module_options.h"
@@ -239,20 +241,98 @@ TEST(BuildTimeDataTest, EveryCutAndForeignBlockIsDamage) {
   EXPECT_THROW(ReadBuildTimeData(longer), ECrashBuildTimeData) << "bytes after the symbol block";
 }
 
-TEST(BuildTimeDataTest, AppendedFormIsFoundFromTheFileEnd) {
-  const std::string image(1000, 'M');
+// The block as a module file carries it, found the way the module finds it:
+// the end of the file's data from its headers, then the trailer before it.
+std::optional<AppendedBlock> FindInFile(std::string_view file) {
+  const std::uint64_t end = EndOfModuleData(file.substr(0, kImageHeadersBytes), file.size());
+  const std::size_t tail = std::min<std::size_t>(static_cast<std::size_t>(end), kAppendedTailBytes);
+  return FindAppendedBuildTimeData(file.substr(static_cast<std::size_t>(end) - tail, tail), end);
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The headers of a PE image as far as the data directories, with the
+// certificate table (directory 4) where it is asked, then section bytes.
+std::string PeImage(bool pe32_plus, std::uint32_t table = 0, std::uint32_t table_size = 0) {
+  constexpr std::size_t kPe = 0x80;
+  std::string image(1000, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  PutLittleEndian(image, 0x3C, kPe);
+  image.replace(kPe, 4, std::string("PE\0\0", 4));
+  const std::size_t optional = kPe + 24;
+  image[optional] = 0x0B;
+  image[optional + 1] = pe32_plus ? 0x02 : 0x01;
+  const std::size_t count_at = optional + (pe32_plus ? 108 : 92);
+  PutLittleEndian(image, count_at, 16);
+  PutLittleEndian(image, count_at + 4 + 4 * 8, table);
+  PutLittleEndian(image, count_at + 4 + 4 * 8 + 4, table_size);
+  std::fill(image.begin() + 0x200, image.end(), 'c');
+  return image;
+}
+
+// Signs a file as Authenticode tools do: zero bytes up to an 8-byte
+// boundary (`padding` of them), then the certificate table, named in the
+// headers.
+std::string Signed(std::string file, std::size_t padding, bool pe32_plus) {
+  file.append(padding, '\0');
+  const std::string certificates(600, 'S');
+  const std::string headers = PeImage(pe32_plus, static_cast<std::uint32_t>(file.size()),
+                                      static_cast<std::uint32_t>(certificates.size()));
+  file.replace(0, 0x200, headers.substr(0, 0x200));
+  return file + certificates;
+}
+
+TEST(BuildTimeDataTest, AppendedFormIsFoundInUnsignedAndSignedFiles) {
   const std::string block = WriteBuildTimeData(SampleData());
-  const std::string file = image + AppendedBuildTimeData(block);
-  const std::optional<AppendedBlock> found =
-      FindAppendedBuildTimeData(std::string_view(file).substr(file.size() - 8), file.size());
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(found->Offset, image.size());
-  EXPECT_EQ(file.substr(found->Offset, found->Length), block);
-  EXPECT_FALSE(FindAppendedBuildTimeData(image.substr(0, 8), image.size()).has_value());
-  // A length larger than the file is no block.
-  std::string lying = AppendedBuildTimeData("x");
-  lying[1] = 100;
-  EXPECT_FALSE(FindAppendedBuildTimeData(lying.substr(lying.size() - 8), lying.size()).has_value());
+  for (const bool pe32_plus : {false, true}) {
+    const std::string image = PeImage(pe32_plus);
+    const std::string file = image + AppendedBuildTimeData(block);
+    SCOPED_TRACE(pe32_plus ? "PE32+" : "PE32");
+    std::optional<AppendedBlock> found = FindInFile(file);
+    ASSERT_TRUE(found.has_value()) << "unsigned";
+    EXPECT_EQ(found->Offset, image.size());
+    EXPECT_EQ(file.substr(found->Offset, found->Length), block);
+    for (std::size_t padding = 0; padding <= kMaxSignaturePadding; ++padding) {
+      const std::string signed_file = Signed(file, padding, pe32_plus);
+      found = FindInFile(signed_file);
+      ASSERT_TRUE(found.has_value()) << "signed, padding " << padding;
+      EXPECT_EQ(found->Offset, image.size());
+      EXPECT_EQ(signed_file.substr(found->Offset, found->Length), block);
+    }
+  }
+}
+
+TEST(BuildTimeDataTest, FilesWithoutTheBlockOrWithHeadersThatLieHaveNone) {
+  const std::string block = AppendedBuildTimeData(WriteBuildTimeData(SampleData()));
+  const std::string image = PeImage(false);
+  std::string lying_length = block;
+  lying_length[lying_length.size() - 5] = 0x7F;  // a length beyond the file
+  std::string table_too_far = image + block;
+  PutLittleEndian(table_too_far, 0x80 + 24 + 92 + 4 + 32, 0xFFFFFF00u);
+  PutLittleEndian(table_too_far, 0x80 + 24 + 92 + 4 + 36, 0x200);
+  std::string cut_headers = image;
+  PutLittleEndian(cut_headers, 0x3C, 0xFFFFFFF0u);  // e_lfanew beyond the headers
+  const struct {
+    const char* why;
+    std::string file;
+  } cases[] = {
+      {"an image without the block", image},
+      {"a signed image without the block", Signed(image, 0, false)},
+      {"bytes other than zeros between the block and the table", Signed(image + block + "x", 7, false)},
+      {"a length larger than the file", image + lying_length},
+      {"nothing but a trailer", block.substr(block.size() - 8)},
+      {"shorter than a trailer", "MZ"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(FindInFile(c.file).has_value()) << c.why;
+  // Headers that do not hold together: the data ends at the file's end, and
+  // a block there is found.
+  EXPECT_TRUE(FindInFile(table_too_far).has_value()) << "a table beyond the file is no signature";
+  EXPECT_TRUE(FindInFile(cut_headers + block).has_value()) << "headers cut short";
+  EXPECT_FALSE(FindInFile(Signed(image + block, 3, false) + "after").has_value())
+      << "a table that is not the file's last part: the data goes on to the end, where no trailer is";
 }
 
 }  // namespace
