@@ -6,9 +6,11 @@
 # cldata runs on the build machine (cmake/HvHostTools.cmake).
 
 set(HV_CRASH_OPTIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/../installer/crash_options.ini)
-# The routines the crash reporter patches, by their numbers in the hook
-# table (crashreport/intercept/win32/application_hooks.h): the window
-# layer's application-level handler and its show-exception routine.
+# The routines the crash reporter patches in a windowed program of the window
+# layer (ui/: a GUI program that links it), by their numbers in the hook table
+# (crashreport/intercept/win32/application_hooks.h): the layer's
+# application-level handler and its show-exception routine. cldata fails
+# when such a program lacks one: its failures would never be reported.
 set(HV_CRASH_HOOKS
   --hook 0=TApplication.HandleException
   --hook 1=TApplication.ShowException)
@@ -27,7 +29,7 @@ endif()
 # The delivery passwords reach the tool through a file of the build folder
 # that only its owner reads: a command line shows in build logs.
 set(HV_DELIVERY_SECRETS_FILE "")
-if(WIN32 AND NOT (HV_MAIL_SERVER_PASSWORD STREQUAL "" AND HV_UPLOAD_PASSWORD STREQUAL ""))
+if(WIN32 AND NOT ("${HV_MAIL_SERVER_PASSWORD}" STREQUAL "" AND "${HV_UPLOAD_PASSWORD}" STREQUAL ""))
   set(HV_DELIVERY_SECRETS_FILE ${CMAKE_BINARY_DIR}/crash_delivery_secrets.txt)
   set(secret_lines "")
   if(NOT HV_MAIL_SERVER_PASSWORD STREQUAL "")
@@ -64,12 +66,16 @@ function(hv_add_build_time_data target)
   # A new tool or new settings make the program anew, and its data with it.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${options}
     ${HV_DELIVERY_SECRETS_FILE})
+  string(REPLACE ";" "$<SEMICOLON>" hook_arguments "${HV_CRASH_HOOKS}")
+  set(windowed "$<AND:$<BOOL:$<TARGET_PROPERTY:${target},HV_WINDOW_LAYER>>,$<BOOL:$<TARGET_PROPERTY:${target},HV_GUI>>>")
+  set(hooks "$<${windowed}:${hook_arguments}>")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
     COMMAND ${HV_CLDATA} --image $<TARGET_FILE:${target}>.debug --output $<TARGET_FILE:${target}>
-      --options ${options} --password ${HV_SYMBOL_PASSWORD} ${HV_CRASH_HOOKS} ${secrets}
+      --options ${options} --password ${HV_SYMBOL_PASSWORD} ${hooks} ${secrets}
     COMMENT "Build-time data of ${target}"
+    COMMAND_EXPAND_LISTS
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES $<TARGET_FILE:${target}>.debug)
 endfunction()

@@ -8,6 +8,8 @@
 // routines and lines of LINKED, the settings of FILE, and appends the block
 // (build date, hook table, stored options, symbol table with its names
 // enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
+// Every ROUTINE asked for must be in LINKED. SHIPPED must not be signed yet:
+// the signature is made after the block is in place.
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
 // The passwords of delivery (MailServerPassword, UploadPassword) come only
 // from SECRETS_FILE ("Name=Value" lines the build writes from its settings):
@@ -123,7 +125,9 @@ std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments, const std:
     const auto found = std::find_if(routines.begin(), routines.end(), [&name, machine](const cldata::RoutineSymbol& r) {
       return r.Name.find('.') == std::string::npos && cldata::StoredRoutineName(r.Name, machine) == name;
     });
-    if (found == routines.end()) continue;  // a routine not linked in is not hooked
+    // A program whose routine is missing (never linked, or only inlined
+    // copies left) would keep the failures it handles from every report.
+    if (found == routines.end()) throw hv::Exception(arguments.Image + " has no routine " + name + " to hook");
     if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase) throw UsageError("bad hook " + name);
     hooks.push_back({static_cast<std::uint8_t>(number), found->Start - hv::kHookOffsetBase, 0});
   }
@@ -172,10 +176,15 @@ int Run(const Arguments& arguments) {
   const std::string block = hv::WriteBuildTimeData(data);
 
   std::string shipped = ReadFile(arguments.Output);
-  if (shipped.size() >= hv::kAppendedTrailerBytes) {
-    const auto earlier = hv::FindAppendedBuildTimeData(
-        std::string_view(shipped).substr(shipped.size() - hv::kAppendedTrailerBytes), shipped.size());
-    if (earlier) shipped.resize(static_cast<std::size_t>(earlier->Offset));
+  const std::string_view whole(shipped);
+  if (hv::EndOfModuleData(whole.substr(0, hv::kImageHeadersBytes), shipped.size()) != shipped.size()) {
+    // Appending would break the signature, and the block would not be where
+    // a signed file's reader looks for it.
+    throw hv::Exception(arguments.Output + " is signed: write the build-time data before signing");
+  }
+  const std::size_t tail = std::min(shipped.size(), hv::kAppendedTailBytes);
+  if (const auto earlier = hv::FindAppendedBuildTimeData(whole.substr(shipped.size() - tail), shipped.size())) {
+    shipped.resize(static_cast<std::size_t>(earlier->Offset));
   }
   WriteFile(arguments.Output, shipped + hv::AppendedBuildTimeData(block));
 
