@@ -1,28 +1,58 @@
 #!/usr/bin/env bash
-# A private Wine session for one build folder: a 64-bit prefix inside the build
+# A private Wine session for one build folder: a prefix inside the build
 # folder, a persistent wineserver and (unless told to use the caller's display)
 # a private Xvfb on a free display number. Everything is started and stopped by
 # PID; nothing is ever killed by name.
 #
-#   wine-session.sh start BUILD_DIR [--use-display]   start, write BUILD_DIR/wine/session.env
-#   wine-session.sh stop BUILD_DIR                    stop what start started
+#   wine-session.sh start BUILD_DIR [--use-display] [--arch win32|win64]
+#                                    start, write BUILD_DIR/wine/session.env
+#   wine-session.sh stop BUILD_DIR   stop what start started
+#
+# The architecture is the build's: a 32-bit prefix (WINEARCH=win32, the
+# 32-bit loader) for an i686 build, a 64-bit one for an x86_64 build, as the
+# build folder's configure step wrote it; --arch chooses for a folder
+# that is no build (the demo's). A prefix keeps the architecture it was made
+# with: a session of the other one needs a new prefix.
 #
 # Programs then run through scripts/wine-exec.sh BUILD_DIR PROGRAM ARGS...
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/process_control.sh"
 
-usage() { echo "usage: $0 start|stop BUILD_DIR [--use-display]" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop BUILD_DIR [--use-display] [--arch win32|win64]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 build_dir=$(realpath -m "$2")
-use_display=${3:-}
+shift 2
+use_display=""
+arch=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --use-display) use_display=--use-display ;;
+    --arch) [ $# -ge 2 ] || usage; arch=$2; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
 state="$build_dir/wine"
 env_file="$state/session.env"
 
+# The build's own architecture when none is given (its configure step
+# writes it).
+if [ -z "$arch" ]; then
+  arch=win64
+  [ -f "$build_dir/wine-architecture" ] && arch=$(tr -d '[:space:]' <"$build_dir/wine-architecture")
+fi
+case "$arch" in win32 | win64) ;; *) usage ;; esac
+
 wine_environment() {
   export WINEPREFIX="$state/prefix"
-  export WINEARCH=win64
-  export WINELOADER=/usr/lib/wine/wine64
+  export WINEARCH=$arch
+  if [ "$arch" = win32 ]; then
+    export WINELOADER=/usr/lib/wine/wine
+  else
+    export WINELOADER=/usr/lib/wine/wine64
+  fi
+  # The 64-bit server serves 32-bit programs as well.
   export WINESERVER=/usr/lib/wine/wineserver64
   export WINEDEBUG=-all
   # winedbg disabled: a crashing program then ends at once (exit code 5)
@@ -49,6 +79,10 @@ start_xvfb() {
 }
 
 prepare_prefix() {
+  if [ -f "$WINEPREFIX/system.reg" ] && ! grep -qx "#arch=$arch" "$WINEPREFIX/system.reg"; then
+    echo "wine-session: $WINEPREFIX was made for another architecture than $arch; making it anew" >&2
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
     # Waits for the new prefix's background services to settle. Once, on a
@@ -71,7 +105,7 @@ start() {
   if [ -f "$env_file" ]; then stop; fi
   mkdir -p "$state"
   wine_environment
-  if [ "$use_display" = "--use-display" ] && [ -n "${DISPLAY:-}" ]; then
+  if [ -n "$use_display" ] && [ -n "${DISPLAY:-}" ]; then
     rm -f "$state/xvfb.pid"
   else
     start_xvfb
