@@ -20,6 +20,7 @@
 #include "crashreport/log/log_file.h"
 #include "platform/shell_link.h"
 #include "platform/windows/com_ptr.h"
+#include "tests/e2e/installer_under_test.h"
 #include "tests/e2e/switchboard_client.h"
 #include "tests/installer/test_registry.h"
 #include "tests/support/scratch_folder.h"
@@ -30,9 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kTitle[] = "Quorvane - Installation";
-constexpr char kInformation[] = "Quorvane  Information!";
-constexpr char kAttention[] = "Quorvane  Attention!";
 constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Wine's shell rewrites "Shell Folders" from "User Shell Folders" when a
 // program loads it: both must name the test's folders.
@@ -90,7 +88,7 @@ class Installation : public ::testing::Test {
     ::CreateDirectoryA(programs_.c_str(), nullptr);
   }
   void TearDown() override {
-    if (program_ && !program_->WaitForExit(0ms)) program_.reset();
+    installer_.reset();
     servers_.Restore();
     for (const char* copy : kSystemCopies) ::DeleteFileA(copy);
   }
@@ -117,86 +115,29 @@ class Installation : public ::testing::Test {
   // the folder list: a single click gives the working directory + "\Helvin",
   // a double click on a sub-folder opens it. Stops on page 2.
   void ReachProcedures(const std::string& open_folder = "") {
-    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\install.exe", "", root_.Path());
-    window_ = WaitForTopWindow(program_->ProcessId(), kTitle);
-    ASSERT_NE(window_, nullptr) << "the wizard did not show";
-    Click(ShowingButton("Suivant"));
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (list = FindShownListBox()) != nullptr; }));
-    auto height = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
-    std::string expected = root_.Path() + "\\Helvin";
-    if (open_folder.empty()) {
-      ClickAt(list, 40, height + height / 2);
-    } else {
-      auto item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                 reinterpret_cast<LPARAM>(open_folder.c_str()));
-      ASSERT_NE(item, LB_ERR) << open_folder;
-      auto top = ::SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-      ClickAt(list, 40, static_cast<int>(item - top) * height + height / 2, true);
-      expected = root_.Path() + "\\" + open_folder + "\\Helvin";
-    }
-    ASSERT_TRUE(WaitUntil([&] { return Location() == expected; })) << Location();
-    Click(ShowingButton("Suivant"));
-    ASSERT_TRUE(WaitUntil([&] { return ShowingButton("Procéder") != nullptr; }));
+    installer_ = std::make_unique<InstallerUnderTest>(ProgramFolder() + "\\install.exe", root_.Path());
+    program_ = &installer_->program();
+    window_ = installer_->window();
+    const std::string expected =
+        root_.Path() + (open_folder.empty() ? "" : "\\" + open_folder) + "\\Helvin";
+    installer_->ReachProcedures(open_folder, expected);
   }
   void StartAndProceed() {
     ReachProcedures();
     Click(ShowingButton("Procéder"));
   }
-  HWND FindShownListBox() {
-    for (HWND list : FindControls(window_, "ListBox"))
-      if (IsShown(list) && ::SendMessageA(list, LB_GETCOUNT, 0, 0) != 4) return list;
-    return nullptr;
-  }
-  std::string Location() { return WindowText(ControlAfter(FindControl(window_, "Static", "Installer dans :"))); }
-  HWND ShowingButton(const std::string& text) {
-    for (HWND button : FindControls(window_, "Button"))
-      if (IsShown(button) && WindowText(button) == text) return button;
-    return nullptr;
-  }
-
-  // The message window once it shows, and its text without the blank line
-  // the routine puts first.
+  HWND ShowingButton(const std::string& text) { return installer_->ShowingButton(text); }
   HWND WaitForMessage(const std::string& title, std::chrono::milliseconds limit = 60s) {
-    HWND window = nullptr;
-    WaitUntil([&] { return (window = FindTopWindow(program_->ProcessId(), title)) != nullptr; }, limit);
-    return window;
+    return installer_->WaitForMessage(title, limit);
   }
-  static std::string MessageText(HWND message) {
-    std::string text = WindowText(FindControls(message, "Edit").at(0));
-    return text.rfind("\r\n", 0) == 0 ? text.substr(2) : text;
-  }
-  void Dismiss(HWND message) { ::PostMessageA(message, WM_CLOSE, 0, 0); }
-  bool EndsWithZero() {
-    auto code = program_->WaitForExit(30s);
-    return code && *code == 0;
-  }
-  // That a program does not end can only be seen within a bound: a program
-  // that is going to end does so at once once its message is closed.
-  bool StillRunning() { return !program_->WaitForExit(1500ms).has_value(); }
-
-  std::string Memo4() {
-    for (HWND edit : FindControls(window_, "Edit"))
-      if (IsShown(edit) && (::GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE)) return WindowText(edit);
-    return "";
-  }
-  // p1 and p2 show their percentage as their text, in window order.
-  std::vector<std::string> Gauges() {
-    std::vector<std::string> texts;
-    for (HWND control : FindControls(window_, "HvWindow")) {
-      std::string text = WindowText(control);
-      if (!text.empty() && text.back() == '%') texts.push_back(text);
-    }
-    return texts;
-  }
-  // dh: the label after p2 in the group "Transfer".
-  std::string DateLabel() {
-    HWND label = ::GetWindow(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD), GW_HWNDLAST);
-    return WindowText(label);
-  }
-  std::string Label8() {
-    return WindowText(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD));
-  }
+  static std::string MessageText(HWND message) { return InstallerUnderTest::MessageText(message); }
+  static void Dismiss(HWND message) { InstallerUnderTest::Dismiss(message); }
+  bool EndsWithZero() { return installer_->EndsWithZero(); }
+  bool StillRunning() { return installer_->StillRunning(); }
+  std::string Memo4() { return installer_->Memo4(); }
+  std::vector<std::string> Gauges() { return installer_->Gauges(); }
+  std::string DateLabel() { return installer_->DateLabel(); }
+  std::string Label8() { return installer_->Label8(); }
 
   void ExpectInstalledFiles() {
     EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
@@ -257,7 +198,8 @@ class Installation : public ::testing::Test {
   ScopedRegistryValue user_desktop_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Desktop", desktop_};
   ScopedRegistryValue user_programs_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Programs", programs_};
   ScopedRegistryValue no_proxy_{HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0}};
-  std::unique_ptr<ProgramUnderTest> program_;
+  std::unique_ptr<InstallerUnderTest> installer_;
+  ProgramUnderTest* program_ = nullptr;
   HWND window_ = nullptr;
 };
 
@@ -444,20 +386,6 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
   ExpectInstalledFiles();
 }
 
-// The rows of the call-stack table of a stored report that name a routine
-// of the installer's own code: "unit|routine".
-std::vector<std::string> InstallerRoutines(const std::string& report) {
-  std::vector<std::string> routines;
-  std::istringstream lines(report.substr(report.find("Call Stack Information:")));
-  for (std::string line; std::getline(lines, line) && line.rfind("Modules Information", 0) != 0;) {
-    std::vector<std::string> cells;
-    std::istringstream parts(line);
-    for (std::string cell; std::getline(parts, cell, '|');) cells.push_back(Trim(cell));
-    if (cells.size() >= 7 && cells[2] == "install.exe") routines.push_back(cells[3] + "|" + cells[5]);
-  }
-  return routines;
-}
-
 TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) {
   const std::string log_file = ProgramFolder() + "\\install.clf";
   ::DeleteFileA(log_file.c_str());
@@ -467,10 +395,8 @@ TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) 
   ASSERT_TRUE(::RemoveDirectoryA(parent.c_str()));
   Click(ShowingButton("Procéder"));
   // The crash reporter's error dialog replaces the framework's error box.
-  HWND report = WaitForMessage("Error.", 20s);
+  HWND report = WaitForMessage(kReportCaption, 20s);
   ASSERT_NE(report, nullptr) << Memo4();
-  constexpr int kDialogMessage = 101;
-  constexpr int kDialogOk = 2;
   const std::string shown = WindowText(::GetDlgItem(report, kDialogMessage));
   EXPECT_NE(shown, "") << "the compact dialog shows the message";
   EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
@@ -492,7 +418,7 @@ TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) 
   EXPECT_EQ(log.ReadItem(0, "2.3"), "install.exe");
   // The run's steps and the button's handler are the compiler's to inline:
   // the routines that keep frames of their own are named.
-  const std::vector<std::string> routines = InstallerRoutines(stored);
+  const std::vector<std::string> routines = ModuleRoutines(stored, "install.exe");
   ASSERT_FALSE(routines.empty()) << stored;
   EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << "where it was thrown";
   for (const char* routine : {"installation_run.cpp|RunInstallation", "control.cpp|WindowProcedure",
