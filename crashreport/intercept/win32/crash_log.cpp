@@ -173,7 +173,7 @@ void TCrashLog::LogInit() {
   } else {
     dialog_ = std::make_unique<ConsoleReportOutput>();
   }
-  system_ = std::make_unique<Win32ReportSystem>(threads_, thread_system_, modules_);
+  system_ = std::make_unique<Win32ReportSystem>(threads_, thread_system_, modules_, *program->Options);
   delivery_ = std::make_unique<DeliveryOutput>(*system_, events_, [this](const std::function<void()>& body) {
     ReportLock::Hold hold(lock_);
     body();
@@ -236,8 +236,9 @@ void TCrashLog::PatchApplicationRoutines(const TCrashModuleInfo& program) {
       *hook->Original = patched_routines_->Hook(program.Handle + kHookOffsetBase + entry.RoutineOffset,
                                                 hook->Replacement, name);
     } catch (const std::exception& error) {
-      // Not hooked: the framework's own handling stays for that routine.
-      InternalError(StepSectionText("CrashLog.Init", 0) + " " + name, error.what());
+      // Not hooked: the framework's own handling stays for that routine, and
+      // its failures are not reported. Support must be able to see why.
+      system_->DebugOutput(InternalWarningText(TCrashLogErrorCode::ceNone, entry.RoutineOffset, error.what()));
     }
   }
 }

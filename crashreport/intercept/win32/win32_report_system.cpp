@@ -4,6 +4,7 @@
 
 #include "base/path_text.h"
 #include "crashreport/intercept/win32/main_window.h"
+#include "crashreport/log/internal_journal.h"
 #include "crashreport/log/log_file_name.h"
 #include "crashreport/options/module_options.h"
 #include "crashreport/win32/clipboard.h"
@@ -38,11 +39,14 @@ bool Paused(const TCrashThreadEntry& thread, std::uint8_t flags) {
 }  // namespace
 
 Win32ReportSystem::Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system,
-                                     TCrashModulesList& modules)
+                                     TCrashModulesList& modules, const TCrashModuleOptions& program_options)
     : threads_(threads),
       thread_system_(thread_system),
       modules_(modules),
-      computer_name_(ReadSystemFacts().ComputerName) {}
+      journal_options_(program_options.ModuleFileName(), false),
+      computer_name_(ReadSystemFacts().ComputerName) {
+  journal_options_.Assign(&program_options);
+}
 
 DateTime Win32ReportSystem::Now() {
   SYSTEMTIME time{};
@@ -155,6 +159,11 @@ void Win32ReportSystem::PutOnClipboard(const std::string& text) {
 
 void Win32ReportSystem::DebugOutput(const std::string& text) {
   OutputDebugStringA(text.c_str());
+  try {
+    AppendToJournal(JournalFileName(LogFileName(journal_options_, false)), Now(), text);
+  } catch (...) {
+    // No place for the journal: the debugger output has the text.
+  }
 }
 
 void Win32ReportSystem::EndAfterError(std::uint8_t action, const std::string& startup_directory) {

@@ -1,18 +1,23 @@
 #pragma once
 // The report procedure's view of Windows: threads, stacks, modules, facts,
-// message boxes, the clipboard, the debugger output and the process's end.
+// message boxes, the clipboard, the module's internal messages (debugger
+// output and the journal beside the program's log) and the process's end.
 #include <windows.h>
 
 #include <vector>
 
 #include "crashreport/intercept/report_system.h"
+#include "crashreport/options/module_options.h"
 #include "crashreport/win32/thread_system.h"
 
 namespace hv {
 
 class Win32ReportSystem : public ReportSystem {
  public:
-  Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system, TCrashModulesList& modules);
+  // The journal lies beside the log that `program_options` (the program's
+  // own, as they are now) name.
+  Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system, TCrashModulesList& modules,
+                    const TCrashModuleOptions& program_options);
 
   DateTime Now() override;
   std::unique_ptr<TCrashThreadsSnapshot> SnapshotThreads() override;
@@ -37,6 +42,7 @@ class Win32ReportSystem : public ReportSystem {
   TCrashThreadsList& threads_;
   Win32ThreadSystem& thread_system_;
   TCrashModulesList& modules_;
+  TCrashModuleOptions journal_options_;
   std::string computer_name_;
   std::vector<HANDLE> paused_;  // owned duplicates, resumed and closed together
 };
