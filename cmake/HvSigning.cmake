@@ -76,6 +76,9 @@ function(hv_sign_program target)
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${hv_signing_certificate} ${hv_signing_key})
   add_custom_command(TARGET ${target} POST_BUILD
+    # osslsigncode writes no file that exists (one left by an interrupted
+    # build, say).
+    COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:${target}>.signed
     COMMAND ${HV_OSSLSIGNCODE} sign ${options} -in $<TARGET_FILE:${target}> -out $<TARGET_FILE:${target}>.signed
     COMMAND ${CMAKE_COMMAND} -E rename $<TARGET_FILE:${target}>.signed $<TARGET_FILE:${target}>
     COMMENT "Signing ${target}"
@@ -89,7 +92,11 @@ function(hv_nested_signature target output)
   if(NOT HV_SIGNS_PROGRAMS)
     return()
   endif()
+  get_filename_component(folder ${output} DIRECTORY)
   add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    # osslsigncode writes no file that exists.
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${output}
     COMMAND ${HV_OSSLSIGNCODE} sign -certs ${hv_signing_certificate} -key ${hv_signing_key} -h sha1 -n "Quorvane"
       -nest -in $<TARGET_FILE:${target}> -out ${output}
     DEPENDS ${target}

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "base/ansi_string.h"
+#include "crashreport/callstack/build_time_data.h"
 #include "crashreport/log/log_file.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
@@ -23,6 +25,8 @@ constexpr char kSubjectTitle[] = "Crash subject";
 constexpr char kReportCaption[] = "Error.";
 constexpr char kMessage[] = "Fichier de configuration absent.";
 constexpr UINT kGoOn = WM_APP + 1;
+// The build signs its programs (the test presets do, with a test certificate).
+constexpr bool kProgramsSigned = HV_PROGRAMS_SIGNED;
 
 // Line numbers of the "MARK:" comments of the subject's source.
 int MarkedLine(const std::string& mark) {
@@ -165,6 +169,29 @@ TEST_F(CrashFlow, EscapingAWindowHandlerIsReportedOnceAndTheProgramGoesOn) {
   EXPECT_NE(reports[0].find("| Exception Thread: ID="), std::string::npos);
   EXPECT_NE(reports[0].find("kernel32.dll"), std::string::npos) << "the modules section";
 }
+
+// Signing puts the certificate table after the build-time data: the module
+// finds the data through the program's headers, whether the signature
+// holds one signer or a second one nested in the first.
+class SignedSubject : public CrashFlow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SignedSubject, ReportsWithTheRoutinesNames) {
+  ASSERT_TRUE(kProgramsSigned) << "the test presets sign their programs; this build does not";
+  ASSERT_TRUE(::CopyFileA((ProgramFolder() + "\\" + GetParam()).c_str(), Subject().c_str(), FALSE));
+  std::ifstream file(Subject(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_LT(EndOfModuleData(std::string_view(bytes).substr(0, kImageHeadersBytes), bytes.size()), bytes.size())
+      << "the subject carries a signature";
+  Start("window");
+  ExpectReportBox();
+  GoOn();
+  ASSERT_EQ(ExitCode(), 0u) << program_->Output();
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(NamesRoutine(reports[0], "ThrowConfigurationMissing", "throws")) << reports[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashFlow, SignedSubject, ::testing::Values("crash_subject.exe", "crash_subject_nested.exe"));
 
 TEST_F(CrashFlow, FailureWhileTheReportShowsIsNotReportedAgain) {
   Start("nested");

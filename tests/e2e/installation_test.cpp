@@ -42,6 +42,8 @@ constexpr char kSuccess[] = "Installation client effectué avec succès! ";
 const std::string kServerPort = std::to_string(HV_SERVER_PORT);
 // The build carries the test key and its sample distribution is signed.
 constexpr bool kDownloadsChecked = HV_DOWNLOADS_CHECKED;
+// The build signs its programs (the test presets do, with a test certificate).
+constexpr bool kProgramsSigned = HV_PROGRAMS_SIGNED;
 
 // The primary server's URL of a path, as the installer names it.
 std::string PrimaryUrl(const std::string& path) {
@@ -115,7 +117,7 @@ class Installation : public ::testing::Test {
   // the folder list: a single click gives the working directory + "\Helvin",
   // a double click on a sub-folder opens it. Stops on page 2.
   void ReachProcedures(const std::string& open_folder = "") {
-    installer_ = std::make_unique<InstallerUnderTest>(ProgramFolder() + "\\install.exe", root_.Path());
+    installer_ = std::make_unique<InstallerUnderTest>(program_folder_ + "\\install.exe", root_.Path());
     program_ = &installer_->program();
     window_ = installer_->window();
     const std::string expected =
@@ -198,6 +200,8 @@ class Installation : public ::testing::Test {
   ScopedRegistryValue user_desktop_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Desktop", desktop_};
   ScopedRegistryValue user_programs_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Programs", programs_};
   ScopedRegistryValue no_proxy_{HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0}};
+  // install.exe is started from here.
+  std::string program_folder_ = ProgramFolder();
   std::unique_ptr<InstallerUnderTest> installer_;
   ProgramUnderTest* program_ = nullptr;
   HWND window_ = nullptr;
@@ -386,8 +390,17 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
   ExpectInstalledFiles();
 }
 
-TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) {
-  const std::string log_file = ProgramFolder() + "\\install.clf";
+// The program as built (signed once, in the test builds) and a copy that
+// carries a second signature nested in the first: the crash reporter finds
+// its build-time data in both.
+class FolderWhoseParentIsGone : public Installation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
+  program_folder_ = ProgramFolder() + GetParam();
+  if (!std::string(GetParam()).empty()) {
+    ASSERT_TRUE(kProgramsSigned) << "the test presets sign their programs; this build does not";
+  }
+  const std::string log_file = program_folder_ + "\\install.clf";
   ::DeleteFileA(log_file.c_str());
   const std::string parent = root_.Path() + "\\parti";
   ASSERT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
@@ -426,6 +439,8 @@ TEST_F(Installation, FolderWhoseParentIsGoneIsReportedAndTheWizardStaysOnPage3) 
     EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end()) << routine << "\n" << stored;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Installation, FolderWhoseParentIsGone, ::testing::Values("", "\\nested"));
 
 // Downloads that the vendor's signed digest list does not vouch for: nothing
 // is installed from them, the run stops with the failed transfer's message,
