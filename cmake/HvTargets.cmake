@@ -121,17 +121,19 @@ function(hv_executable name)
 endfunction()
 
 # hv_test(name SOURCES ... DEPS ... [WIN32_ONLY] [NATIVE_ONLY] [NO_SANITIZE]
-#         [WHOLE] [GUI] [EXCLUSIVE] [TIMEOUT s] [LABELS ...] [ARGS ...]
-#         [ENVIRONMENT NAME=VALUE ...])
+#         [WHOLE] [GUI] [EXCLUSIVE] [PER_ARCHITECTURE] [TIMEOUT s] [LABELS ...]
+#         [ARGS ...] [ENVIRONMENT NAME=VALUE ...])
 # A GoogleTest program. Each test case becomes one ctest test, unless WHOLE
 # registers the program as one test (for suites that share an expensive
 # fixture such as a server). EXCLUSIVE tests change state that the Wine
 # session shares between programs (its registry, its X display: focus and the
 # foreground window are global); GUI tests are EXCLUSIVE too. Two EXCLUSIVE
-# tests never run at the same time. Tests are discovered when ctest runs, so Wine is
-# never started by the build.
+# tests never run at the same time. PER_ARCHITECTURE tests (label
+# "architecture") exercise code that differs between the i686 and x86_64
+# builds: the x86_64 build runs those beside the i686 build's whole set.
+# Tests are discovered when ctest runs, so Wine is never started by the build.
 function(hv_test name)
-  set(hv_flags "WIN32_ONLY;NATIVE_ONLY;NO_SANITIZE;WHOLE;GUI;EXCLUSIVE")
+  set(hv_flags "WIN32_ONLY;NATIVE_ONLY;NO_SANITIZE;WHOLE;GUI;EXCLUSIVE;PER_ARCHITECTURE")
   set(hv_values "TIMEOUT")
   hv_parse_target_args(${ARGN})
   if(NOT HV_RUNS_TESTS)
@@ -164,6 +166,9 @@ function(hv_test name)
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
+  endif()
+  if(ARG_PER_ARCHITECTURE)
+    list(APPEND labels architecture)
   endif()
   if(labels)
     list(APPEND properties LABELS "${labels}")
