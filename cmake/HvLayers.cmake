@@ -21,6 +21,24 @@ set(HV_MAY_USE_crashreport base platform)
 set(HV_MAY_USE_installer base platform ui transfer/http transfer/zip crashreport)
 set(HV_MAY_USE_tools base platform transfer/http transfer/zip crashreport installer)
 
+# Inside the crash reporter, folder by folder, in the order a failure's
+# report is made (crashreport/README.md): what each may use besides itself,
+# base/ and platform/. A file outside a win32/ or posix/ folder includes no
+# system half of the crash reporter.
+set(HV_CRASH_FOLDERS machine options callstack report log hook delivery flow dialog module hang intercept)
+set(HV_CRASH_MAY_USE_machine "")
+set(HV_CRASH_MAY_USE_options machine)
+set(HV_CRASH_MAY_USE_callstack machine options)
+set(HV_CRASH_MAY_USE_report machine options callstack)
+set(HV_CRASH_MAY_USE_log machine options report)
+set(HV_CRASH_MAY_USE_hook machine callstack)
+set(HV_CRASH_MAY_USE_delivery machine options report log)
+set(HV_CRASH_MAY_USE_flow machine options callstack report log delivery)
+set(HV_CRASH_MAY_USE_dialog machine options callstack report log delivery flow)
+set(HV_CRASH_MAY_USE_module machine options callstack report log hook delivery flow)
+set(HV_CRASH_MAY_USE_hang machine options callstack report flow module)
+set(HV_CRASH_MAY_USE_intercept machine options callstack report log hook delivery flow module hang)
+
 # The layer a path below the project's root belongs to: "transfer/http" for
 # the two transfer subsystems, else the first folder ("tests", "fuzz", ...).
 function(hv_layer_of out relative_path)
@@ -49,6 +67,26 @@ function(hv_include_violation out layer header)
   endif()
 endfunction()
 
+# Violations of the crash reporter's own table by one include line of a file
+# at `source` (path below the root).
+function(hv_crash_include_violation out source header)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT source MATCHES "^crashreport/([^/]+)/" OR NOT header MATCHES "^crashreport/([^/]+)/")
+    return()
+  endif()
+  string(REGEX REPLACE "^crashreport/([^/]+)/.*" "\\1" folder "${source}")
+  string(REGEX REPLACE "^crashreport/([^/]+)/.*" "\\1" used "${header}")
+  if(NOT folder IN_LIST HV_CRASH_FOLDERS)
+    set(${out} "${header} (crashreport/${folder}/ is not in the crash reporter's folder table)" PARENT_SCOPE)
+  elseif(NOT used IN_LIST HV_CRASH_FOLDERS)
+    set(${out} "${header} (crashreport/${used}/ is not in the crash reporter's folder table)" PARENT_SCOPE)
+  elseif(NOT used STREQUAL folder AND NOT used IN_LIST HV_CRASH_MAY_USE_${folder})
+    set(${out} "${header} (crashreport/${used}/ is not among crashreport/${folder}/'s dependencies)" PARENT_SCOPE)
+  elseif(header MATCHES "/(win32|posix)/" AND NOT source MATCHES "/(win32|posix)/")
+    set(${out} "${header} (a system half, from a portable file)" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Reads every source of the product's folders and fails on an include that
 # the table does not allow.
 function(hv_layer_check_includes root)
@@ -59,9 +97,12 @@ function(hv_layer_check_includes root)
       file(STRINGS ${source} lines REGEX "^#include \"")
       foreach(line IN LISTS lines)
         string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
+        file(RELATIVE_PATH shown ${root} ${source})
         hv_include_violation(violation ${layer} "${header}")
+        if(NOT violation)
+          hv_crash_include_violation(violation "${shown}" "${header}")
+        endif()
         if(violation)
-          file(RELATIVE_PATH shown ${root} ${source})
           list(APPEND violations "  ${shown} includes ${violation}")
         endif()
       endforeach()

@@ -5,7 +5,7 @@
 
 #include "crashreport/dialog/win32/error_dialog_output.h"
 #include "crashreport/dialog/win32/send_progress_window.h"
-#include "crashreport/intercept/win32/crash_log.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "installer/installer_formats.h"
 #include "installer/messagebox.h"
 #include "installer/unit1.h"

@@ -22,9 +22,9 @@
 
 #include "crashreport/callstack/name_cipher.h"
 #include "crashreport/options/password_event.h"
-#include "crashreport/win32/module_source.h"
-#include "crashreport/win32/report_call_stack.h"
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/callstack/win32/module_source.h"
+#include "crashreport/callstack/win32/report_call_stack.h"
+#include "crashreport/callstack/win32/thread_system.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "crashreport/callstack/call_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "crashreport/callstack/debug_info.h"
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

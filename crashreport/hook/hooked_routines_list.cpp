@@ -6,6 +6,7 @@
 #include "crashreport/hook/hook_errors.h"
 #include "crashreport/hook/trampoline.h"
 #include "crashreport/hook/x86_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crashreport/hook/code_memory.h"
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crashreport/hook/x86_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

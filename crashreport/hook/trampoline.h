@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

@@ -1,4 +1,5 @@
 #include "crashreport/hook/x86_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

@@ -67,8 +67,5 @@ namespace hv {
 
 // The reports a log file's text holds (each ending with three line breaks).
 std::vector<std::string> ParseLogText(std::string_view text);
-// Item lookup and comparison inside one stored report.
-std::string ReportItem(const std::string& report, const std::string& key);
-bool ReportItemEquals(const std::string& report, const std::string& key, const std::string& value);
 
 }  // namespace hv

@@ -9,7 +9,7 @@
 
 #include "base/ansi_string.h"
 #include "crashreport/options/crash_texts.h"
-#include "crashreport/log/log_file.h"
+#include "crashreport/report/report_layout.h"
 
 namespace hv {
 namespace {

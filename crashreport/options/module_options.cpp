@@ -3,27 +3,6 @@
 #include "crashreport/options/options_storage.h"
 #include "crashreport/options/this_module.h"
 
-namespace hv {
-
-const char* const kDefaultWebPageTemplate =
-    "<html>\r\n"
-    "  <head>\r\n"
-    "  </head>\r\n"
-    "  <body TopMargin=10 LeftMargin=10>\r\n"
-    "    <table width=\"100%\" border=\"0\">\r\n"
-    "      <tr>\r\n"
-    "        <td nowrap>\r\n"
-    "          <font face=\"Lucida Console, Courier\" size=\"2\">\r\n"
-    "            <%HTML_TAG%>\r\n"
-    "          </font>\r\n"
-    "        </td>\r\n"
-    "      </tr>\r\n"
-    "    </table>\r\n"
-    "  </body>\r\n"
-    "</html>";
-
-}  // namespace hv
-
 TCrashModuleOptions::TCrashModuleOptions(std::string module_file_name, bool publish)
     : publish_(publish), module_file_name_(std::move(module_file_name)) {}
 

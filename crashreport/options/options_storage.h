@@ -6,8 +6,12 @@
 // form lacks at their defaults, so every form ever written stays readable.
 #include <string>
 
+#include "base/exception.h"
 #include "base/stream.h"
-#include "crashreport/options/module_options.h"
+#include "crashreport/options/option_values.h"
+
+// A stored option set that cannot be read back.
+HV_DECLARE_EXCEPTION(ECrashOptionsFormat, hv::Exception);
 
 namespace hv {
 

@@ -2,6 +2,8 @@
 #include "crashreport/report/call_stack_groups.h"
 #include "crashreport/report/report_table.h"
 #include "crashreport/report/report_text.h"
+#include "crashreport/machine/hex_text.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

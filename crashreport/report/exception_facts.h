@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "crashreport/report/report_values.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

@@ -5,6 +5,7 @@
 #include "base/path_text.h"
 #include "crashreport/report/report_layout.h"
 #include "crashreport/report/report_text.h"
+#include "crashreport/report/report_values.h"
 
 namespace hv {
 namespace {

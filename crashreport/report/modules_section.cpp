@@ -1,6 +1,7 @@
 #include "base/path_text.h"
 #include "crashreport/report/report_table.h"
 #include "crashreport/report/report_text.h"
+#include "crashreport/report/report_values.h"
 
 namespace hv {
 

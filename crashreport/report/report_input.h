@@ -10,6 +10,7 @@
 #include "crashreport/options/module_options.h"
 #include "crashreport/callstack/modules_list.h"
 #include "crashreport/report/system_facts.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 

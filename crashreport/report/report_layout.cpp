@@ -17,6 +17,17 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+// Where the value of an item starts: after the ": " of its line.
+std::size_t ItemValueStart(const std::string& report, const std::string& key) {
+  const std::string marker = "\r\n  " + key + " ";
+  const auto at = report.find(marker);
+  if (at == std::string::npos) return std::string::npos;
+  const auto line_end = report.find("\r\n", at + 2);
+  const auto colon = report.find(": ", at + marker.size());
+  if (colon == std::string::npos || colon > line_end) return std::string::npos;
+  return colon + 2;
+}
+
 }  // namespace
 
 std::vector<std::string> ValueLines(const std::string& value) {
@@ -81,6 +92,39 @@ std::string TLogItem::Text() const {
     for (const auto& line : lines) text += line + kLineBreak;
   }
   return text;
+}
+
+std::string ReportItem(const std::string& report, const std::string& key) {
+  auto at = ItemValueStart(report, key);
+  if (at == std::string::npos) return {};
+  auto line_end = report.find("\r\n", at);
+  std::string value = Trim(report.substr(at, line_end - at));
+  while (line_end != std::string::npos) {
+    const auto start = line_end + 2;
+    line_end = report.find("\r\n", start);
+    const std::string line =
+        report.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
+    if (Trim(line).empty() || line.find(": ") != std::string::npos) break;
+    value += "\r\n" + Trim(line);
+  }
+  return value;
+}
+
+bool ReportItemEquals(const std::string& report, const std::string& key, const std::string& value) {
+  const auto at = ItemValueStart(report, key);
+  if (at == std::string::npos) return false;
+  std::string expected = value;
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    // The line break before the ": " starts the line (the value itself may
+    // be empty, with the line's own break right at its start).
+    const auto line_start = report.rfind("\r\n", at - 2) + 2;
+    const std::string indent(at - line_start, ' ');
+    const auto lines = ValueLines(value);
+    expected = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) expected += "\r\n" + indent + lines[i];
+  }
+  return report.compare(at, expected.size(), expected) == 0 &&
+         report.compare(at + expected.size(), 2, "\r\n") == 0;
 }
 
 }  // namespace hv

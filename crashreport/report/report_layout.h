@@ -35,4 +35,12 @@ class TLogItem {
 // them: every ": " turned into ":_" and empty or blank lines into ".".
 std::vector<std::string> ValueLines(const std::string& value);
 
+// Item lookup in a report text, as the log reads its stored reports: "1.3"
+// finds the item of that number; its value runs on over the continuation
+// lines, each trimmed, joined with CR LF. Empty when the item is absent.
+std::string ReportItem(const std::string& report, const std::string& key);
+// Whether the item's value is `value` as the layout writes it (continuation
+// lines indented to the value's column).
+bool ReportItemEquals(const std::string& report, const std::string& key, const std::string& value);
+
 }  // namespace hv

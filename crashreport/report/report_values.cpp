@@ -41,12 +41,6 @@ std::string Plural(std::uint64_t count, const char* unit) {
 
 }  // namespace
 
-std::string HexText(std::uint64_t value, int digits) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
-
 DateTime AddMinutes(const DateTime& value, std::int64_t minutes) {
   std::int64_t total = DaysFromCivil(value.year, value.month, value.day) * 1440 + value.hour * 60 +
                        value.minute + minutes;

@@ -8,21 +8,11 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/machine/hex_text.h"
 #include "crashreport/report/system_facts.h"
 
 namespace hv {
-
-// Addresses and registers are written at the width of the process that
-// reports: 8 hex digits for 32-bit code, 16 for 64-bit code.
-enum class CpuArchitecture { kX86, kX64 };
-inline constexpr CpuArchitecture kNativeArchitecture =
-    sizeof(void*) == 8 ? CpuArchitecture::kX64 : CpuArchitecture::kX86;
-inline constexpr int AddressDigits(CpuArchitecture architecture) {
-  return architecture == CpuArchitecture::kX64 ? 16 : 8;
-}
-
-// Upper-case hex, zero-padded to at least digits.
-std::string HexText(std::uint64_t value, int digits);
 
 // "Sat, 12 Dec 2026 22:11:41 +0100": English names, the zone in whole hours.
 std::string ReportDate(const DateTime& local, int utc_offset_minutes);

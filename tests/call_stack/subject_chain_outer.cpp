@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "tests/call_stack/subject_chain.h"
 #include "tests/call_stack/subject_threads.h"
 

@@ -16,9 +16,9 @@
 #include "base/path_text.h"
 #include "crashreport/options/password_event.h"
 #include "crashreport/report/report_text.h"
-#include "crashreport/win32/module_source.h"
-#include "crashreport/win32/report_call_stack.h"
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/callstack/win32/module_source.h"
+#include "crashreport/callstack/win32/report_call_stack.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "tests/call_stack/subject_chain.h"
 #include "tests/call_stack/subject_threads.h"
 

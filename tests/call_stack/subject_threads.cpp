@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "tests/call_stack/subject_chain.h"
 
 namespace hv::call_stack_subject {

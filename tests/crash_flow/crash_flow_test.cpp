@@ -13,6 +13,7 @@
 #include "base/ansi_string.h"
 #include "crashreport/callstack/build_time_data.h"
 #include "crashreport/log/log_file.h"
+#include "crashreport/report/report_layout.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 

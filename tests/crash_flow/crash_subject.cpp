@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "crashreport/dialog/win32/send_progress_window.h"
-#include "crashreport/intercept/win32/crash_log.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "crashreport/log/log_file.h"
 #include "ui/application.h"
 #include "ui/form.h"

@@ -1,4 +1,5 @@
 #include "crashreport/callstack/call_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 #include <gtest/gtest.h>
 

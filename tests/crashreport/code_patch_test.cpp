@@ -12,6 +12,7 @@
 #include "crashreport/hook/hooked_routines_list.h"
 #include "crashreport/hook/trampoline.h"
 #include "crashreport/hook/x86_instruction.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -8,11 +8,12 @@
 
 #include "base/exception.h"
 #include "crashreport/hang/hang_counter.h"
-#include "crashreport/intercept/crash_loop.h"
-#include "crashreport/intercept/dispatch_rules.h"
-#include "crashreport/intercept/exception_filter.h"
-#include "crashreport/intercept/internal_errors.h"
-#include "crashreport/intercept/startup_steps.h"
+#include "crashreport/flow/crash_loop.h"
+#include "crashreport/module/dispatch_rules.h"
+#include "crashreport/flow/exception_filter.h"
+#include "crashreport/flow/internal_errors.h"
+#include "crashreport/module/startup_steps.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 HV_DECLARE_EXCEPTION(ETestBase, hv::Exception);
 HV_DECLARE_EXCEPTION(ETestDerived, ETestBase);

@@ -1,4 +1,5 @@
 #include "crashreport/log/log_file.h"
+#include "crashreport/report/report_layout.h"
 
 #include <gtest/gtest.h>
 

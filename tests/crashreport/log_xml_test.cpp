@@ -7,6 +7,7 @@
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

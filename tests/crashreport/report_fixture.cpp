@@ -1,4 +1,5 @@
 #include "tests/crashreport/report_fixture.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "crashreport/report/report_input.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv::testing {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crashreport/report/exception_facts.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -2,7 +2,7 @@
 // recorded ways of sending: what it shows, stores, counts and sends, the
 // filter, the receivers, the crash-loop rule and the after-error action,
 // and its own failures, which never escape.
-#include "crashreport/intercept/report_procedure.h"
+#include "crashreport/flow/report_procedure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "crashreport/intercept/delivery_output.h"
-#include "crashreport/intercept/stage_code.h"
+#include "crashreport/flow/delivery_output.h"
+#include "crashreport/flow/stage_code.h"
 #include "crashreport/log/log_file.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "crashreport/log/log_file.h"
+#include "crashreport/report/report_layout.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

@@ -10,9 +10,10 @@
 #include "base/stream_errors.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/report/report_text.h"
-#include "crashreport/win32/thread_context.h"
+#include "crashreport/report/win32/thread_context.h"
 #include "platform/local_time.h"
 #include "tests/support/scratch_folder.h"
+#include "crashreport/report/report_values.h"
 
 namespace hv {
 namespace {

@@ -5,7 +5,7 @@
 #include "crashreport/delivery/system_platform_base.h"
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
-#include "crashreport/win32/clipboard.h"
+#include "crashreport/delivery/win32/clipboard.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {

@@ -3,7 +3,7 @@
 // the dialog plugs this in place of the plain message box.
 #include <string>
 
-#include "crashreport/intercept/report_plugs.h"
+#include "crashreport/flow/report_plugs.h"
 
 namespace hv {
 

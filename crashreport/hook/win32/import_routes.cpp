@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crashreport/win32/process_memory.h"
+#include "crashreport/callstack/win32/process_memory.h"
 
 namespace hv {
 namespace {

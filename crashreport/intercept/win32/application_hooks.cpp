@@ -6,7 +6,7 @@
 #include <cstring>
 #include <exception>
 
-#include "crashreport/intercept/report_request.h"
+#include "crashreport/flow/report_request.h"
 #include "crashreport/intercept/win32/exception_manager.h"
 
 namespace hv {

@@ -1,21 +1,27 @@
 // What every program that carries the crash reporter links whole: the
-// module's start before any other static initialisation of the program and
-// its shutdown after the last, the exported ExceptionManager, and the note
-// taken at every C++ throw (the program is linked with
-// -Wl,--wrap=__cxa_throw, so every throw of its code and of the C++ runtime
-// comes here first).
+// module's start, with its interception and hang watch, before any other
+// static initialisation of the program and its shutdown after the last, the
+// exported ExceptionManager, and the note taken at every C++ throw (the
+// program is linked with -Wl,--wrap=__cxa_throw, so every throw of its code
+// and of the C++ runtime comes here first).
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
-#include "crashreport/intercept/win32/crash_log.h"
+#include "crashreport/hang/win32/freeze_thread.h"
 #include "crashreport/intercept/win32/exception_manager.h"
+#include "crashreport/intercept/win32/interception.h"
 #include "crashreport/intercept/win32/throw_notes.h"
+#include "crashreport/module/win32/crash_log.h"
 
 namespace {
 
 struct CrashLogLifetime {
-  CrashLogLifetime() { hv::TCrashLog::Start(); }
+  CrashLogLifetime() {
+    hv::TCrashLog::Start({[] { return std::make_unique<hv::TInterception>(); },
+                          [](hv::TCrashLog& log) { return std::make_unique<hv::TFreezeThread>(log); }});
+  }
   ~CrashLogLifetime() { hv::TCrashLog::Stop(); }
   CrashLogLifetime(const CrashLogLifetime&) = delete;
   CrashLogLifetime& operator=(const CrashLogLifetime&) = delete;

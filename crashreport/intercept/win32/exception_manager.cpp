@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "crashreport/intercept/win32/crash_log.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "crashreport/intercept/win32/exception_requests.h"
 
 namespace hv {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "crashreport/intercept/win32/thread_notes.h"
-#include "crashreport/win32/thread_context.h"
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/module/win32/thread_notes.h"
+#include "crashreport/report/win32/thread_context.h"
+#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "crashreport/intercept/report_request.h"
+#include "crashreport/flow/report_request.h"
 
 namespace hv {
 

@@ -1,18 +1,20 @@
 #include "crashreport/intercept/win32/last_chance.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
-#include "crashreport/intercept/reported_exception.h"
-#include "crashreport/intercept/win32/crash_log.h"
+#include "crashreport/flow/reported_exception.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "crashreport/intercept/win32/exception_requests.h"
-#include "crashreport/intercept/win32/thread_notes.h"
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/module/win32/thread_notes.h"
+#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 namespace {
 
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
+std::atomic<TStackOverflowWatch*> stack_overflow_watch{nullptr};
 
 // The codes libgcc raises C++ exceptions with on x86_64 (throw, unwind,
 // forced unwind): 0x20474343 ("GCC" with flags), masked as the C runtime
@@ -34,6 +36,10 @@ std::uintptr_t StackTopOf(DWORD thread_id) {
 
 void SetPreviousUnhandledFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
   previous_filter = filter;
+}
+
+void SetStackOverflowWatch(TStackOverflowWatch* watch) {
+  stack_overflow_watch.store(watch, std::memory_order_release);
 }
 
 void TerminateHandler() {
@@ -65,7 +71,8 @@ LONG CALLBACK VectoredExceptionHandler(EXCEPTION_POINTERS* pointers) {
   // Everything else, C++ throws and the debugger output among them, goes
   // on untouched to the handlers of the program and to the filter.
   if (pointers->ExceptionRecord->ExceptionCode != kStackOverflowCode) return EXCEPTION_CONTINUE_SEARCH;
-  if (TCrashLog* log = TCrashLog::Active()) log->StackOverflowWatch().HandOver(pointers);
+  if (TCrashLog::Active() == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (TStackOverflowWatch* watch = stack_overflow_watch.load(std::memory_order_acquire)) watch->HandOver(pointers);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 

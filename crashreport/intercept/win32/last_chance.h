@@ -21,6 +21,11 @@ LONG CALLBACK VectoredExceptionHandler(EXCEPTION_POINTERS* pointers);
 // C++ exceptions go on to std::terminate).
 void SetPreviousUnhandledFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 
+class TStackOverflowWatch;
+// The watch the vectored handler hands stack overflows to; none before the
+// interception is installed and after it is removed.
+void SetStackOverflowWatch(TStackOverflowWatch* watch);
+
 // A thread that waits for a stack overflow and reports it for the thread
 // that overflowed, which waits meanwhile; then it ends that thread, or the
 // process when it is the main thread.

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "crashreport/callstack/stack_scan.h"
-#include "crashreport/intercept/win32/crash_log.h"
-#include "crashreport/intercept/win32/thread_notes.h"
-#include "crashreport/win32/thread_system.h"
+#include "crashreport/module/win32/crash_log.h"
+#include "crashreport/module/win32/thread_notes.h"
+#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 namespace {

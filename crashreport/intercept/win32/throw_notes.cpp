@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "crashreport/callstack/stack_scan.h"
-#include "crashreport/intercept/win32/crash_log.h"
-#include "crashreport/intercept/win32/thread_notes.h"
-#include "crashreport/win32/thread_context.h"
+#include "crashreport/module/win32/crash_log.h"
+#include "crashreport/module/win32/thread_notes.h"
+#include "crashreport/report/win32/thread_context.h"
 
 namespace hv {
 
