@@ -47,13 +47,19 @@ class DeliveryProgress {
 enum class DeliveryFailure { kEmailMapi, kEmailShell, kEmailSmtp, kWebHttp, kWebHttps, kWebFtp };
 const char* DeliveryFailureCodeName(DeliveryFailure failure);
 
+// The ways a report leaves the workstation. Each is announced before it is
+// tried (a receiver may veto it) and after it is done; a receiver may ask
+// for another try after a failure.
+enum class DeliveryWay { kEmail, kUpload };
+
 class DeliveryEvents {
  public:
   virtual ~DeliveryEvents() = default;
-  // ActionEvent: false when a receiver vetoed.
-  virtual bool Action(int action) = 0;
-  // ActionErrorEvent: true when a receiver asks for another try.
-  virtual bool ActionError(int action) = 0;
+  // False when a receiver vetoed.
+  virtual bool BeforeSending(DeliveryWay way) = 0;
+  // True when a receiver asks for another try.
+  virtual bool RetryAfterFailure(DeliveryWay way) = 0;
+  virtual void AfterSending(DeliveryWay way) = 0;
   virtual void Attachments(std::vector<std::string>& files) = 0;
   virtual void WebFields(std::vector<std::string>& names, std::vector<std::string>& values) = 0;
 };
@@ -80,7 +86,7 @@ struct MailClientMessage {
 };
 
 struct UploadJob {
-  int WebMode = 1;  // 1 HTTP, 2 HTTPS, 3 FTP
+  hv::WebMode WebMode = hv::WebMode::kHttp;
   UploadTarget Target;
   int Port = 0;  // 0: the scheme's default
   std::string User;

@@ -18,18 +18,6 @@
 namespace hv {
 namespace {
 
-constexpr int kMailClient = 1;
-constexpr int kSmtpServer = 2;
-constexpr int kDirectSmtp = 3;
-constexpr int kWebFtp = 3;
-
-// Text indices of the progress window and the result box.
-constexpr int kTextInformation = 0;
-constexpr int kTextSentOk = 94;
-constexpr int kTextSentFailed = 95;
-constexpr int kTextMessage = 76;
-constexpr int kTextResolvingDns = 77;  // then 78 connecting, 79 connected, 80 sending
-
 void WriteTextFile(const std::string& path, const std::string& text) {
   FileStream file(path, FileStream::Mode::kCreate);
   file.WriteBuffer(text.data(), text.size());
@@ -91,7 +79,7 @@ const char* DeliveryFailureCodeName(DeliveryFailure failure) {
 }
 
 bool DeliveryConfigured(const TCrashModuleOptions& options) {
-  return options.MailMode() != 0 || options.WebMode() != 0;
+  return options.MailMode() != MailMode::kNone || options.WebMode() != WebMode::kNone;
 }
 
 bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& report) {
@@ -101,12 +89,12 @@ bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& repor
 }
 
 bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& report) {
-  return report.DialogShown ? report.ScreenshotTicked : (options.SendFlags() & AttachScreenshot) != 0;
+  return report.DialogShown ? report.ScreenshotTicked : options.SendFlags().Has(SendFlag::kAttachScreenshot);
 }
 
 std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step) {
-  return options.Text(kTextMessage) + " " + std::to_string(recipient) + "/" + std::to_string(recipients) + ": " +
-         options.Text(kTextResolvingDns + static_cast<int>(step));
+  return options.Text(CrashText::kMessage) + " " + std::to_string(recipient) + "/" + std::to_string(recipients) + ": " +
+         options.Text(CrashText::kResolvingDns + static_cast<int>(step));
 }
 
 std::string ScreenshotFilePath() {
@@ -118,7 +106,7 @@ TReportDelivery::TReportDelivery(const TCrashModuleOptions& options, const Deliv
     : options_(options), report_(report), platform_(platform), events_(events), warnings_(warnings) {}
 
 bool TReportDelivery::Timestamped() const {
-  return (options_.SendFlags() & TimestampAttachments) != 0;
+  return options_.SendFlags().Has(SendFlag::kTimestampAttachments);
 }
 
 std::string TReportDelivery::SentName(const std::string& path) const {
@@ -133,28 +121,28 @@ bool TReportDelivery::Deliver() {
     files = AttachmentFiles();
     events_.Attachments(files);
     std::erase_if(files, [](const std::string& file) { return !FileExists(file); });
-    if ((options_.SendFlags() & PackAttachments) != 0 && !files.empty()) Pack(files);
+    if (options_.SendFlags().Has(SendFlag::kPackAttachments) && !files.empty()) Pack(files);
     for (const std::string& file : files) attachments_.push_back({file, SentName(file)});
     if (!pack_.empty() && !attachments_.empty()) attachments_.front().SentName = SentName(kPackFileName);
 
-    if (options_.MailMode() != 0) {
-      delivered = WithRetries(kActionBeforeEmail, kActionAfterEmail, &TReportDelivery::SendMailOnce) && delivered;
+    if (options_.MailMode() != MailMode::kNone) {
+      delivered = WithRetries(DeliveryWay::kEmail, &TReportDelivery::SendMailOnce) && delivered;
     }
-    if (options_.WebMode() != 0) {
-      delivered = WithRetries(kActionBeforeUpload, kActionAfterUpload, &TReportDelivery::UploadOnce) && delivered;
+    if (options_.WebMode() != WebMode::kNone) {
+      delivered = WithRetries(DeliveryWay::kUpload, &TReportDelivery::UploadOnce) && delivered;
     }
   } catch (const std::exception&) {
     delivered = false;
   }
   try {
-    if (!delivered && (options_.BehaviourFlags() & ClipboardOnSendFailure) != 0) {
+    if (!delivered && options_.BehaviourFlags().Has(BehaviourFlag::kClipboardOnSendFailure)) {
       platform_.PutOnClipboard(report_.ReportText);
     }
-    if ((options_.SendFlags() & ShowSendResult) != 0) {
-      platform_.ShowSendResult(options_.Text(kTextInformation),
-                               options_.Text(delivered ? kTextSentOk : kTextSentFailed), delivered);
+    if (options_.SendFlags().Has(SendFlag::kShowSendResult)) {
+      platform_.ShowSendResult(options_.Text(CrashText::kInformationCaption),
+                               options_.Text(delivered ? CrashText::kSentOk : CrashText::kSentFailed), delivered);
     }
-    if (!delivered && (options_.BehaviourFlags() & KeepPackOnSendFailure) != 0) KeepPack(files);
+    if (!delivered && options_.BehaviourFlags().Has(BehaviourFlag::kKeepPackOnSendFailure)) KeepPack(files);
   } catch (const std::exception&) {
     // What follows a failed delivery must not stop the clean-up.
   }
@@ -170,11 +158,11 @@ void TReportDelivery::WriteTemporaryFiles() {
     WriteTextFile(log_copy_, text);
   }
   // Only CGI programs capture the pages they write.
-  if ((options_.SendFlags() & AttachLastWebPage) != 0 && report_.CgiProgram) {
+  if (options_.SendFlags().Has(SendFlag::kAttachLastWebPage) && report_.CgiProgram) {
     last_page_ = folder + kLastPageFileName;
     WriteTextFile(last_page_, report_.LastHtmlPage);
   }
-  if ((options_.SendFlags() & AttachXmlLog) != 0) {
+  if (options_.SendFlags().Has(SendFlag::kAttachXmlLog)) {
     const std::string name = LogCopyName(report_.LogFileName);
     xml_copy_ = folder + name.substr(0, ExtensionStart(name)) + ".xml";
     WriteTextFile(xml_copy_, LogXmlText(ParseLogText(text)));
@@ -204,21 +192,21 @@ void TReportDelivery::Pack(std::vector<std::string>& files) {
   files = {pack};
 }
 
-bool TReportDelivery::WithRetries(int before, int after, bool (TReportDelivery::*attempt)()) {
+bool TReportDelivery::WithRetries(DeliveryWay way, bool (TReportDelivery::*attempt)()) {
   bool done = false;
-  if (events_.Action(before)) {
+  if (events_.BeforeSending(way)) {
     do {
       done = (this->*attempt)();
-    } while (!done && events_.ActionError(after));
+    } while (!done && events_.RetryAfterFailure(way));
   }
-  events_.Action(after);
+  events_.AfterSending(way);
   return done;
 }
 
 bool TReportDelivery::SendMailOnce() {
   const std::string body = MailBodyText(options_.MailBody(), options_.LogInMailBody(), report_.TextToSend);
-  if (options_.MailMode() == kSmtpServer || options_.MailMode() == kDirectSmtp) return SendBySmtp(body);
-  if (options_.MailMode() != kMailClient) return false;
+  if (options_.MailMode() == MailMode::kSmtpServer || options_.MailMode() == MailMode::kDirectSmtp) return SendBySmtp(body);
+  if (options_.MailMode() != MailMode::kMailClient) return false;
   if (SendThroughMailClient(body)) return true;
   const std::string url = MailtoUrl(options_.MailRecipients(), options_.MailSubject(),
                                     options_.MailBody() + "\r\n\r\n\r\n" + report_.ReportText);
@@ -236,7 +224,7 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
   for (const Attachment& attachment : attachments_) {
     if (FileExists(attachment.Path)) message.Files.push_back({attachment.Path, attachment.SentName});
   }
-  message.ShowComposeWindow = (options_.SendFlags() & ShowSendProgress) != 0;
+  message.ShowComposeWindow = options_.SendFlags().Has(SendFlag::kShowSendProgress);
   std::string failure;
   if (platform_.SendThroughMailClient(message, failure)) return true;
   warnings_.Warn(DeliveryFailure::kEmailMapi, failure, false);
@@ -246,7 +234,7 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
 bool TReportDelivery::SendBySmtp(const std::string& body) {
   const std::unique_ptr<DeliveryProgress> progress = platform_.OpenProgress(options_);
   const std::vector<std::string> recipients = SplitRecipients(options_.MailRecipients());
-  const bool direct = options_.MailMode() == kDirectSmtp;
+  const bool direct = options_.MailMode() == MailMode::kDirectSmtp;
   SocketLibraryUse library;
   MailMessageInput input;
   input.DateText = report_.DateText;
@@ -328,16 +316,16 @@ bool TReportDelivery::UploadOnce() {
     if (size) job.Files.push_back({attachment.Path, attachment.SentName, static_cast<std::uint64_t>(*size)});
   }
   if (job.Files.empty()) return true;
-  if (job.WebMode != kWebFtp) {
+  if (job.WebMode != WebMode::kFtp) {
     events_.WebFields(job.FieldNames, job.FieldValues);
     job.Boundary = MultipartBoundary(platform_.RandomBelow65535(), platform_.RandomBelow65535(),
                                      platform_.RandomBelow65535());
   }
   std::string failure;
   if (platform_.Upload(job, progress.get(), failure)) return true;
-  const DeliveryFailure kind = job.WebMode == kWebFtp ? DeliveryFailure::kWebFtp
-                               : job.WebMode == 2     ? DeliveryFailure::kWebHttps
-                                                      : DeliveryFailure::kWebHttp;
+  const DeliveryFailure kind = job.WebMode == WebMode::kFtp     ? DeliveryFailure::kWebFtp
+                               : job.WebMode == WebMode::kHttps ? DeliveryFailure::kWebHttps
+                                                                : DeliveryFailure::kWebHttp;
   warnings_.Warn(kind, failure, progress != nullptr);
   return false;
 }

@@ -14,12 +14,6 @@
 
 namespace hv {
 
-// Action codes of ActionEvent and ActionErrorEvent that delivery raises.
-inline constexpr int kActionBeforeEmail = 4;
-inline constexpr int kActionAfterEmail = 5;
-inline constexpr int kActionBeforeUpload = 6;
-inline constexpr int kActionAfterUpload = 7;
-
 // Delivery is configured (MailMode or WebMode not 0).
 bool DeliveryConfigured(const TCrashModuleOptions& options);
 
@@ -58,7 +52,7 @@ class TReportDelivery {
   void Pack(std::vector<std::string>& files);
   // ActionEvent `before`; `attempt` again while a receiver of
   // ActionErrorEvent `after` asks for it after a failure; ActionEvent `after`.
-  bool WithRetries(int before, int after, bool (TReportDelivery::*attempt)());
+  bool WithRetries(DeliveryWay way, bool (TReportDelivery::*attempt)());
   bool SendMailOnce();
   bool SendBySmtp(const std::string& body);
   bool SendThroughMailClient(const std::string& body);

@@ -4,7 +4,6 @@
 
 #include "base/ansi_string.h"
 #include "crashreport/delivery/report_delivery.h"
-#include "crashreport/dialog/dialog_texts.h"
 
 namespace hv {
 
@@ -12,8 +11,8 @@ BottomArea BottomAreaOf(const ErrorDialogRequest& request) {
   const TCrashModuleOptions& options = *request.Options;
   BottomArea area;
   area.SendBox = DeliveryConfigured(options) && !request.Duplicate;
-  area.ScreenshotBox = area.SendBox && (options.SendFlags() & AttachScreenshot) != 0;
-  area.CopyBox = (options.DialogFlags() & ShowCopyOption) != 0;
+  area.ScreenshotBox = area.SendBox && options.SendFlags().Has(SendFlag::kAttachScreenshot);
+  area.CopyBox = options.DialogFlags().Has(DialogFlag::kShowCopyOption);
   area.SupportLink = !Trim(options.SupportLink()).empty();
   if ((area.SendBox && area.ScreenshotBox) || (area.CopyBox && area.SupportLink)) {
     area.Height = 34;
@@ -25,9 +24,9 @@ BottomArea BottomAreaOf(const ErrorDialogRequest& request) {
 
 CheckBoxStart CheckBoxStartOf(const TCrashModuleOptions& options) {
   CheckBoxStart start;
-  start.SendTicked = DeliveryConfigured(options) && (options.DialogFlags() & SendChecked) != 0;
-  start.ScreenshotTicked = (options.SendFlags() & AttachScreenshot) != 0 &&
-                           (options.DialogFlags() & ScreenshotChecked) != 0;
+  start.SendTicked = DeliveryConfigured(options) && options.DialogFlags().Has(DialogFlag::kSendChecked);
+  start.ScreenshotTicked = options.SendFlags().Has(SendFlag::kAttachScreenshot) &&
+                           options.DialogFlags().Has(DialogFlag::kScreenshotChecked);
   return start;
 }
 
@@ -37,20 +36,20 @@ bool TerminateButtonShown(const ErrorDialogRequest& request) {
 }
 
 const std::string& TerminateButtonText(const TCrashModuleOptions& options) {
-  return options.Text(options.AfterErrorAction() != 0 ? dialog_text::kRestart
-                                                      : dialog_text::kTerminate);
+  return options.Text(options.AfterErrorAction() != 0 ? CrashText::kRestart
+                                                      : CrashText::kTerminate);
 }
 
 std::string DetailsButtonText(const TCrashModuleOptions& options, bool detailed) {
-  const std::string& details = options.Text(dialog_text::kDetails);
+  const std::string& details = options.Text(CrashText::kDetails);
   return detailed ? "<< " + details : details + " >>";
 }
 
 TabMapping::TabMapping(const ErrorDialogRequest& request) {
   const TCrashModuleOptions& options = *request.Options;
   tabs_ = {TabPage::kGeneral, TabPage::kCallStack};
-  if ((options.LogFlags() & ModulesSection) != 0) tabs_.push_back(TabPage::kModules);
-  if ((options.LogFlags() & CpuSection) != 0) tabs_.push_back(TabPage::kCpu);
+  if (options.LogFlags().Has(LogFlag::kModulesSection)) tabs_.push_back(TabPage::kModules);
+  if (options.LogFlags().Has(LogFlag::kCpuSection)) tabs_.push_back(TabPage::kCpu);
   if (!request.OtherText.empty()) tabs_.push_back(TabPage::kOther);
   const int wanted = options.FirstTab() & 0x7F;
   if (wanted < kTabPageCount && TabOf(static_cast<TabPage>(wanted)) >= 0) {
@@ -91,14 +90,14 @@ std::vector<std::string> CompactWidthLines(const ErrorDialogRequest& request) {
     }
     start = end + 1;
   }
-  lines.push_back(options.Text(dialog_text::kSendReport) + "    " +
-                  options.Text(dialog_text::kCopyToClipboard));
+  lines.push_back(options.Text(CrashText::kSendReport) + "    " +
+                  options.Text(CrashText::kCopyToClipboard));
   return lines;
 }
 
 std::array<std::string, 4> ButtonMeasureTexts(const TCrashModuleOptions& options) {
-  return {options.Text(dialog_text::kOk) + "O", options.Text(dialog_text::kTerminate) + "O",
-          options.Text(dialog_text::kRestart) + "O", options.Text(dialog_text::kDetails) + "O"};
+  return {options.Text(CrashText::kOk) + "O", options.Text(CrashText::kTerminate) + "O",
+          options.Text(CrashText::kRestart) + "O", options.Text(CrashText::kDetails) + "O"};
 }
 
 int ButtonWidthOf(int widest_measured) {

@@ -24,7 +24,7 @@ bool InExecutable(const TCrashDebugInfo& entry) {
 
 ListRows CallStackRows(const TCrashModuleOptions& options, const TCrashStackList& entries,
                        const TCrashThreadSummaries* threads) {
-  const std::uint8_t flags = options.CallStackFlags();
+  const CallStackFlagSet flags = options.CallStackFlags();
   const int digits = AddressDigits(kNativeArchitecture);
   const std::size_t exception_group_end = ExceptionGroupEnd(entries);
   ListRows rows;

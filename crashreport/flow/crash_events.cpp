@@ -55,7 +55,7 @@ bool TCrashLogEvents::BeforeReport(const TCrashExceptionRecord& record) {
   return allowed;
 }
 
-bool TCrashLogEvents::Action(const TCrashExceptionRecord& record, int action) {
+bool TCrashLogEvents::Action(const TCrashExceptionRecord& record, TCrashAction action) {
   bool go_on = true;
   Raise(
       TCrashLogReceiver::kAction, [&](TCrashLogReceiver& r) { r.ActionEvent(record, action, go_on); },
@@ -65,7 +65,7 @@ bool TCrashLogEvents::Action(const TCrashExceptionRecord& record, int action) {
   return go_on;
 }
 
-bool TCrashLogEvents::ActionError(const TCrashExceptionRecord& record, int action) {
+bool TCrashLogEvents::ActionError(const TCrashExceptionRecord& record, TCrashAction action) {
   bool retry = false;
   Raise(
       TCrashLogReceiver::kActionError, [&](TCrashLogReceiver& r) { r.ActionErrorEvent(record, action, retry); },

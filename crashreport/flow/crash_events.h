@@ -28,18 +28,19 @@ struct TCrashExceptionRecord {
   TCrashModulesList* Modules = nullptr;
 };
 
-// Codes of ActionEvent and ActionErrorEvent.
-namespace action {
-inline constexpr int kBeforeShow = 0;
-inline constexpr int kAfterShow = 1;
-inline constexpr int kBeforeSaveLog = 2;
-inline constexpr int kAfterSaveLog = 3;  // ActionErrorEvent: saving failed
-inline constexpr int kBeforeEmail = 4;
-inline constexpr int kAfterEmail = 5;
-inline constexpr int kBeforeUpload = 6;
-inline constexpr int kAfterUpload = 7;
-inline constexpr int kBeforeTerminate = 8;  // before terminate or restart
-}  // namespace action
+// Codes of ActionEvent and ActionErrorEvent (an "after" code raised as
+// ActionErrorEvent: that step failed).
+enum class TCrashAction : int {
+  kBeforeShow = 0,
+  kAfterShow = 1,
+  kBeforeSaveLog = 2,
+  kAfterSaveLog = 3,
+  kBeforeEmail = 4,
+  kAfterEmail = 5,
+  kBeforeUpload = 6,
+  kAfterUpload = 7,
+  kBeforeTerminate = 8,  // before terminate or restart
+};
 
 class TCrashLogReceiver {
  public:
@@ -56,8 +57,8 @@ class TCrashLogReceiver {
   virtual unsigned Events() const = 0;
 
   virtual void BeforeReport(const TCrashExceptionRecord&, bool& /*allowed*/) {}
-  virtual void ActionEvent(const TCrashExceptionRecord&, int /*action*/, bool& /*go_on*/) {}
-  virtual void ActionErrorEvent(const TCrashExceptionRecord&, int /*action*/, bool& /*retry*/) {}
+  virtual void ActionEvent(const TCrashExceptionRecord&, TCrashAction /*action*/, bool& /*go_on*/) {}
+  virtual void ActionErrorEvent(const TCrashExceptionRecord&, TCrashAction /*action*/, bool& /*retry*/) {}
   virtual void CustomDataEvent(const TCrashExceptionRecord&, std::string& /*text*/) {}
   virtual void AttachmentsEvent(const TCrashExceptionRecord&, std::vector<std::string>& /*files*/) {}
   virtual void WebFieldsEvent(const TCrashExceptionRecord&, std::vector<std::string>& /*names*/,
@@ -79,8 +80,8 @@ class TCrashLogList {
 // The process-wide procedure of each event.
 struct TCrashLogProcedures {
   std::function<void(const TCrashExceptionRecord&, bool&)> BeforeReport;
-  std::function<void(const TCrashExceptionRecord&, int, bool&)> ActionEvent;
-  std::function<void(const TCrashExceptionRecord&, int, bool&)> ActionErrorEvent;
+  std::function<void(const TCrashExceptionRecord&, TCrashAction, bool&)> ActionEvent;
+  std::function<void(const TCrashExceptionRecord&, TCrashAction, bool&)> ActionErrorEvent;
   std::function<void(const TCrashExceptionRecord&, std::string&)> CustomDataEvent;
   std::function<void(const TCrashExceptionRecord&, std::vector<std::string>&)> AttachmentsEvent;
   std::function<void(const TCrashExceptionRecord&, std::vector<std::string>&, std::vector<std::string>&)>
@@ -106,9 +107,9 @@ class TCrashLogEvents {
   // False when a receiver cleared the report-allowed flag.
   bool BeforeReport(const TCrashExceptionRecord& record);
   // False when a receiver cancelled what the action announces.
-  bool Action(const TCrashExceptionRecord& record, int action);
+  bool Action(const TCrashExceptionRecord& record, TCrashAction action);
   // True when a receiver asks for another try.
-  bool ActionError(const TCrashExceptionRecord& record, int action);
+  bool ActionError(const TCrashExceptionRecord& record, TCrashAction action);
   // The text of the Other section; empty when none.
   std::string CustomData(const TCrashExceptionRecord& record);
   void Attachments(const TCrashExceptionRecord& record, std::vector<std::string>& files);

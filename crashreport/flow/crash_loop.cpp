@@ -32,7 +32,7 @@ void RecordErrorTime(std::vector<std::string>& error_times, const DateTime& time
 }
 
 bool CrashLoopReached(const TCrashModuleOptions& options, const std::vector<std::string>& error_times) {
-  if ((options.BehaviourFlags() & RecordErrorTimes) == 0 || options.CrashLoopCount() < 1 ||
+  if (!options.BehaviourFlags().Has(BehaviourFlag::kRecordErrorTimes) || options.CrashLoopCount() < 1 ||
       error_times.size() != static_cast<std::size_t>(options.CrashLoopCount())) {
     return false;
   }

@@ -22,14 +22,22 @@ TCrashLogErrorCode WarningCode(DeliveryFailure failure) {
   return TCrashLogErrorCode::ceWebFTPError;
 }
 
+TCrashAction Before(DeliveryWay way) {
+  return way == DeliveryWay::kEmail ? TCrashAction::kBeforeEmail : TCrashAction::kBeforeUpload;
+}
+TCrashAction After(DeliveryWay way) {
+  return way == DeliveryWay::kEmail ? TCrashAction::kAfterEmail : TCrashAction::kAfterUpload;
+}
+
 // The report flow's receivers, told about one report. The record is held
 // by value: a delivery in the background outlives the report procedure.
 class ReceiversOfReport final : public DeliveryEvents {
  public:
   ReceiversOfReport(TCrashLogEvents& events, const TCrashExceptionRecord& record) : events_(events), record_(record) {}
 
-  bool Action(int action) override { return events_.Action(record_, action); }
-  bool ActionError(int action) override { return events_.ActionError(record_, action); }
+  bool BeforeSending(DeliveryWay way) override { return events_.Action(record_, Before(way)); }
+  bool RetryAfterFailure(DeliveryWay way) override { return events_.ActionError(record_, After(way)); }
+  void AfterSending(DeliveryWay way) override { events_.Action(record_, After(way)); }
   void Attachments(std::vector<std::string>& files) override { events_.Attachments(record_, files); }
   void WebFields(std::vector<std::string>& names, std::vector<std::string>& values) override {
     events_.WebFields(record_, names, values);
@@ -62,7 +70,7 @@ DeliveryReport DeliveryChoices(const ReportView& view, const DialogOutcome& outc
   DeliveryReport report;
   report.WindowedProgram = view.Windowed;
   report.Duplicate = view.Duplicate;
-  report.DialogShown = (view.Options->DialogFlags() & ShowDialog) != 0;
+  report.DialogShown = view.Options->DialogFlags().Has(DialogFlag::kShowDialog);
   report.SendTicked = outcome.Send;
   report.ScreenshotTicked = outcome.AttachScreenshot;
   return report;
@@ -99,8 +107,8 @@ void DeliveryOutput::TakeScreenshot(const ReportView& view) {
   screenshot_.reset();
   const TCrashModuleOptions& options = *view.Options;
   // Only a report that can go with a screenshot pays for taking one.
-  if (!DeliveryConfigured(options) || view.Duplicate || (options.SendFlags() & AttachScreenshot) == 0) return;
-  screenshot_ = ::hv::TakeScreenshot((options.SendFlags() & ScreenshotActiveWindow) != 0);
+  if (!DeliveryConfigured(options) || view.Duplicate || !options.SendFlags().Has(SendFlag::kAttachScreenshot)) return;
+  screenshot_ = ::hv::TakeScreenshot(options.SendFlags().Has(SendFlag::kScreenshotActiveWindow));
 }
 
 void DeliveryOutput::PrepareAttachments(const ReportView& view, const DialogOutcome& outcome) {
@@ -115,7 +123,7 @@ void DeliveryOutput::PrepareAttachments(const ReportView& view, const DialogOutc
 }
 
 ProgressWindowOpener DeliveryOutput::ProgressFor(const ReportView& view) const {
-  if (!open_progress_ || !view.Windowed || (view.Options->SendFlags() & ShowSendProgress) == 0) return {};
+  if (!open_progress_ || !view.Windowed || !view.Options->SendFlags().Has(SendFlag::kShowSendProgress)) return {};
   return open_progress_;
 }
 
@@ -124,7 +132,7 @@ bool DeliveryOutput::Deliver(const DeliveryJob& job) {
   DeliveryReport report = DeliveryChoices(view, job.Outcome);
   if (!hv::WillDeliver(*view.Options, report)) return false;
   AddReportTexts(view, report);
-  if ((view.Options->SendFlags() & SendInBackground) != 0 && DeliverInBackground(job, report)) return true;
+  if (view.Options->SendFlags().Has(SendFlag::kSendInBackground) && DeliverInBackground(job, report)) return true;
   // In place: the report thread already holds the report lock.
   ReceiversOfReport events(events_, *view.Record);
   ReportWarnings warnings(system_, view.Record->Address);

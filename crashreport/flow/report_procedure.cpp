@@ -72,7 +72,7 @@ TCrashModuleInfo* TCrashReportProcedure::ModuleForOptions(const ReportRequest& r
   }
   TCrashModuleInfo* main = nullptr;
   if (!HasBuildTimeData(module) ||
-      (module->Options && (module->Options->BehaviourFlags() & UseMainModuleOptions) != 0)) {
+      (module->Options && module->Options->BehaviourFlags().Has(BehaviourFlag::kUseMainModuleOptions))) {
     state_.StageCode = stage::kMainModule;
     main = modules.FindOrCreate(system_.MainModule());
   }
@@ -100,7 +100,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   if (const std::optional<FilterHit> hit = MatchExceptionFilter(options, request.Exception)) {
     if (!hit->Message.empty()) {
       state_.StageCode = stage::kFilterMessage;
-      system_.ShowFilterMessage(options.Text(0), hit->Message);
+      system_.ShowFilterMessage(options.Text(CrashText::kInformationCaption), hit->Message);
     }
     return 0;
   }
@@ -121,7 +121,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   }
 
   state_.StageCode = stage::kModules;
-  if ((options.LogFlags() & ModulesSection) != 0) modules.Enumerate();
+  if (options.LogFlags().Has(LogFlag::kModulesSection)) modules.Enumerate();
 
   state_.StageCode = stage::kRecord;
   const TCrashExceptionRecord record{&request.Exception, address, thread_id, &call_stack, &options, &modules};
@@ -152,7 +152,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
 
   const std::string message = ExceptionMessageText(input.Exception, input.Architecture);
   state_.StageCode = stage::kDuplicateCheck;
-  if ((options.LogFlags() & NoDuplicateReports) != 0) {
+  if (options.LogFlags().Has(LogFlag::kNoDuplicateReports)) {
     const ReportIdentity identity{
         address == 0 ? std::string() : HexText(address, AddressDigits(input.Architecture)),
         input.Exception.ModuleName, ExceptionTypeText(input.Exception), message};
@@ -167,7 +167,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   if (!events_.BeforeReport(record)) return 1;
 
   state_.StageCode = stage::kAllowed;
-  if ((options.BehaviourFlags() & RecordErrorTimes) != 0) {
+  if (options.BehaviourFlags().Has(BehaviourFlag::kRecordErrorTimes)) {
     RecordErrorTime(state_.ErrorTimes, system_.Now(), options.CrashLoopCount());
   }
   view.OtherText = events_.CustomData(record);
@@ -180,15 +180,15 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   state_.StageCode = stage::kDialogMessage;
   view.DialogMessage = DialogMessageText(message);
   view.ConfirmAfterErrorAction = [this, &record] {
-    state_.AfterErrorConfirmed = events_.Action(record, action::kBeforeTerminate);
+    state_.AfterErrorConfirmed = events_.Action(record, TCrashAction::kBeforeTerminate);
     return state_.AfterErrorConfirmed;
   };
 
   DialogOutcome outcome;
   state_.StageCode = stage::kShowDialog;
-  if ((options.DialogFlags() & ShowDialog) != 0) {
+  if (options.DialogFlags().Has(DialogFlag::kShowDialog)) {
     state_.StageCode = stage::kBeforeShow;
-    if (events_.Action(record, action::kBeforeShow)) {
+    if (events_.Action(record, TCrashAction::kBeforeShow)) {
       state_.StageCode = stage::kShow;
       try {
         outcome = dialog_->Show(view);
@@ -196,12 +196,12 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
         Warn(TCrashLogErrorCode::ceShowError, std::string(dialog_->OutputName()) + ": " + error.what());
       }
       state_.StageCode = stage::kAfterShow;
-      events_.Action(record, action::kAfterShow);
+      events_.Action(record, TCrashAction::kAfterShow);
     }
   }
   if (outcome.AfterErrorRequested) state_.AfterErrorRequested = true;
   const bool will_deliver = delivery_.WillDeliver(view, outcome);
-  if ((options.LogFlags() & AskReproduceSteps) != 0 && input.Application.Windowed && !view.Duplicate &&
+  if (options.LogFlags().Has(LogFlag::kAskReproduceSteps) && input.Application.Windowed && !view.Duplicate &&
       (will_deliver || options.SaveLog())) {
     input.RequestText = Trim(dialog_->AskReproduceSteps(view));
     if (!input.RequestText.empty()) view.Text = BuildReportText(input);
@@ -215,9 +215,9 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
     Warn(TCrashLogErrorCode::ceLogError, std::string("Log: ") + error.what());
   }
   const LogStoreEvents store_events{
-      [&] { return events_.Action(record, action::kBeforeSaveLog); },
-      [&] { return events_.ActionError(record, action::kAfterSaveLog); },
-      [&] { events_.Action(record, action::kAfterSaveLog); },
+      [&] { return events_.Action(record, TCrashAction::kBeforeSaveLog); },
+      [&] { return events_.ActionError(record, TCrashAction::kAfterSaveLog); },
+      [&] { events_.Action(record, TCrashAction::kAfterSaveLog); },
       [&](const std::string& word, const std::string& failure) {
         Warn(TCrashLogErrorCode::ceLogError, word + ": " + failure);
       }};
@@ -250,7 +250,7 @@ void TCrashReportProcedure::CarryOutAfterErrorAction() {
   if (!state_.AfterErrorRequested) return;
   if (!state_.AfterErrorConfirmed) {
     const TCrashExceptionRecord options_only{nullptr, address_, 0, nullptr, &state_.CurrentOptions, nullptr};
-    state_.AfterErrorConfirmed = events_.Action(record_ != nullptr ? *record_ : options_only, action::kBeforeTerminate);
+    state_.AfterErrorConfirmed = events_.Action(record_ != nullptr ? *record_ : options_only, TCrashAction::kBeforeTerminate);
   }
   const bool confirmed = state_.AfterErrorConfirmed;
   state_.AfterErrorRequested = false;

@@ -31,10 +31,10 @@ class ReportSystem {
   // Every other thread the call-stack options include, each stopped while
   // it is read.
   virtual void ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                                std::uint8_t call_stack_flags, ReportCallStack& into) = 0;
+                                CallStackFlagSet call_stack_flags, ReportCallStack& into) = 0;
   // The threads BehaviourFlags ask to pause for the report, never the
   // calling thread nor the exception's; resumed by ResumePausedThreads.
-  virtual void PauseThreads(const TCrashThreadsSnapshot& threads, std::uint8_t behaviour_flags,
+  virtual void PauseThreads(const TCrashThreadsSnapshot& threads, BehaviourFlagSet behaviour_flags,
                             std::uint32_t exception_thread) = 0;
   virtual void ResumePausedThreads() = 0;
 

@@ -40,7 +40,7 @@ std::string PlannedLogFileName(const TCrashModuleOptions& options,
   } else {
     name = WithDelimiter(location.empty() ? FolderPart(module) : location) + own_name;
   }
-  if ((options.LogFlags() & ComputerNameInLogName) != 0) {
+  if (options.LogFlags().Has(LogFlag::kComputerNameInLogName)) {
     const std::string suffix = '_' + FileNameSafe(computer_name.substr(0, 15));
     name.insert(ExtensionStart(name), suffix);
   }

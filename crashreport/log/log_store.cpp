@@ -6,7 +6,7 @@ namespace hv {
 
 bool IsDuplicateReport(const TCrashModuleOptions& options, const std::string& log_file_name,
                        const ReportIdentity& identity) {
-  if ((options.LogFlags() & NoDuplicateReports) == 0) return false;
+  if (!options.LogFlags().Has(LogFlag::kNoDuplicateReports)) return false;
   TLogFile log;
   log.Open(log_file_name, true);
   return log.Find({"2.2", "2.3", "2.4", "2.5"},
@@ -21,7 +21,7 @@ bool VersionChanged(const TLogFile& log, const std::string& current_version) {
 
 void ClearLogOfOtherVersion(const TCrashModuleOptions& options, const StoreRequest& request,
                             const LogStoreEvents& events) {
-  if ((options.LogFlags() & NewVersionClearsLog) == 0) return;
+  if (!options.LogFlags().Has(LogFlag::kNewVersionClearsLog)) return;
   try {
     TLogFile log;
     log.Open(request.LogFileName, true);
@@ -43,7 +43,7 @@ std::optional<std::string> StoreReport(const TCrashModuleOptions& options,
       TLogFile log;
       log.Open(request.LogFileName, false);
       if (!request.Duplicate) log.Add(request.Report, options.LogCapacity());
-      if ((options.SendFlags() & SendWholeLog) != 0) whole_log = log.Text();
+      if (options.SendFlags().Has(SendFlag::kSendWholeLog)) whole_log = log.Text();
       if (write) log.Save();
       break;
     } catch (const std::exception& error) {

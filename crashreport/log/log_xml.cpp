@@ -148,11 +148,11 @@ void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first
   const std::string kind = Trim(heading.substr(0, colon));
   const auto& texts = DefaultCrashTexts();
   std::string name;
-  if (kind == texts[crash_text::kExceptionThread]) {
+  if (kind == texts[IndexOf(CrashText::kExceptionThread)]) {
     name = "ExceptionThread";
-  } else if (kind == texts[crash_text::kRunningThread]) {
+  } else if (kind == texts[IndexOf(CrashText::kRunningThread)]) {
     name = "RunningThread";
-  } else if (kind == texts[crash_text::kCallingThread]) {
+  } else if (kind == texts[IndexOf(CrashText::kCallingThread)]) {
     name = "CallingThread";
   } else {
     // Texts of another language: the table's shape tells the kind.

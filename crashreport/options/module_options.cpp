@@ -26,8 +26,8 @@ void TCrashModuleOptions::SetLogCapacity(std::int32_t value) {
   Changed();
 }
 
-void TCrashModuleOptions::SetText(int index, std::string value) {
-  values_.Texts.at(static_cast<std::size_t>(index)) = std::move(value);
+void TCrashModuleOptions::SetText(hv::CrashText text, std::string value) {
+  values_.Texts.at(static_cast<std::size_t>(hv::IndexOf(text))) = std::move(value);
   Changed();
 }
 

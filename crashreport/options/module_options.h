@@ -46,26 +46,26 @@ class TCrashModuleOptions {
   HV_CRASH_OPTION(bool, LogInMailBody)
   HV_CRASH_OPTION(bool, TerminateButton)
   HV_CRASH_OPTION(bool, SaveLog)
-  HV_CRASH_OPTION(std::uint8_t, LogFlags)
-  HV_CRASH_OPTION(std::uint16_t, SendFlags)
+  HV_CRASH_OPTION(hv::LogFlagSet, LogFlags)
+  HV_CRASH_OPTION(hv::SendFlagSet, SendFlags)
   HV_CRASH_OPTION(std::uint8_t, FirstTab)
   HV_CRASH_OPTION(std::int32_t, TerminateButtonThreshold)
   HV_CRASH_OPTION(std::string, LogLocation)
   HV_CRASH_OPTION(std::string, MailRecipients)
   HV_CRASH_OPTION(std::string, MailSubject)
   HV_CRASH_OPTION(std::string, MailBody)
-  HV_CRASH_OPTION(std::uint8_t, MailMode)
-  HV_CRASH_OPTION(std::uint8_t, WebMode)
+  HV_CRASH_OPTION(hv::MailMode, MailMode)
+  HV_CRASH_OPTION(hv::WebMode, WebMode)
   HV_CRASH_OPTION(std::string, ExtraFiles)
-  HV_CRASH_OPTION(std::uint8_t, DialogFlags)
+  HV_CRASH_OPTION(hv::DialogFlagSet, DialogFlags)
   HV_CRASH_OPTION(std::int32_t, AutoCloseSecs)
   HV_CRASH_OPTION(std::string, SupportLink)
   HV_CRASH_OPTION(std::string, WebPageTemplate)
   HV_CRASH_OPTION(std::uint8_t, CrashLoopAction)
   HV_CRASH_OPTION(std::int32_t, CrashLoopCount)
   HV_CRASH_OPTION(std::int32_t, CrashLoopMinutes)
-  HV_CRASH_OPTION(std::uint8_t, CallStackFlags)
-  HV_CRASH_OPTION(std::uint8_t, BehaviourFlags)
+  HV_CRASH_OPTION(hv::CallStackFlagSet, CallStackFlags)
+  HV_CRASH_OPTION(hv::BehaviourFlagSet, BehaviourFlags)
   HV_CRASH_OPTION(std::string, UploadUrl)
   HV_CRASH_OPTION(std::uint32_t, UploadPort)
   HV_CRASH_OPTION(std::string, UploadPassword)
@@ -84,10 +84,11 @@ class TCrashModuleOptions {
   void SetLogCapacity(std::int32_t value);
 
   const hv::CrashTexts& Texts() const noexcept { return values_.Texts; }
-  const std::string& Text(int index) const {
-    return values_.Texts.at(static_cast<std::size_t>(index));
+  // std::out_of_range for a number no text has.
+  const std::string& Text(hv::CrashText text) const {
+    return values_.Texts.at(static_cast<std::size_t>(hv::IndexOf(text)));
   }
-  void SetText(int index, std::string value);
+  void SetText(hv::CrashText text, std::string value);
 
   // The filter list: class names and the message for each of them.
   const std::vector<std::string>& FilterClasses() const noexcept { return values_.FilterClasses; }

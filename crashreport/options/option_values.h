@@ -8,54 +8,80 @@
 #include <vector>
 
 #include "crashreport/options/crash_texts.h"
+#include "crashreport/options/flag_set.h"
 
 namespace hv {
 
-// LogFlags
-inline constexpr std::uint8_t NoDuplicateReports = 0x01;
-inline constexpr std::uint8_t AskReproduceSteps = 0x02;
-inline constexpr std::uint8_t NewVersionClearsLog = 0x04;
-inline constexpr std::uint8_t ComputerNameInLogName = 0x08;
-inline constexpr std::uint8_t ModulesSection = 0x10;
-inline constexpr std::uint8_t CpuSection = 0x20;
+// What goes into the report and where the log goes (LogFlags).
+enum class LogFlag : std::uint8_t {
+  kNoDuplicateReports = 0x01,
+  kAskReproduceSteps = 0x02,
+  kNewVersionClearsLog = 0x04,
+  kComputerNameInLogName = 0x08,
+  kModulesSection = 0x10,
+  kCpuSection = 0x20,
+};
+using LogFlagSet = FlagSet<LogFlag>;
 
-// SendFlags
-inline constexpr std::uint16_t ShowSendProgress = 0x0001;
-inline constexpr std::uint16_t ShowSendResult = 0x0002;
-inline constexpr std::uint16_t SendWholeLog = 0x0004;
-inline constexpr std::uint16_t AttachXmlLog = 0x0008;
-inline constexpr std::uint16_t AttachScreenshot = 0x0010;
-inline constexpr std::uint16_t ScreenshotActiveWindow = 0x0020;
-inline constexpr std::uint16_t AttachLastWebPage = 0x0040;
-inline constexpr std::uint16_t SendInBackground = 0x0080;
-inline constexpr std::uint16_t TimestampAttachments = 0x0100;
-inline constexpr std::uint16_t PackAttachments = 0x0200;
+// How a report is sent (SendFlags).
+enum class SendFlag : std::uint16_t {
+  kShowSendProgress = 0x0001,
+  kShowSendResult = 0x0002,
+  kSendWholeLog = 0x0004,
+  kAttachXmlLog = 0x0008,
+  kAttachScreenshot = 0x0010,
+  kScreenshotActiveWindow = 0x0020,
+  kAttachLastWebPage = 0x0040,
+  kSendInBackground = 0x0080,
+  kTimestampAttachments = 0x0100,
+  kPackAttachments = 0x0200,
+};
+using SendFlagSet = FlagSet<SendFlag>;
 
-// DialogFlags
-inline constexpr std::uint8_t ShowDialog = 0x01;
-inline constexpr std::uint8_t SendChecked = 0x02;
-inline constexpr std::uint8_t ScreenshotChecked = 0x04;
-inline constexpr std::uint8_t ShowCopyOption = 0x08;
-inline constexpr std::uint8_t ShowDetailsButton = 0x10;
-inline constexpr std::uint8_t StartDetailed = 0x20;
-inline constexpr std::uint8_t StayOnTop = 0x40;
-inline constexpr std::uint8_t CustomFrame = 0x80;
+// What the error dialog shows and how (DialogFlags).
+enum class DialogFlag : std::uint8_t {
+  kShowDialog = 0x01,
+  kSendChecked = 0x02,
+  kScreenshotChecked = 0x04,
+  kShowCopyOption = 0x08,
+  kShowDetailsButton = 0x10,
+  kStartDetailed = 0x20,
+  kStayOnTop = 0x40,
+  kCustomFrame = 0x80,
+};
+using DialogFlagSet = FlagSet<DialogFlag>;
 
-// CallStackFlags
-inline constexpr std::uint8_t ShowExportNames = 0x01;
-inline constexpr std::uint8_t ShowPackageNames = 0x02;
-inline constexpr std::uint8_t RuntimeThreadStacks = 0x04;
-inline constexpr std::uint8_t OtherThreadStacks = 0x08;
-inline constexpr std::uint8_t ShowLineOffsets = 0x10;
+// What the call stacks name and of which threads (CallStackFlags).
+enum class CallStackFlag : std::uint8_t {
+  kShowExportNames = 0x01,
+  kShowPackageNames = 0x02,
+  kRuntimeThreadStacks = 0x04,
+  kOtherThreadStacks = 0x08,
+  kShowLineOffsets = 0x10,
+};
+using CallStackFlagSet = FlagSet<CallStackFlag>;
 
-// BehaviourFlags
-inline constexpr std::uint8_t RecordErrorTimes = 0x01;
-inline constexpr std::uint8_t PauseRuntimeThreads = 0x02;
-inline constexpr std::uint8_t KeepMainThreadRunning = 0x04;
-inline constexpr std::uint8_t PauseOtherThreads = 0x08;
-inline constexpr std::uint8_t UseMainModuleOptions = 0x10;
-inline constexpr std::uint8_t ClipboardOnSendFailure = 0x20;
-inline constexpr std::uint8_t KeepPackOnSendFailure = 0x40;
+// What the module does around a report (BehaviourFlags).
+enum class BehaviourFlag : std::uint8_t {
+  kRecordErrorTimes = 0x01,
+  kPauseRuntimeThreads = 0x02,
+  kKeepMainThreadRunning = 0x04,
+  kPauseOtherThreads = 0x08,
+  kUseMainModuleOptions = 0x10,
+  kClipboardOnSendFailure = 0x20,
+  kKeepPackOnSendFailure = 0x40,
+};
+using BehaviourFlagSet = FlagSet<BehaviourFlag>;
+
+// How reports are mailed (MailMode): not at all, through the user's mail
+// client, through the configured SMTP server, or straight to each
+// recipient's mail exchanger.
+enum class MailMode : std::uint8_t { kNone = 0, kMailClient = 1, kSmtpServer = 2, kDirectSmtp = 3 };
+inline constexpr MailMode kLastMailMode = MailMode::kDirectSmtp;
+
+// How reports are uploaded (WebMode).
+enum class WebMode : std::uint8_t { kNone = 0, kHttp = 1, kHttps = 2, kFtp = 3 };
+inline constexpr WebMode kLastWebMode = WebMode::kFtp;
 
 // One bit per item of the report's General section, bit i for the i-th item
 // (1.1 is bit 0, 6.6 bit 32).
@@ -92,8 +118,8 @@ struct CrashOptionValues {
   bool LogInMailBody = false;
   bool TerminateButton = true;
   bool SaveLog = true;
-  std::uint8_t LogFlags = 0x30;
-  std::uint16_t SendFlags = 0x0051;
+  hv::LogFlagSet LogFlags{LogFlag::kModulesSection, LogFlag::kCpuSection};
+  hv::SendFlagSet SendFlags{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot, SendFlag::kAttachLastWebPage};
   std::uint8_t FirstTab = 0;
   std::int32_t LogCapacity = 32;
   std::int32_t TerminateButtonThreshold = 3;
@@ -101,18 +127,20 @@ struct CrashOptionValues {
   std::string MailRecipients;
   std::string MailSubject;
   std::string MailBody;
-  std::uint8_t MailMode = 0;
-  std::uint8_t WebMode = 0;
+  hv::MailMode MailMode = hv::MailMode::kNone;
+  hv::WebMode WebMode = hv::WebMode::kNone;
   std::string ExtraFiles;
-  std::uint8_t DialogFlags = 0x1F;
+  hv::DialogFlagSet DialogFlags{DialogFlag::kShowDialog, DialogFlag::kSendChecked, DialogFlag::kScreenshotChecked,
+                              DialogFlag::kShowCopyOption, DialogFlag::kShowDetailsButton};
   std::int32_t AutoCloseSecs = 0;
   std::string SupportLink;
   std::string WebPageTemplate = kDefaultWebPageTemplate;
   std::uint8_t CrashLoopAction = 1;
   std::int32_t CrashLoopCount = 10;
   std::int32_t CrashLoopMinutes = 1;
-  std::uint8_t CallStackFlags = 0x0F;
-  std::uint8_t BehaviourFlags = 0x30;
+  hv::CallStackFlagSet CallStackFlags{CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames,
+                                    CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks};
+  hv::BehaviourFlagSet BehaviourFlags{BehaviourFlag::kUseMainModuleOptions, BehaviourFlag::kClipboardOnSendFailure};
   std::string UploadUrl;
   std::uint32_t UploadPort = 0;
   std::string UploadPassword;

@@ -42,6 +42,15 @@ Int Integer(const std::string& value, int line) {
   return static_cast<Int>(Number(value, std::numeric_limits<Int>::max(), line));
 }
 
+template <typename Field>
+struct IsFlagSet : std::false_type {};
+template <typename Flag>
+struct IsFlagSet<hv::FlagSet<Flag>> : std::true_type {};
+
+// Modes are given by their numbers; a number above a mode's last names none.
+constexpr hv::MailMode LastOf(hv::MailMode) { return hv::kLastMailMode; }
+constexpr hv::WebMode LastOf(hv::WebMode) { return hv::kLastWebMode; }
+
 using Setter = std::function<void(CrashOptionValues&, const std::string&, int)>;
 
 template <typename Field>
@@ -53,6 +62,10 @@ Setter Set(Field CrashOptionValues::*field) {
       values.*field = Boolean(value, line);
     } else if constexpr (std::is_same_v<Field, hv::GeneralFieldSet>) {
       values.*field = hv::GeneralFieldSet(Number(value, (1ull << hv::kGeneralFieldCount) - 1, line));
+    } else if constexpr (IsFlagSet<Field>::value) {
+      values.*field = Field(Integer<typename Field::Bits>(value, line));
+    } else if constexpr (std::is_enum_v<Field>) {
+      values.*field = static_cast<Field>(Number(value, static_cast<std::uint64_t>(LastOf(Field{})), line));
     } else {
       values.*field = Integer<Field>(value, line);
     }

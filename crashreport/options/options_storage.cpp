@@ -74,6 +74,10 @@ void Put(std::string& out, const std::string& value) {
 void Put(std::string& out, const GeneralFieldSet& value) {
   PutInteger(out, value.to_ullong(), 5);
 }
+template <typename Flag>
+void Put(std::string& out, const FlagSet<Flag>& value) {
+  Put(out, value.ToBits());
+}
 template <typename List>
 void PutList(std::string& out, const List& list) {
   PutInteger(out, list.size(), 4);
@@ -111,6 +115,12 @@ class RecordReader {
     rest_.remove_prefix(length);
   }
   void Get(GeneralFieldSet& value) { value = GeneralFieldSet(Integer(5)); }
+  template <typename Flag>
+  void Get(FlagSet<Flag>& value) {
+    typename FlagSet<Flag>::Bits bits = 0;
+    Get(bits);
+    value = FlagSet<Flag>(bits);
+  }
   void Get(std::vector<std::string>& value) {
     const auto count = Integer(4);
     value.clear();

@@ -4,11 +4,11 @@
 
 namespace hv {
 
-bool IsShownEntry(const TCrashDebugInfo& entry, std::uint8_t call_stack_flags) {
+bool IsShownEntry(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags) {
   switch (entry.EntryKind) {
     case entry_kind::kSymbolTable: return true;
-    case entry_kind::kExportName: return (call_stack_flags & ShowExportNames) != 0;
-    case entry_kind::kQualifiedExportName: return (call_stack_flags & ShowPackageNames) != 0;
+    case entry_kind::kExportName: return call_stack_flags.Has(CallStackFlag::kShowExportNames);
+    case entry_kind::kQualifiedExportName: return call_stack_flags.Has(CallStackFlag::kShowPackageNames);
     default: return false;
   }
 }
@@ -23,20 +23,20 @@ std::size_t ExceptionGroupEnd(const TCrashStackList& entries) {
   return end;
 }
 
-int ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
+CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
                         std::size_t exception_group_end) {
-  if (index < exception_group_end) return crash_text::kExceptionThread;
-  return entries[index].Running != 0 ? crash_text::kRunningThread : crash_text::kCallingThread;
+  if (index < exception_group_end) return CrashText::kExceptionThread;
+  return entries[index].Running != 0 ? CrashText::kRunningThread : CrashText::kCallingThread;
 }
 
-std::string LineCellText(const TCrashDebugInfo& entry, std::uint8_t call_stack_flags) {
+std::string LineCellText(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags) {
   if (entry.Line == 0) return {};
   std::string cell = std::to_string(entry.Line);
-  if ((call_stack_flags & ShowLineOffsets) != 0) cell += "[" + std::to_string(entry.LineOffset) + "]";
+  if (call_stack_flags.Has(CallStackFlag::kShowLineOffsets)) cell += "[" + std::to_string(entry.LineOffset) + "]";
   return cell;
 }
 
-std::string ThreadHeadingText(const TCrashModuleOptions& options, int kind_text,
+std::string ThreadHeadingText(const TCrashModuleOptions& options, CrashText kind_text,
                               std::uint32_t thread_id, const TCrashThreadSummaries* threads) {
   const TCrashThreadSummary* thread = nullptr;
   if (threads != nullptr) {
@@ -46,12 +46,12 @@ std::string ThreadHeadingText(const TCrashModuleOptions& options, int kind_text,
     if (found != threads->end()) thread = &*found;
   }
   std::string text =
-      " " + options.Text(kind_text) + ": " + options.Text(crash_text::kId) + "=" +
-      std::to_string(thread_id) + "; " + options.Text(crash_text::kPriority) + "=" +
+      " " + options.Text(kind_text) + ": " + options.Text(CrashText::kId) + "=" +
+      std::to_string(thread_id) + "; " + options.Text(CrashText::kPriority) + "=" +
       (thread != nullptr && thread->Priority ? std::to_string(*thread->Priority) : "??") + "; " +
-      options.Text(crash_text::kThreadClass) + "=" + (thread != nullptr ? thread->ClassName : "");
+      options.Text(CrashText::kThreadClass) + "=" + (thread != nullptr ? thread->ClassName : "");
   if (thread != nullptr && thread->MainThread)
-    text += "; [" + options.Text(crash_text::kMain) + "]";
+    text += "; [" + options.Text(CrashText::kMain) + "]";
   return text;
 }
 

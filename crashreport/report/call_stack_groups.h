@@ -10,7 +10,7 @@
 namespace hv {
 
 // Kind 4 always, kinds 2 and 3 as the call-stack options say, never 0 or 1.
-bool IsShownEntry(const TCrashDebugInfo& entry, std::uint8_t call_stack_flags);
+bool IsShownEntry(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags);
 
 // Entries of one thread's stack, or of one creator's saved stack.
 bool SameThreadGroup(const TCrashDebugInfo& a, const TCrashDebugInfo& b);
@@ -18,17 +18,17 @@ bool SameThreadGroup(const TCrashDebugInfo& a, const TCrashDebugInfo& b);
 // The end of the exception thread's group, which the list starts with.
 std::size_t ExceptionGroupEnd(const TCrashStackList& entries);
 
-// The text index naming the group of entries[index]: exception, running or
+// The text naming the group of entries[index]: exception, running or
 // calling thread.
-int ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
+CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
                         std::size_t exception_group_end);
 
 // The Line cell: the line number, with ShowLineOffsets followed by the
 // line offset in brackets; empty without a line.
-std::string LineCellText(const TCrashDebugInfo& entry, std::uint8_t call_stack_flags);
+std::string LineCellText(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags);
 
 // " Exception Thread: ID=12; Priority=0; Class=; [Main]" and the like.
-std::string ThreadHeadingText(const TCrashModuleOptions& options, int kind_text,
+std::string ThreadHeadingText(const TCrashModuleOptions& options, CrashText kind_text,
                               std::uint32_t thread_id, const TCrashThreadSummaries* threads);
 
 }  // namespace hv

@@ -9,10 +9,10 @@ namespace hv {
 
 std::string CallStackSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  const std::uint8_t flags = options.CallStackFlags();
+  const CallStackFlagSet flags = options.CallStackFlags();
   const int digits = AddressDigits(input.Architecture);
   std::vector<std::string> headers;
-  for (int i = 0; i < 6; ++i) headers.push_back(options.Text(crash_text::kColumnAddress + i));
+  for (int i = 0; i < 6; ++i) headers.push_back(options.Text(CrashText::kColumnAddress + i));
   ReportTable table(std::move(headers), {static_cast<std::size_t>(digits)});
 
   static const TCrashStackList kNoEntries;
@@ -24,7 +24,7 @@ std::string CallStackSectionText(const ReportInput& input) {
     const TCrashDebugInfo& entry = entries[i];
     if (!IsShownEntry(entry, flags)) continue;
     if (previous == nullptr || !SameThreadGroup(*previous, entry)) {
-      const int kind = ThreadGroupKindText(entries, i, exception_group_end);
+      const CrashText kind = ThreadGroupKindText(entries, i, exception_group_end);
       if (previous != nullptr) {
         table.AddSeparatorRow();
         if (entry.Running != 0) table.AddEmptyRow();
@@ -37,7 +37,7 @@ std::string CallStackSectionText(const ReportInput& input) {
                   entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
                   entry.UnitName, entry.ClassName, entry.ProcedureName, LineCellText(entry, flags)});
   }
-  return options.Text(crash_text::kCallStackInformation) + ":\r\n" + table.Text();
+  return options.Text(CrashText::kCallStackInformation) + ":\r\n" + table.Text();
 }
 
 }  // namespace hv

@@ -47,8 +47,8 @@ std::string DumpLines(const CpuSnapshot& cpu, int digits) {
 
 std::string CpuSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  if ((options.LogFlags() & CpuSection) == 0)
-    return HeaderOnlySection(options.Text(crash_text::kRegisters));
+  if (!options.LogFlags().Has(LogFlag::kCpuSection))
+    return HeaderOnlySection(options.Text(CrashText::kRegisters));
   const bool x64 = input.Architecture == CpuArchitecture::kX64;
   const int digits = AddressDigits(input.Architecture);
   const auto& r = input.Cpu.Registers;
@@ -69,15 +69,15 @@ std::string CpuSectionText(const ReportInput& input) {
   // "address: value" and then "address: " and 16 bytes, a blank, 16 chars.
   const auto width = static_cast<std::size_t>(digits);
   std::string text =
-      options.Text(crash_text::kRegisters) + ":\r\n" + std::string(2 * width + 13, '-') + "\r\n";
+      options.Text(CrashText::kRegisters) + ":\r\n" + std::string(2 * width + 13, '-') + "\r\n";
   for (std::size_t i = 0; i < names.size(); i += 2) {
     text += std::string(names[i].first) + ": " + value(names[i].second) + "   " +
             names[i + 1].first + ": " + value(names[i + 1].second) + "\r\n";
   }
   const std::size_t stack_column = 2 * width + 2;
   const std::size_t dump_column = width + 2 + 3 * kDumpBytesPerLine + 1 + kDumpBytesPerLine;
-  text += "\r\n" + Padded(options.Text(crash_text::kStack) + ":", stack_column + 3) +
-          options.Text(crash_text::kMemoryDump) + ":\r\n" + std::string(stack_column, '-') + "   " +
+  text += "\r\n" + Padded(options.Text(CrashText::kStack) + ":", stack_column + 3) +
+          options.Text(CrashText::kMemoryDump) + ":\r\n" + std::string(stack_column, '-') + "   " +
           std::string(dump_column, '-') + "\r\n";
   return text + DumpLines(input.Cpu, digits);
 }

@@ -36,10 +36,11 @@ std::string QuotedParameters(const std::vector<std::string>& parameters) {
   return text;
 }
 
-// The header and label texts run from Texts[22] ("Application") to
-// Texts[60] ("DHCP"); headers are the entries listed here.
-bool IsHeaderText(int index) {
-  return index == 22 || index == 28 || index == 34 || index == 39 || index == 49 || index == 54;
+// The header and label texts run from "Application" to "DHCP"; headers are
+// the entries listed here.
+bool IsHeaderText(CrashText text) {
+  return text == CrashText::kApplication || text == CrashText::kException || text == CrashText::kActiveControls ||
+         text == CrashText::kComputer || text == CrashText::kOperatingSystem || text == CrashText::kNetwork;
 }
 
 std::vector<std::string> GeneralValues(const ReportInput& input) {
@@ -93,7 +94,7 @@ bool IsActiveControlItem(int field) {
   return field >= 10 && field <= 13;
 }
 
-std::string SingleItemSection(const TCrashModuleOptions& options, int start_number, int header_text,
+std::string SingleItemSection(const TCrashModuleOptions& options, int start_number, CrashText header_text,
                               const std::string& value) {
   TLogItem section(start_number);
   section.AddHeader(options.Text(header_text));
@@ -108,22 +109,22 @@ std::string GeneralSectionText(const ReportInput& input) {
   const auto values = GeneralValues(input);
   TLogItem general(0);
   int field = 0;
-  for (int index = crash_text::kApplication; index <= crash_text::kDhcp; ++index) {
-    if (IsHeaderText(index)) {
-      general.AddHeader(options.Text(index));
+  for (CrashText text = CrashText::kApplication; text <= CrashText::kDhcp; text = text + 1) {
+    if (IsHeaderText(text)) {
+      general.AddHeader(options.Text(text));
       continue;
     }
     const bool written = options.GeneralFields().test(static_cast<std::size_t>(field)) &&
                          (!IsActiveControlItem(field) || input.Application.Windowed);
-    general.AddItem(options.Text(index), values[static_cast<std::size_t>(field)], written);
+    general.AddItem(options.Text(text), values[static_cast<std::size_t>(field)], written);
     ++field;
   }
   std::string text = std::string(kReportBanner) + "\r\n\r\n" + general.Text();
   if (!input.OtherText.empty()) {
-    text += SingleItemSection(options, 6, crash_text::kOtherInformation, input.OtherText);
+    text += SingleItemSection(options, 6, CrashText::kOtherInformation, input.OtherText);
   }
   if (const std::string request = Trim(input.RequestText); !request.empty()) {
-    text += SingleItemSection(options, 7, crash_text::kRequest, request);
+    text += SingleItemSection(options, 7, CrashText::kRequest, request);
   }
   return text;
 }

@@ -7,12 +7,12 @@ namespace hv {
 
 std::string ModulesSectionText(const ReportInput& input) {
   const TCrashModuleOptions& options = *input.Options;
-  if ((options.LogFlags() & ModulesSection) == 0) {
-    return HeaderOnlySection(options.Text(crash_text::kModulesInformation));
+  if (!options.LogFlags().Has(LogFlag::kModulesSection)) {
+    return HeaderOnlySection(options.Text(CrashText::kModulesInformation));
   }
   const int digits = AddressDigits(input.Architecture);
   std::vector<std::string> headers;
-  for (int i = 0; i < 7; ++i) headers.push_back(options.Text(crash_text::kColumnHandle + i));
+  for (int i = 0; i < 7; ++i) headers.push_back(options.Text(CrashText::kModuleHandle + i));
   ReportTable table(std::move(headers), {static_cast<std::size_t>(digits)});
   if (input.Modules != nullptr) {
     for (const auto& module : *input.Modules) {
@@ -21,7 +21,7 @@ std::string ModulesSectionText(const ReportInput& input) {
                     ModifiedDateText(module->LastWriteTime), ModuleFolderText(module->FileName)});
     }
   }
-  return options.Text(crash_text::kModulesInformation) + ":\r\n" + table.Text();
+  return options.Text(CrashText::kModulesInformation) + ":\r\n" + table.Text();
 }
 
 }  // namespace hv

@@ -3,7 +3,7 @@
 namespace hv {
 
 std::string ConsoleReportText(const TCrashModuleOptions& options, const std::string& report) {
-  return options.Text(crash_text::kConsoleIntro) + "\r\n\r\n" + report;
+  return options.Text(CrashText::kIntroduction) + "\r\n\r\n" + report;
 }
 
 ReportText BuildReportText(const ReportInput& input) {

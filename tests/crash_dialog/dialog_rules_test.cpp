@@ -42,10 +42,10 @@ TEST_F(DialogRules, BottomAreaRowsFollowTheBoxesAndTheLink) {
       {"the link alone: one row", 0, 0, 0x51, 0x17, "http://x", false, false, false, false, true, 20},
   };
   for (const Case& c : cases) {
-    options.SetMailMode(c.mail_mode);
-    options.SetWebMode(c.web_mode);
-    options.SetSendFlags(c.send_flags);
-    options.SetDialogFlags(c.dialog_flags);
+    options.SetMailMode(static_cast<MailMode>(c.mail_mode));
+    options.SetWebMode(static_cast<WebMode>(c.web_mode));
+    options.SetSendFlags(SendFlagSet(c.send_flags));
+    options.SetDialogFlags(DialogFlagSet(c.dialog_flags));
     options.SetSupportLink(c.link);
     ErrorDialogRequest request = Request();
     request.Duplicate = c.duplicate;
@@ -59,12 +59,12 @@ TEST_F(DialogRules, BottomAreaRowsFollowTheBoxesAndTheLink) {
 }
 
 TEST_F(DialogRules, CheckBoxesStartTickedOnlyWhereTheOptionsSay) {
-  options.SetDialogFlags(SendChecked | ScreenshotChecked);
+  options.SetDialogFlags({DialogFlag::kSendChecked, DialogFlag::kScreenshotChecked});
   EXPECT_FALSE(CheckBoxStartOf(options).SendTicked) << "nothing to send without delivery";
-  options.SetMailMode(2);
+  options.SetMailMode(MailMode::kSmtpServer);
   EXPECT_TRUE(CheckBoxStartOf(options).SendTicked);
   EXPECT_TRUE(CheckBoxStartOf(options).ScreenshotTicked);
-  options.SetSendFlags(0);
+  options.SetSendFlags({});
   EXPECT_FALSE(CheckBoxStartOf(options).ScreenshotTicked) << "no screenshot attached";
 }
 
@@ -104,7 +104,7 @@ TEST_F(DialogRules, FirstTabOpensItsPageOrGeneralWhenTheOptionsLeaveItOut) {
       {"out of range opens General", 0x30, false, 9, 4, TabPage::kGeneral, 0},
   };
   for (const Case& c : cases) {
-    options.SetLogFlags(c.log_flags);
+    options.SetLogFlags(LogFlagSet(c.log_flags));
     options.SetFirstTab(c.first_tab);
     ErrorDialogRequest request = Request();
     if (c.other) request.OtherText = "custom";

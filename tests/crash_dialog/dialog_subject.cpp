@@ -143,7 +143,7 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   state.StackTop = CurrentStackTop();
   const auto snapshot = SubjectThreads().Snapshot();
   const ReportCallStack stack = BuildReportCallStack(state, *snapshot, system, modules, options.CallStackFlags());
-  if ((options.LogFlags() & ModulesSection) != 0) modules.Enumerate();
+  if (options.LogFlags().Has(LogFlag::kModulesSection)) modules.Enumerate();
 
   ReportInput input;
   input.Options = &options;
@@ -179,7 +179,7 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
         " shot=" + std::to_string(choice.AttachScreenshot) + " copy=" + std::to_string(choice.CopyToClipboard) +
         " after=" + std::to_string(choice.AfterErrorRequested) + " painted=" + std::to_string(choice.Painted) + "\n");
 
-  if ((options.LogFlags() & AskReproduceSteps) != 0) {
+  if (options.LogFlags().Has(LogFlag::kAskReproduceSteps)) {
     input.RequestText = AskReproductionSteps(options);
     Print("REQUEST " + input.RequestText + "\n");
     if (!input.RequestText.empty()) request.Text = BuildReportText(input);

@@ -47,7 +47,7 @@ class CallStackRowsTest : public ::testing::Test {
 };
 
 TEST_F(CallStackRowsTest, GroupsNestCallingThreadsUnderTheRunningThreadAbove) {
-  options.SetCallStackFlags(0x03);  // export and package names shown
+  options.SetCallStackFlags(CallStackFlagSet(0x03));  // export and package names shown
   const TCrashStackList entries = {
       Entry(7, 1, entry_kind::kSymbolTable, &program, "Fail", 12),
       Entry(7, 1, entry_kind::kExportName, &library, "RaiseException"),

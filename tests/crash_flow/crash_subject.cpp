@@ -299,8 +299,8 @@ int Run(int argc, char** argv) {
       allowed = false;
     };
   } else if (mode == "crashloop" || mode == "restart") {
-    options.SetDialogFlags(0);
-    options.SetBehaviourFlags(options.BehaviourFlags() | RecordErrorTimes);
+    options.SetDialogFlags({});
+    options.SetBehaviourFlags(options.BehaviourFlags().With(BehaviourFlag::kRecordErrorTimes));
     options.SetCrashLoopCount(mode == "restart" ? 1 : 10);
     options.SetCrashLoopMinutes(1);
     options.SetCrashLoopAction(mode == "restart" ? 1 : 0);
@@ -324,17 +324,19 @@ int Run(int argc, char** argv) {
     // the program ends once ActionEvent 7 says the upload is over.
     if (argc < 4) return 2;
     SetEnvironmentVariableA("TMP", argv[3]);
-    options.SetDialogFlags(0);
-    options.SetWebMode(1);
+    options.SetDialogFlags({});
+    options.SetWebMode(WebMode::kHttp);
     options.SetUploadUrl("127.0.0.1/crash/in");
     options.SetUploadPort(static_cast<std::uint32_t>(std::stoul(argv[2])));
-    options.SetSendFlags(AttachScreenshot | ShowSendProgress | (mode == "deliver-background" ? SendInBackground : 0));
+    SendFlagSet flags{SendFlag::kAttachScreenshot, SendFlag::kShowSendProgress};
+    if (mode == "deliver-background") flags = flags.With(SendFlag::kSendInBackground);
+    options.SetSendFlags(flags);
     TCrashLog::Active()->SetDeliveryProgressWindow(OpenSendProgressWindow);
     static HANDLE uploaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     static const DWORD main_thread = GetCurrentThreadId();
-    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, int action, bool&) {
+    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, TCrashAction action, bool&) {
       Print("ACTION " + std::to_string(action) + (GetCurrentThreadId() == main_thread ? " main" : " other"));
-      if (action == action::kAfterUpload) SetEvent(uploaded);
+      if (action == TCrashAction::kAfterUpload) SetEvent(uploaded);
     };
     form->OnAct = [] {
       try {
@@ -347,7 +349,7 @@ int Run(int argc, char** argv) {
       Application.Terminate();
     };
   } else if (mode == "hang") {
-    options.SetDialogFlags(0);
+    options.SetDialogFlags({});
     options.SetHangTimeoutSecs(2);
     options.SetHangWatch(true);
     form->OnAct = [] { BlockMainThread(2); };  // MARK:handler-blocks

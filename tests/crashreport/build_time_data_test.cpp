@@ -173,7 +173,7 @@ TEST(SymbolTableTest, HugeCountsAreDamage) {
 
 BuildTimeData SampleData() {
   TCrashModuleOptionsEx options("install.exe", false);
-  options.SetCallStackFlags(0x1F);
+  options.SetCallStackFlags(CallStackFlagSet(0x1F));
   options.SetMailSubject("Rapport d'erreur");
   MemoryStream stored;
   options.SaveToStream(stored);
@@ -199,7 +199,7 @@ TEST(BuildTimeDataTest, WholeBlockRoundTrips) {
   stream.WriteBuffer(read.StoredOptions.data(), read.StoredOptions.size());
   stream.SetPosition(0);
   options.LoadFromStream(stream);
-  EXPECT_EQ(options.CallStackFlags(), 0x1F);
+  EXPECT_EQ(options.CallStackFlags(), CallStackFlagSet(0x1F));
   EXPECT_EQ(options.MailSubject(), "Rapport d'erreur");
   EXPECT_EQ(DecodeSymbolTable(read.SymbolTable, NameCipher("Helvin.Symboles")), SampleTable());
 }

@@ -41,16 +41,16 @@ TEST(CrashLoopTest, FiresOnTheCountWithinTheMinutes) {
   options.SetCrashLoopMinutes(1);
   struct Case {
     const char* reason;
-    std::uint8_t behaviour;
+    BehaviourFlagSet behaviour;
     int reports;
     int seconds_apart;
     bool fires;
   };
   const Case cases[] = {
-      {"ten reports within a minute", RecordErrorTimes, 10, 6, true},
-      {"nine reports are not enough", RecordErrorTimes, 9, 1, false},
-      {"ten reports spread over two minutes", RecordErrorTimes, 10, 13, false},
-      {"without RecordErrorTimes (the default) never", 0x30, 10, 1, false},
+      {"ten reports within a minute", {BehaviourFlag::kRecordErrorTimes}, 10, 6, true},
+      {"nine reports are not enough", {BehaviourFlag::kRecordErrorTimes}, 9, 1, false},
+      {"ten reports spread over two minutes", {BehaviourFlag::kRecordErrorTimes}, 10, 13, false},
+      {"without RecordErrorTimes (the default) never", BehaviourFlagSet(0x30), 10, 1, false},
   };
   for (const Case& c : cases) {
     options.SetBehaviourFlags(c.behaviour);
@@ -58,7 +58,7 @@ TEST(CrashLoopTest, FiresOnTheCountWithinTheMinutes) {
     for (int i = 0; i < c.reports; ++i) RecordErrorTime(times, At(i * c.seconds_apart / 60, i * c.seconds_apart % 60), 10);
     EXPECT_EQ(CrashLoopReached(options, times), c.fires) << c.reason;
   }
-  options.SetBehaviourFlags(RecordErrorTimes);
+  options.SetBehaviourFlags({BehaviourFlag::kRecordErrorTimes});
   std::vector<std::string> times;
   for (int i = 0; i < 9; ++i) RecordErrorTime(times, At(0, i), 10);
   std::vector<std::string> exactly = times;

@@ -124,7 +124,7 @@ TEST(LogFileTest, ParsingRules) {
 
 TEST(LogFileTest, ReportEndingWithAnEmptyLineKeepsIt) {
   ReportFixture fixture;
-  fixture.options.SetLogFlags(0);  // the CPU section then ends with an empty line
+  fixture.options.SetLogFlags({});  // the CPU section then ends with an empty line
   const std::string report = BuildReportText(fixture.input).Whole;
   ASSERT_TRUE(report.ends_with("\r\n\r\n"));
   const auto reports = ParseLogText(report + "\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n");
@@ -270,7 +270,7 @@ class LogStoreTest : public ::testing::Test {
 };
 
 TEST_F(LogStoreTest, DuplicatesByAddressModuleTypeAndMessage) {
-  options.SetLogFlags(NoDuplicateReports);
+  options.SetLogFlags({LogFlag::kNoDuplicateReports});
   const ReportIdentity stored{"00401A2B", "setup.exe", "EInOutError", "Disque plein."};
   EXPECT_FALSE(IsDuplicateReport(options, name, stored)) << "no log yet";
   ReportFixture fixture;
@@ -290,7 +290,7 @@ TEST_F(LogStoreTest, DuplicatesByAddressModuleTypeAndMessage) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsDuplicateReport(options, name, c.identity), c.duplicate) << c.reason;
-  options.SetLogFlags(0);
+  options.SetLogFlags({});
   EXPECT_FALSE(IsDuplicateReport(options, name, stored))
       << "without the option nothing is a duplicate";
 }
@@ -304,7 +304,7 @@ TEST_F(LogStoreTest, DuplicateIsNotStored) {
 }
 
 TEST_F(LogStoreTest, NewVersionClearsTheLog) {
-  options.SetLogFlags(NewVersionClearsLog);
+  options.SetLogFlags({LogFlag::kNewVersionClearsLog});
   const auto store = [this](const char* message, const char* version) {
     Store(ReportWith(message, version), version);
   };
@@ -317,14 +317,14 @@ TEST_F(LogStoreTest, NewVersionClearsTheLog) {
   EXPECT_EQ(Count(), 1) << "a program without a version differs from 1.0.0.2";
   store("Cinq", "1.0.0.3");
   EXPECT_EQ(Count(), 2) << "a last report without a version leaves the log in place";
-  options.SetLogFlags(0);
+  options.SetLogFlags({});
   store("Six", "9.9.9.9");
   EXPECT_EQ(Count(), 3) << "without the option";
 }
 
 TEST_F(LogStoreTest, NewVersionClearsTheLogWithoutSavingReports) {
   Store(ReportWith("Un", "1.0.0.1"), "1.0.0.1");
-  options.SetLogFlags(NewVersionClearsLog);
+  options.SetLogFlags({LogFlag::kNewVersionClearsLog});
   options.SetSaveLog(false);
   Store(ReportWith("Deux", "1.0.0.2"), "1.0.0.2");
   EXPECT_FALSE(FileExists(name)) << "the log of the former version is gone, nothing new stored";
@@ -332,7 +332,7 @@ TEST_F(LogStoreTest, NewVersionClearsTheLogWithoutSavingReports) {
 }
 
 TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {
-  options.SetSendFlags(SendWholeLog);
+  options.SetSendFlags({SendFlag::kSendWholeLog});
   Store(ReportWith("Un"));
   int asked = 0;
   events.BeforeSave = [] { return false; };

@@ -57,7 +57,7 @@ TEST(LogXmlTest, HandWrittenLogExport) {
 TEST(LogXmlTest, RoundTripOfABuiltReport) {
   ProcessFormats().decimal_separator = '.';  // as the installer sets it
   testing::ReportFixture fixture;
-  fixture.options.SetCallStackFlags(0x1F);
+  fixture.options.SetCallStackFlags(CallStackFlagSet(0x1F));
   fixture.input.OtherText = "Poste: 4";
   const std::string report = BuildReportText(fixture.input).Whole;
   hv::testing::ScratchFolder folder("crashreport");

@@ -38,17 +38,16 @@ TEST(ModuleOptionsTest, EveryOptionStartsAtItsDefault) {
   EXPECT_FALSE(options.LogInMailBody());
   EXPECT_TRUE(options.TerminateButton());
   EXPECT_TRUE(options.SaveLog());
-  EXPECT_EQ(options.LogFlags(), ModulesSection | CpuSection);
-  EXPECT_EQ(options.SendFlags(), ShowSendProgress | AttachScreenshot | AttachLastWebPage);
+  EXPECT_EQ(options.LogFlags(), (LogFlagSet{LogFlag::kModulesSection, LogFlag::kCpuSection}));
+  EXPECT_EQ(options.SendFlags(), (SendFlagSet{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot, SendFlag::kAttachLastWebPage}));
   EXPECT_EQ(options.LogCapacity(), 32);
   EXPECT_EQ(options.TerminateButtonThreshold(), 3);
-  EXPECT_EQ(options.DialogFlags(), 0x1F);
+  EXPECT_EQ(options.DialogFlags(), DialogFlagSet(0x1F));
   EXPECT_EQ(options.CrashLoopAction(), 1);
   EXPECT_EQ(options.CrashLoopCount(), 10);
   EXPECT_EQ(options.CrashLoopMinutes(), 1);
-  EXPECT_EQ(options.CallStackFlags(),
-            ShowExportNames | ShowPackageNames | RuntimeThreadStacks | OtherThreadStacks);
-  EXPECT_EQ(options.BehaviourFlags(), UseMainModuleOptions | ClipboardOnSendFailure);
+  EXPECT_EQ(options.CallStackFlags(), (CallStackFlagSet{CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames, CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks}));
+  EXPECT_EQ(options.BehaviourFlags(), (BehaviourFlagSet{BehaviourFlag::kUseMainModuleOptions, BehaviourFlag::kClipboardOnSendFailure}));
   EXPECT_EQ(options.UploadPort(), 0u);
   EXPECT_TRUE(options.Enabled());
   EXPECT_TRUE(options.WebPageTemplate().starts_with("<html>\r\n  <head>\r\n"));
@@ -76,8 +75,8 @@ TEST(ModuleOptionsTest, TextsAreTheNinetySixDefaults) {
       {93, "Memory Dump"},
       {95, "Sorry, sending the message didn't work."},
   };
-  for (const auto& row : rows) EXPECT_EQ(options.Text(row.index), row.text) << row.index;
-  EXPECT_THROW(options.Text(96), std::out_of_range);
+  for (const auto& row : rows) EXPECT_EQ(options.Text(static_cast<CrashText>(row.index)), row.text) << row.index;
+  EXPECT_THROW(options.Text(static_cast<CrashText>(kCrashTextCount)), std::out_of_range);
 }
 
 TEST(ModuleOptionsTest, LogCapacityZeroStoresOne) {
@@ -104,11 +103,11 @@ TEST(ModuleOptionsTest, AssignNilIsRefusedAndChangesNothing) {
 
 TEST(ModuleOptionsTest, AssignCopiesEverythingAndPublishesOnce) {
   TCrashModuleOptions source(SelfPath(), false);
-  source.SetText(2, "Erreur.");
+  source.SetText(CrashText::kErrorCaption, "Erreur.");
   source.SetFilterClasses({"EAbort"});
   source.SetFilterMessages({"Abandon"});
   source.SetLogLocation("D:\\Logs");
-  source.SetSendFlags(0x0200);
+  source.SetSendFlags(SendFlagSet(0x0200));
   CountingOptions target;
   target.Assign(&source);
   EXPECT_EQ(target.published, 1);
@@ -120,21 +119,21 @@ TEST(ModuleOptionsTest, AssignCopiesEverythingAndPublishesOnce) {
 TEST(ModuleOptionsTest, ChangesPublishOnlyOutsideUpdatesAndForThisModule) {
   CountingOptions options;
   ASSERT_TRUE(IsThisModule(options.ModuleFileName()));
-  options.SetMailMode(2);
+  options.SetMailMode(MailMode::kSmtpServer);
   EXPECT_EQ(options.published, 1);
   options.BeginUpdate();
-  options.SetMailMode(3);
-  options.SetWebMode(1);
+  options.SetMailMode(MailMode::kDirectSmtp);
+  options.SetWebMode(WebMode::kHttp);
   EXPECT_EQ(options.published, 1);
   options.EndUpdate();
   EXPECT_EQ(options.published, 2);
   options.SetDefaults();
   EXPECT_EQ(options.published, 3);
-  EXPECT_EQ(options.MailMode(), 0);
+  EXPECT_EQ(options.MailMode(), MailMode::kNone);
   // Another module's options never publish from here.
   options.SetModuleFileName("C:\\not-loaded-here.dll");
   const int before = options.published;
-  options.SetMailMode(1);
+  options.SetMailMode(MailMode::kMailClient);
   EXPECT_EQ(options.published, before);
 }
 
@@ -174,7 +173,7 @@ TEST(ModuleOptionsTest, StoredFormRoundTripsEveryField) {
   auto fields = options.GeneralFields();
   fields.reset(32).reset(0);
   options.SetGeneralFields(fields);
-  options.SetText(95, "Désolé, l'envoi a échoué.");
+  options.SetText(CrashText::kSentFailed, "Désolé, l'envoi a échoué.");
   options.SetFilterClasses({"EAbort", "EOleSysError"});
   options.SetFilterMessages({"", "COM"});
   options.SetMailServerPassword("secret");
@@ -230,8 +229,8 @@ TEST(ModuleOptionsTest, OlderStoredFormKeepsLaterFieldsAtTheirDefaults) {
   options.SetLogCapacity(3);
   options.LoadFromStream(stream);
   EXPECT_EQ(options.MailServerPort(), 26);
-  EXPECT_EQ(options.Text(0), "Info-bis.");
-  EXPECT_EQ(options.Text(1), "Question.");
+  EXPECT_EQ(options.Text(CrashText::kInformationCaption), "Info-bis.");
+  EXPECT_EQ(options.Text(CrashText::kQuestionCaption), "Question.");
   EXPECT_EQ(options.LogCapacity(), 32)
       << "fields missing from the form are defaults, not the old values";
   EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(form.size()));

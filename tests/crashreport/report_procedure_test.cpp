@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -74,8 +76,8 @@ class FakeReportSystem : public ReportSystem {
     into.Entries.push_back(entry);
     into.Threads.push_back({request.Params.ThreadId, 0, "", true});
   }
-  void ScanOtherThreads(std::uint32_t, const TCrashThreadsSnapshot&, std::uint8_t, ReportCallStack&) override {}
-  void PauseThreads(const TCrashThreadsSnapshot&, std::uint8_t, std::uint32_t) override { ++paused; }
+  void ScanOtherThreads(std::uint32_t, const TCrashThreadsSnapshot&, CallStackFlagSet, ReportCallStack&) override {}
+  void PauseThreads(const TCrashThreadsSnapshot&, BehaviourFlagSet, std::uint32_t) override { ++paused; }
   void ResumePausedThreads() override { ++resumed; }
   void ReadFacts(const ReportRequest&, ReportInput& input) override {
     if (facts_fail) throw std::runtime_error("no facts");
@@ -197,16 +199,16 @@ class Receiver : public TCrashLogReceiver {
     calls_.push_back(name_ + ":before");
     if (cancel_report) allowed = false;
   }
-  void ActionEvent(const TCrashExceptionRecord&, int action, bool& go_on) override {
+  void ActionEvent(const TCrashExceptionRecord&, TCrashAction action, bool& go_on) override {
     const std::lock_guard<std::mutex> hold(calls_lock_);
-    calls_.push_back(name_ + ":action" + std::to_string(action));
+    calls_.push_back(name_ + ":action" + std::to_string(static_cast<int>(action)));
     if (action == cancel_action) go_on = false;
     if (throws) throw std::runtime_error("receiver failure");
   }
   void CustomDataEvent(const TCrashExceptionRecord&, std::string& text) override { text = custom; }
 
   bool cancel_report = false;
-  int cancel_action = -1;
+  std::optional<TCrashAction> cancel_action;
   bool throws = false;
   std::string custom;
 
@@ -237,9 +239,9 @@ class ReportProcedureTest : public ::testing::Test {
   TCrashModuleOptionsEx& Options() { return *system.program_options; }
   // Delivery configured: an upload, agreed to in the dialog.
   void ConfigureUpload() {
-    Options().SetWebMode(1);
+    Options().SetWebMode(WebMode::kHttp);
     Options().SetUploadUrl("http://support.quorvane.test/crash");
-    Options().SetSendFlags(0);
+    Options().SetSendFlags({});
     dialog.outcome.Send = true;
   }
   std::vector<std::string> Warnings() const {
@@ -362,11 +364,11 @@ TEST_F(ReportProcedureTest, CancelledDisplayAndVetoedSave) {
   std::vector<std::string> calls;
   Receiver receiver("r", calls);
   receivers.Add(&receiver);
-  receiver.cancel_action = action::kBeforeShow;
+  receiver.cancel_action = TCrashAction::kBeforeShow;
   Report();
   EXPECT_TRUE(dialog.shown.empty()) << "ActionEvent 0 cancelled the display";
   EXPECT_EQ(StoredReports().size(), 1u) << "the report is stored anyway";
-  receiver.cancel_action = action::kBeforeSaveLog;
+  receiver.cancel_action = TCrashAction::kBeforeSaveLog;
   Report();
   EXPECT_EQ(StoredReports().size(), 1u) << "ActionEvent 2 vetoed the writing";
 }
@@ -376,7 +378,7 @@ TEST_F(ReportProcedureTest, CustomDataBecomesTheOtherSectionAndStepsTheRequest) 
   Receiver receiver("r", calls);
   receiver.custom = "Base: d:\\helvin\\ravel.ib";
   receivers.Add(&receiver);
-  Options().SetLogFlags(Options().LogFlags() | AskReproduceSteps);
+  Options().SetLogFlags(Options().LogFlags().With(LogFlag::kAskReproduceSteps));
   Report();
   const std::string stored = StoredReports().at(0);
   EXPECT_NE(stored.find("Other Information"), std::string::npos) << stored;
@@ -391,7 +393,7 @@ TEST_F(ReportProcedureTest, CopyBoxPutsTheReportOnTheClipboard) {
 }
 
 TEST_F(ReportProcedureTest, CrashLoopEndsTheProgramWithItsAction) {
-  Options().SetBehaviourFlags(RecordErrorTimes);
+  Options().SetBehaviourFlags({BehaviourFlag::kRecordErrorTimes});
   Options().SetCrashLoopCount(3);
   Options().SetCrashLoopMinutes(1);
   Options().SetCrashLoopAction(1);
@@ -406,16 +408,16 @@ TEST_F(ReportProcedureTest, CrashLoopEndsTheProgramWithItsAction) {
 }
 
 TEST_F(ReportProcedureTest, CrashLoopCancelledOrSpreadOverTimeDoesNothing) {
-  Options().SetBehaviourFlags(RecordErrorTimes);
+  Options().SetBehaviourFlags({BehaviourFlag::kRecordErrorTimes});
   Options().SetCrashLoopCount(3);
   std::vector<std::string> calls;
   Receiver receiver("r", calls);
   receivers.Add(&receiver);
-  receiver.cancel_action = action::kBeforeTerminate;
+  receiver.cancel_action = TCrashAction::kBeforeTerminate;
   for (int i = 0; i < 3; ++i) Report();
   EXPECT_TRUE(system.ended.empty()) << "cancelled by ActionEvent 8";
 
-  receiver.cancel_action = -1;
+  receiver.cancel_action.reset();
   state.ErrorTimes.clear();
   system.seconds_step = 20;  // two clock readings per report: reports 40 s apart
   for (int i = 0; i < 3; ++i) Report();
@@ -430,7 +432,7 @@ TEST_F(ReportProcedureTest, TerminateChosenInTheDialog) {
 }
 
 TEST_F(ReportProcedureTest, LogThatCannotBeReadOrWrittenEndsInTheWarning) {
-  Options().SetLogFlags(Options().LogFlags() | NoDuplicateReports);
+  Options().SetLogFlags(Options().LogFlags().With(LogFlag::kNoDuplicateReports));
   system.reading_fails = true;
   EXPECT_EQ(Report(), 0);
   ASSERT_EQ(dialog.shown.size(), 1u) << "the report goes on";
@@ -451,7 +453,7 @@ TEST_F(ReportProcedureTest, NewVersionClearsTheLogWithOrWithoutSaveLog) {
   system.version = "26.0.0.0";
   Report();
   ASSERT_TRUE(FileExists(log_file));
-  Options().SetLogFlags(Options().LogFlags() | NewVersionClearsLog);
+  Options().SetLogFlags(Options().LogFlags().With(LogFlag::kNewVersionClearsLog));
   Options().SetSaveLog(false);
   system.version = "26.0.0.1";
   Report();
@@ -479,7 +481,7 @@ TEST_F(ReportProcedureTest, OwnFailureIsAnInternalErrorQuotingTheStage) {
 }
 
 TEST_F(ReportProcedureTest, DisabledShowDialogStillStores) {
-  Options().SetDialogFlags(0);
+  Options().SetDialogFlags({});
   Report();
   EXPECT_TRUE(dialog.shown.empty());
   EXPECT_EQ(StoredReports().size(), 1u);
@@ -517,7 +519,7 @@ TEST_F(ReportProcedureTest, AgreedDeliveryUploadsTheStoredReportAndTellsTheRecei
 
 TEST_F(ReportProcedureTest, SendWholeLogSendsEveryStoredReport) {
   ConfigureUpload();
-  Options().SetSendFlags(SendWholeLog);
+  Options().SetSendFlags({SendFlag::kSendWholeLog});
   Report("Disque plein");
   Report("Disque absent");
   ASSERT_EQ(sent.uploads.size(), 2u);
@@ -538,7 +540,7 @@ TEST_F(ReportProcedureTest, FailedUploadIsAWarningAndAnErrorBoxOnlyWhileTheProgr
   EXPECT_TRUE(system.error_boxes.empty()) << "ShowSendProgress is off: no progress window, no box";
   EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false}));
 
-  Options().SetSendFlags(ShowSendProgress);
+  Options().SetSendFlags({SendFlag::kShowSendProgress});
   Report();
   EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false, true}));
   EXPECT_EQ(system.error_boxes, (std::vector<std::string>{"HTTP error code: 500 (Internal Server Error)"}));
@@ -546,7 +548,7 @@ TEST_F(ReportProcedureTest, FailedUploadIsAWarningAndAnErrorBoxOnlyWhileTheProgr
 
 TEST_F(ReportProcedureTest, BackgroundDeliveryHoldsTheReportLockThenCarriesOutTheChosenEnd) {
   ConfigureUpload();
-  Options().SetSendFlags(SendInBackground);
+  Options().SetSendFlags({SendFlag::kSendInBackground});
   Options().SetAfterErrorAction(0);
   dialog.outcome.AfterErrorRequested = true;
   std::vector<std::string> calls;

@@ -36,7 +36,7 @@ TEST_F(ReportTextTest, WholeReportMatchesFixture) {
   for (const auto& [architecture, file] : {std::pair{CpuArchitecture::kX86, "report_x86.txt"},
                                            std::pair{CpuArchitecture::kX64, "report_x64.txt"}}) {
     ReportFixture fixture(architecture);
-    fixture.options.SetCallStackFlags(0x1F);
+    fixture.options.SetCallStackFlags(CallStackFlagSet(0x1F));
     const std::string expected = FixtureText(file);
     ASSERT_FALSE(expected.empty()) << file;
     EXPECT_EQ(Report(fixture), expected) << file;
@@ -138,7 +138,7 @@ TEST_F(ReportTextTest, CpuSectionWithoutContextOrWithoutOption) {
             std::string::npos);
   EXPECT_TRUE(report.ends_with("-----------\r\n")) << "no dump lines without a stack pointer";
 
-  fixture.options.SetLogFlags(fixture.options.LogFlags() & ~CpuSection & ~ModulesSection);
+  fixture.options.SetLogFlags(fixture.options.LogFlags().Without(LogFlag::kCpuSection).Without(LogFlag::kModulesSection));
   report = Report(fixture);
   EXPECT_TRUE(
       report.ends_with("\r\nModules Information:\r\n--------------------\r\n\r\n"
@@ -158,14 +158,14 @@ TEST_F(ReportTextTest, UnreadableMemoryWritesNoDumpLines) {
 TEST_F(ReportTextTest, CallStackShowsOnlyTheKindsTheOptionsAllow) {
   struct Case {
     const char* reason;
-    std::uint8_t flags;
+    CallStackFlagSet flags;
     bool exports;
     bool packages;
   };
   const Case cases[] = {
-      {"symbol table entries only", 0x00, false, false},
-      {"plain export names", ShowExportNames, true, false},
-      {"qualified export names", ShowPackageNames, false, true},
+      {"symbol table entries only", {}, false, false},
+      {"plain export names", {CallStackFlag::kShowExportNames}, true, false},
+      {"qualified export names", {CallStackFlag::kShowPackageNames}, false, true},
   };
   for (const auto& c : cases) {
     ReportFixture fixture;

@@ -29,9 +29,9 @@ class SuspendedThread {
   bool suspended_;
 };
 
-bool Included(const TCrashThreadEntry& thread, std::uint8_t flags) {
+bool Included(const TCrashThreadEntry& thread, CallStackFlagSet flags) {
   const bool runtime_thread = thread.MainThread || thread.ThreadObject != nullptr;
-  return (flags & (runtime_thread ? RuntimeThreadStacks : OtherThreadStacks)) != 0;
+  return flags.Has(runtime_thread ? CallStackFlag::kRuntimeThreadStacks : CallStackFlag::kOtherThreadStacks);
 }
 
 class CallStackBuilder {
@@ -111,7 +111,7 @@ void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCr
 }
 
 void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                             ThreadSystem& system, TCrashModulesList& modules, std::uint8_t call_stack_flags,
+                             ThreadSystem& system, TCrashModulesList& modules, CallStackFlagSet call_stack_flags,
                              ReportCallStack& into) {
   CallStackBuilder builder(threads, system, modules, into);
   const DWORD current = GetCurrentThreadId();
@@ -124,7 +124,7 @@ void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreads
 
 ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
                                      ThreadSystem& system, TCrashModulesList& modules,
-                                     std::uint8_t call_stack_flags) {
+                                     CallStackFlagSet call_stack_flags) {
   ReportCallStack stack;
   AppendExceptionThreadStack(exception, threads, system, modules, stack);
   AppendOtherThreadStacks(exception.ThreadId, threads, system, modules, call_stack_flags, stack);

@@ -21,7 +21,7 @@ struct ExceptionThreadState {
 
 ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
                                      const TCrashThreadsSnapshot& threads, ThreadSystem& system,
-                                     TCrashModulesList& modules, std::uint8_t call_stack_flags);
+                                     TCrashModulesList& modules, CallStackFlagSet call_stack_flags);
 
 // The two parts of it, appended to what `into` holds: the exception's thread
 // with its creator, then every other thread the flags include (the calling
@@ -29,7 +29,7 @@ ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
 void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
                                 ThreadSystem& system, TCrashModulesList& modules, ReportCallStack& into);
 void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                             ThreadSystem& system, TCrashModulesList& modules, std::uint8_t call_stack_flags,
+                             ThreadSystem& system, TCrashModulesList& modules, CallStackFlagSet call_stack_flags,
                              ReportCallStack& into);
 
 }  // namespace hv

@@ -23,7 +23,7 @@ class PosixDeliveryPlatform final : public SystemPlatformBase {
     return false;
   }
   bool Upload(const UploadJob& job, DeliveryProgress*, std::string& failure) override {
-    failure = UploadLibraryMissingText(job.WebMode == 3 ? "FTP" : job.WebMode == 2 ? "HTTPS" : "HTTP");
+    failure = UploadLibraryMissingText(job.WebMode == WebMode::kFtp ? "FTP" : job.WebMode == WebMode::kHttps ? "HTTPS" : "HTTP");
     return false;
   }
   std::uint32_t TickCount() override {

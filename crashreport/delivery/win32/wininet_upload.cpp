@@ -13,8 +13,6 @@ namespace hv::win32 {
 namespace {
 
 constexpr std::size_t kWritePiece = 1024;
-constexpr int kWebHttps = 2;
-constexpr int kWebFtp = 3;
 
 // The library's functions this upload calls, looked up once per upload.
 struct WinInet {
@@ -136,7 +134,7 @@ class BodyWriter {
 
 bool PostMultipart(const WinInet& library, HINTERNET session, const UploadJob& job, DeliveryProgress* progress,
                    const UploadFailure& fail, std::string& failure) {
-  const bool secure = job.WebMode == kWebHttps;
+  const bool secure = job.WebMode == WebMode::kHttps;
   const auto port = static_cast<INTERNET_PORT>(
       job.Port != 0 ? job.Port : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
   const InternetHandle connection(
@@ -211,7 +209,7 @@ bool StoreOverFtp(const WinInet& library, HINTERNET session, const UploadJob& jo
 }  // namespace
 
 bool UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress, std::string& failure) {
-  const char* protocol = job.WebMode == kWebFtp ? "FTP" : job.WebMode == kWebHttps ? "HTTPS" : "HTTP";
+  const char* protocol = job.WebMode == WebMode::kFtp ? "FTP" : job.WebMode == WebMode::kHttps ? "HTTPS" : "HTTP";
   const WinInet library;
   if (!library.Complete()) {
     failure = UploadLibraryMissingText(protocol);
@@ -221,7 +219,7 @@ bool UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress, std::st
   const InternetHandle session(library, library.Open("CrashLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return failure = fail.LibraryError(library), false;
   try {
-    return job.WebMode == kWebFtp ? StoreOverFtp(library, session.get(), job, progress, fail, failure)
+    return job.WebMode == WebMode::kFtp ? StoreOverFtp(library, session.get(), job, progress, fail, failure)
                                   : PostMultipart(library, session.get(), job, progress, fail, failure);
   } catch (const std::exception& error) {
     // An attachment that can no longer be read.

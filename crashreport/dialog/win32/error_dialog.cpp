@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/error_dialog_window.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -36,7 +35,7 @@ ErrorDialogChoice ShowErrorDialog(const ErrorDialogRequest& request) {
     if (!choice.Painted && IsNtPlatform()) {
       // No interactive desktop: a box the system shows even there.
       ::MessageBoxA(nullptr, request.DialogMessage.c_str(),
-                    request.Options->Text(dialog_text::kErrorCaption).c_str(),
+                    request.Options->Text(CrashText::kErrorCaption).c_str(),
                     MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
     }
     if (!choice.AfterErrorRequested || !request.ConfirmAfterErrorAction ||

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
 #include "crashreport/dialog/win32/ini_settings_file.h"
 
@@ -45,7 +44,7 @@ ErrorDialogWindow::ErrorDialogWindow(const ErrorDialogRequest& request)
   // Written where it can be written; read from there too when it exists.
   settings_file_ = DialogSettingsFileName(false);
   error_sign_ = LoadImageList(kSignSize, {"CL_ERROR"});
-  if ((options_.DialogFlags() & CustomFrame) != 0) background_.reset(::CreateSolidBrush(kCustomFrameBackground));
+  if (options_.DialogFlags().Has(DialogFlag::kCustomFrame)) background_.reset(::CreateSolidBrush(kCustomFrameBackground));
 }
 
 ErrorDialogChoice ErrorDialogWindow::Run() {
@@ -74,12 +73,12 @@ void ErrorDialogWindow::Start() {
                  IDC_CL_SCREENSHOT, IDC_CL_COPY}) {
     ::SendMessageA(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  ::SetWindowTextA(window_, options_.Text(dialog_text::kErrorCaption).c_str());
-  ::SetWindowTextA(Item(IDC_CL_OK), options_.Text(dialog_text::kOk).c_str());
+  ::SetWindowTextA(window_, options_.Text(CrashText::kErrorCaption).c_str());
+  ::SetWindowTextA(Item(IDC_CL_OK), options_.Text(CrashText::kOk).c_str());
   ::SetWindowTextA(Item(IDC_CL_TERMINATE), TerminateButtonText(options_).c_str());
-  ::SetWindowTextA(Item(IDC_CL_SEND), options_.Text(dialog_text::kSendReport).c_str());
-  ::SetWindowTextA(Item(IDC_CL_SCREENSHOT), options_.Text(dialog_text::kAttachScreenshot).c_str());
-  ::SetWindowTextA(Item(IDC_CL_COPY), options_.Text(dialog_text::kCopyToClipboard).c_str());
+  ::SetWindowTextA(Item(IDC_CL_SEND), options_.Text(CrashText::kSendReport).c_str());
+  ::SetWindowTextA(Item(IDC_CL_SCREENSHOT), options_.Text(CrashText::kAttachScreenshot).c_str());
+  ::SetWindowTextA(Item(IDC_CL_COPY), options_.Text(CrashText::kCopyToClipboard).c_str());
 
   const CheckBoxStart checks = CheckBoxStartOf(options_);
   ::CheckDlgButton(window_, IDC_CL_SEND, checks.SendTicked ? BST_CHECKED : BST_UNCHECKED);
@@ -91,10 +90,10 @@ void ErrorDialogWindow::Start() {
   ::ShowWindow(Item(IDC_CL_COPY), bottom_.CopyBox ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Item(IDC_CL_SEPARATOR), SW_HIDE);
   ::ShowWindow(Item(IDC_CL_TERMINATE), TerminateButtonShown(request_) ? SW_SHOW : SW_HIDE);
-  ::ShowWindow(Item(IDC_CL_DETAILS), (options_.DialogFlags() & ShowDetailsButton) != 0 ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(Item(IDC_CL_DETAILS), options_.DialogFlags().Has(DialogFlag::kShowDetailsButton) ? SW_SHOW : SW_HIDE);
 
   for (std::size_t i = 0; i < tabs_.Tabs().size(); ++i) {
-    const std::string& text = options_.Text(dialog_text::kGeneral + 2 * static_cast<int>(tabs_.Tabs()[i]));
+    const std::string& text = options_.Text(CrashText::kGeneral + 2 * static_cast<int>(tabs_.Tabs()[i]));
     TCITEMA item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<char*>(text.c_str());
@@ -110,7 +109,7 @@ void ErrorDialogWindow::Start() {
   compact_ = CompactWidthOf(widest_line, ::GetSystemMetrics(SM_CXFIXEDFRAME));
 
   ::SendMessageA(window_, DM_SETDEFID, IDC_CL_OK, 0);
-  ApplyForm((options_.DialogFlags() & StartDetailed) != 0);
+  ApplyForm(options_.DialogFlags().Has(DialogFlag::kStartDetailed));
   // Shown here rather than by the dialog loop when it first finds the queue
   // empty: that loop takes an expired timer first, and on a busy machine the
   // painted check would then find a window never shown and close it.
@@ -145,7 +144,7 @@ void ErrorDialogWindow::ApplyForm(bool detailed) {
   style = detailed ? (style | kResizableStyles) : (style & ~kResizableStyles);
   ::SetWindowLongPtrA(window_, GWL_STYLE, style);
   ::SetWindowTextA(Item(IDC_CL_MESSAGE),
-                   detailed ? options_.Text(dialog_text::kIntroduction).c_str() : request_.DialogMessage.c_str());
+                   detailed ? options_.Text(CrashText::kIntroduction).c_str() : request_.DialogMessage.c_str());
   ::SetWindowTextA(Item(IDC_CL_DETAILS), DetailsButtonText(options_, detailed).c_str());
   ::ShowWindow(Item(IDC_CL_TABS), detailed ? SW_SHOW : SW_HIDE);
 
@@ -209,7 +208,7 @@ void ErrorDialogWindow::ShowPage(TabPage page) {
 RECT ErrorDialogWindow::LinkRect() const {
   RECT client{};
   ::GetClientRect(window_, &client);
-  const SIZE text = TextSize(fonts_.Link(), options_.Text(dialog_text::kSupportLink));
+  const SIZE text = TextSize(fonts_.Link(), options_.Text(CrashText::kSupportLink));
   const int row = bottom_.CopyBox ? 1 : 0;
   const int top = client.bottom - bottom_.Height + 2 + row * kCheckRowHeight;
   return {client.right - kMargin - text.cx, top, client.right - kMargin, top + text.cy};
@@ -231,11 +230,11 @@ void ErrorDialogWindow::Layout() {
 
   const int row_top = height - bottom_.Height + 2;
   const HFONT font = fonts_.Message();
-  ::MoveWindow(Item(IDC_CL_SEND), kMargin, row_top, CheckBoxWidth(font, options_.Text(dialog_text::kSendReport)),
+  ::MoveWindow(Item(IDC_CL_SEND), kMargin, row_top, CheckBoxWidth(font, options_.Text(CrashText::kSendReport)),
                kCheckRowHeight - 1, TRUE);
   ::MoveWindow(Item(IDC_CL_SCREENSHOT), kMargin + 16, row_top + kCheckRowHeight,
-               CheckBoxWidth(font, options_.Text(dialog_text::kAttachScreenshot)), kCheckRowHeight - 1, TRUE);
-  const int copy_width = CheckBoxWidth(font, options_.Text(dialog_text::kCopyToClipboard));
+               CheckBoxWidth(font, options_.Text(CrashText::kAttachScreenshot)), kCheckRowHeight - 1, TRUE);
+  const int copy_width = CheckBoxWidth(font, options_.Text(CrashText::kCopyToClipboard));
   ::MoveWindow(Item(IDC_CL_COPY), width - kMargin - copy_width, row_top, copy_width, kCheckRowHeight - 1, TRUE);
 
   if (detailed_) {
@@ -260,7 +259,7 @@ void ErrorDialogWindow::Paint() {
     win32::SelectedObject font(dc, fonts_.Link());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, link_hover_ ? kLinkHoverColour : kLinkColour);
-    ::DrawTextA(dc, options_.Text(dialog_text::kSupportLink).c_str(), -1, &link,
+    ::DrawTextA(dc, options_.Text(CrashText::kSupportLink).c_str(), -1, &link,
                 DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
   }
   ::EndPaint(window_, &paint);
@@ -282,7 +281,7 @@ void ErrorDialogWindow::Close() {
 }
 
 INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(dialog_text::kErrorCaption))) {
+  if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kErrorCaption))) {
     return TRUE;
   }
   switch (message) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
 #include "crashreport/dialog/win32/ini_settings_file.h"
 
@@ -22,9 +21,9 @@ const char* TemplateOf(TabPage page) {
   return "CL_TAB_GENERAL";
 }
 
-// The tab's text index; its header is the text after it.
-int TabTextOf(TabPage page) {
-  return dialog_text::kGeneral + 2 * static_cast<int>(page);
+// The tab's text; its header is the text after it.
+CrashText TabTextOf(TabPage page) {
+  return CrashText::kGeneral + 2 * static_cast<int>(page);
 }
 
 struct RichTextReader {
@@ -67,7 +66,7 @@ LRESULT CALLBACK DialogKeysProcedure(HWND window, UINT message, WPARAM wparam, L
 std::vector<ListColumn> StackColumns(const TCrashModuleOptions& options, const DialogCoordinates& coordinates) {
   std::vector<ListColumn> columns;
   for (int i = 0; i < 6; ++i) {
-    columns.push_back({options.Text(dialog_text::kCallStackColumn + i),
+    columns.push_back({options.Text(CrashText::kColumnAddress + i),
                        coordinates.StackColumns[static_cast<std::size_t>(i)], i == 5});
   }
   return columns;
@@ -77,7 +76,7 @@ std::vector<ListColumn> ModuleColumns(const TCrashModuleOptions& options, const 
   std::vector<ListColumn> columns;
   for (int i = 0; i < 7; ++i) {
     const int key = kModuleColumnKeyOfList[static_cast<std::size_t>(i)];
-    columns.push_back({options.Text(dialog_text::kModuleColumn + i),
+    columns.push_back({options.Text(CrashText::kModuleHandle + i),
                        coordinates.ModuleColumns[static_cast<std::size_t>(key)], i == 3 || i == 4});
   }
   return columns;

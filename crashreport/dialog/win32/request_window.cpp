@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/ansi_string.h"
-#include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
 #include "crashreport/dialog/win32/error_dialog.h"
 #include "crashreport/dialog/win32/window_behaviour.h"
@@ -49,10 +48,10 @@ class RequestWindow {
     ::SendMessageA(prompt, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Message()), FALSE);
     ::SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Message()), FALSE);
     ::SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Report()), FALSE);
-    ::SetWindowTextA(window, options_.Text(dialog_text::kRequestCaption).c_str());
-    const std::string& prompt_text = options_.Text(dialog_text::kRequestPrompt);
+    ::SetWindowTextA(window, options_.Text(CrashText::kRequestCaption).c_str());
+    const std::string& prompt_text = options_.Text(CrashText::kRequestPrompt);
     ::SetWindowTextA(prompt, prompt_text.c_str());
-    ::SetWindowTextA(ok, options_.Text(dialog_text::kRequestOk).c_str());
+    ::SetWindowTextA(ok, options_.Text(CrashText::kRequestOk).c_str());
 
     // The prompt's height follows its text, wrapped at the box's width.
     RECT measured{0, 0, kTextWidth, 0};
@@ -81,7 +80,7 @@ class RequestWindow {
   }
 
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM) {
-    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(dialog_text::kRequestCaption))) {
+    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kRequestCaption))) {
       return TRUE;
     }
     switch (message) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "crashreport/delivery/report_delivery.h"
-#include "crashreport/dialog/dialog_texts.h"
 #include "crashreport/dialog/win32/dialog_fonts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
 
@@ -50,10 +49,10 @@ void TSendDialogThread::Run() {
     ended_ = true;
     return;
   }
-  ::SetWindowTextA(window, options_.Text(dialog_text::kSendCaption).c_str());
+  ::SetWindowTextA(window, options_.Text(CrashText::kSendCaption).c_str());
   ::SendDlgItemMessageA(window, IDC_CL_SERVER_STATUS, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Message()), FALSE);
   ::SendDlgItemMessageA(window, IDC_CL_SERVER_PROGRESS, PBM_SETRANGE32, 0, 100);
-  if ((options_.DialogFlags() & StayOnTop) != 0) {
+  if (options_.DialogFlags().Has(DialogFlag::kStayOnTop)) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   window_ = window;

@@ -76,10 +76,10 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
 }  // namespace
 
 void ApplyFrameRules(HWND window, const TCrashModuleOptions& options) {
-  if ((options.DialogFlags() & StayOnTop) != 0) {
+  if (options.DialogFlags().Has(DialogFlag::kStayOnTop)) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  if ((options.DialogFlags() & CustomFrame) == 0) {
+  if (!options.DialogFlags().Has(DialogFlag::kCustomFrame)) {
     const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_EXSTYLE);
     ::SetWindowLongPtrA(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW));
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
@@ -134,7 +134,7 @@ void ForegroundKeeper::Tick() {
 
 bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const TCrashModuleOptions& options,
                         const DialogFonts& fonts, const std::string& caption) {
-  if ((options.DialogFlags() & CustomFrame) == 0) return false;
+  if (!options.DialogFlags().Has(DialogFlag::kCustomFrame)) return false;
   switch (message) {
     case WM_NCPAINT:
       PaintCustomFrame(window, ::GetActiveWindow() == window, fonts, caption);

@@ -8,14 +8,13 @@
 namespace hv {
 
 namespace {
-constexpr int kCaptionText = 2;  // "Error."
 }
 
 DialogOutcome MessageBoxDialog::Show(const ReportView& view) {
   const TCrashModuleOptions& options = *view.Options;
   UINT style = MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND;
-  if ((options.DialogFlags() & StayOnTop) != 0) style |= MB_TOPMOST;
-  if (MessageBoxA(nullptr, view.DialogMessage.c_str(), options.Text(kCaptionText).c_str(), style) == 0) {
+  if (options.DialogFlags().Has(DialogFlag::kStayOnTop)) style |= MB_TOPMOST;
+  if (MessageBoxA(nullptr, view.DialogMessage.c_str(), options.Text(CrashText::kErrorCaption).c_str(), style) == 0) {
     throw Exception("Cannot show the message box.");
   }
   return {};

@@ -28,12 +28,12 @@ std::optional<std::string> ReadBytes(std::uint64_t address, std::size_t size) {
   return bytes;
 }
 
-bool Paused(const TCrashThreadEntry& thread, std::uint8_t flags) {
+bool Paused(const TCrashThreadEntry& thread, BehaviourFlagSet flags) {
   const bool runtime_thread = thread.MainThread || thread.ThreadObject != nullptr;
-  if (runtime_thread && (flags & PauseRuntimeThreads) != 0) {
-    return !(thread.MainThread && (flags & KeepMainThreadRunning) != 0);
+  if (runtime_thread && flags.Has(BehaviourFlag::kPauseRuntimeThreads)) {
+    return !(thread.MainThread && flags.Has(BehaviourFlag::kKeepMainThreadRunning));
   }
-  return !runtime_thread && (flags & PauseOtherThreads) != 0;
+  return !runtime_thread && flags.Has(BehaviourFlag::kPauseOtherThreads);
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ void Win32ReportSystem::ScanExceptionThread(const ReportRequest& request, std::u
 }
 
 void Win32ReportSystem::ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                                         std::uint8_t call_stack_flags, ReportCallStack& into) {
+                                         CallStackFlagSet call_stack_flags, ReportCallStack& into) {
   AppendOtherThreadStacks(exception_thread, threads, thread_system_, modules_, call_stack_flags, into);
 }
 
-void Win32ReportSystem::PauseThreads(const TCrashThreadsSnapshot& threads, std::uint8_t behaviour_flags,
+void Win32ReportSystem::PauseThreads(const TCrashThreadsSnapshot& threads, BehaviourFlagSet behaviour_flags,
                                      std::uint32_t exception_thread) {
   const DWORD current = GetCurrentThreadId();
   for (const TCrashThreadEntry& thread : threads.Entries()) {

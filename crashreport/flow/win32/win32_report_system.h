@@ -26,8 +26,8 @@ class Win32ReportSystem : public ReportSystem {
   void ScanExceptionThread(const ReportRequest& request, std::uint64_t address, const TCrashThreadsSnapshot& threads,
                            ReportCallStack& into) override;
   void ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                        std::uint8_t call_stack_flags, ReportCallStack& into) override;
-  void PauseThreads(const TCrashThreadsSnapshot& threads, std::uint8_t behaviour_flags,
+                        CallStackFlagSet call_stack_flags, ReportCallStack& into) override;
+  void PauseThreads(const TCrashThreadsSnapshot& threads, BehaviourFlagSet behaviour_flags,
                     std::uint32_t exception_thread) override;
   void ResumePausedThreads() override;
   void ReadFacts(const ReportRequest& request, ReportInput& input) override;

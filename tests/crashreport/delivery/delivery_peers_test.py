@@ -443,14 +443,14 @@ class UploadDelivery(DeliveryTest):
         self.assertEqual(upload["files"]["cl_upload_file_1"], ("install.clf", LOG_COPY))
         self.assertEqual(output.splitlines()[:3], ["attachment " + windows_path(self.probe.extra),
                                                    "attachment " + windows_path(self.probe.temp) + "\\install.clf",
-                                                   "action 6"])
+                                                   "before upload"])
 
     def test_a_server_error_fails_with_its_status(self):
         server = self.peer(HttpPeer())
         output = self.deliver(self.upload_options("127.0.0.1/fail", UploadPort=str(server.port)),
                               expect_delivered=False)
         self.assertIn("warning ceWebHTTPError (box): HTTP error code: 500 (Internal Server Error)", output)
-        self.assertIn("action error 7", output)
+        self.assertIn("failed upload", output)
 
     def test_a_closed_port_fails_with_the_library_text_and_the_report_goes_to_the_clipboard(self):
         output = self.deliver(self.upload_options("127.0.0.1/in", UploadPort=str(free_port()), BehaviourFlags="0x20"),

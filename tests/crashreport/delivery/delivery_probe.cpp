@@ -65,16 +65,19 @@ class PrintedProgress final : public hv::DeliveryProgress {
   const TCrashModuleOptions& options_;
 };
 
+std::string WayName(hv::DeliveryWay way) { return way == hv::DeliveryWay::kEmail ? "email" : "upload"; }
+
 class PrintedEvents final : public hv::DeliveryEvents, public hv::DeliveryWarnings {
  public:
-  bool Action(int action) override {
-    PrintLine("action " + std::to_string(action));
+  bool BeforeSending(hv::DeliveryWay way) override {
+    PrintLine("before " + WayName(way));
     return true;
   }
-  bool ActionError(int action) override {
-    PrintLine("action error " + std::to_string(action));
+  bool RetryAfterFailure(hv::DeliveryWay way) override {
+    PrintLine("failed " + WayName(way));
     return false;
   }
+  void AfterSending(hv::DeliveryWay way) override { PrintLine("after " + WayName(way)); }
   void Attachments(std::vector<std::string>& files) override {
     for (const std::string& file : files) PrintLine("attachment " + file);
   }
@@ -212,7 +215,7 @@ int main(int argc, char** argv) {
       print_clipboard = true;
     } else if (flag == "--screenshot") {
       ShowProgramWindow();
-      const auto picture = hv::TakeScreenshot((options.SendFlags() & hv::ScreenshotActiveWindow) != 0);
+      const auto picture = hv::TakeScreenshot(options.SendFlags().Has(hv::SendFlag::kScreenshotActiveWindow));
       if (!picture || !hv::WriteScreenshotPng(*picture, hv::ScreenshotFilePath())) PrintLine("no screenshot");
     } else {
       std::fprintf(stderr, "unknown argument %s\n", flag.c_str());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <mutex>
 
@@ -59,16 +61,19 @@ class RecordingPlatform final : public DeliveryPlatform {
   std::vector<std::string> results;
 };
 
+std::string WayName(DeliveryWay way) { return way == DeliveryWay::kEmail ? "email" : "upload"; }
+
 class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
  public:
-  bool Action(int action) override {
-    actions.push_back(action);
-    return action != veto;
+  bool BeforeSending(DeliveryWay way) override {
+    actions.push_back("before " + WayName(way));
+    return way != veto;
   }
-  bool ActionError(int action) override {
-    actions.push_back(-action);
+  bool RetryAfterFailure(DeliveryWay way) override {
+    actions.push_back("failed " + WayName(way));
     return retries-- > 0;
   }
+  void AfterSending(DeliveryWay way) override { actions.push_back("after " + WayName(way)); }
   void Attachments(std::vector<std::string>& files) override {
     attachments_seen = files;
     for (const std::string& file : added) files.push_back(file);
@@ -81,10 +86,10 @@ class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
     warnings.push_back(std::string(DeliveryFailureCodeName(failure)) + ": " + message);
   }
 
-  int veto = -1;
+  std::optional<DeliveryWay> veto;
   int retries = 0;
   std::vector<std::string> added;
-  std::vector<int> actions;
+  std::vector<std::string> actions;
   std::vector<std::string> attachments_seen;
   std::vector<std::string> warnings;
 };
@@ -99,8 +104,8 @@ class ReportDelivery : public ::testing::Test {
     options_.SetMailRecipients("support@quorvane.fr");
     options_.SetMailSubject("Crash");
     options_.SetMailBody("Body");
-    options_.SetSendFlags(0);
-    options_.SetBehaviourFlags(0);
+    options_.SetSendFlags({});
+    options_.SetBehaviourFlags({});
   }
 
   bool Deliver() {
@@ -135,8 +140,8 @@ TEST_F(ReportDelivery, DeliversOnlyWhenAWayIsSetTheReportIsNewAndTheUserAgreed) 
       {"dialog, send box ticked", 2, 0, false, true, true, true},
   };
   for (const Case& c : cases) {
-    options_.SetMailMode(static_cast<std::uint8_t>(c.MailMode));
-    options_.SetWebMode(static_cast<std::uint8_t>(c.WebMode));
+    options_.SetMailMode(static_cast<MailMode>(c.MailMode));
+    options_.SetWebMode(static_cast<WebMode>(c.WebMode));
     report_.Duplicate = c.Duplicate;
     report_.DialogShown = c.DialogShown;
     report_.SendTicked = c.SendTicked;
@@ -147,8 +152,8 @@ TEST_F(ReportDelivery, DeliversOnlyWhenAWayIsSetTheReportIsNewAndTheUserAgreed) 
 TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter) {
   testing::WriteFileText(extras_.File("notes.txt"), "notes");
   options_.SetExtraFiles(extras_.File("notes.txt") + " ; " + extras_.File("missing.txt"));
-  options_.SetSendFlags(AttachXmlLog | AttachLastWebPage);
-  options_.SetMailMode(1);
+  options_.SetSendFlags({SendFlag::kAttachXmlLog, SendFlag::kAttachLastWebPage});
+  options_.SetMailMode(MailMode::kMailClient);
   report_.LastHtmlPage = "<html/>";
   report_.CgiProgram = true;
   report_.TextToSend = testing::FixtureText("report_x64.txt");
@@ -170,14 +175,14 @@ TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter)
   EXPECT_EQ(message.Subject, "Crash");
   EXPECT_EQ(message.Body, "Body");
   EXPECT_EQ(message.Recipients, (std::vector<std::string>{"support@quorvane.fr"}));
-  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeEmail, kActionAfterEmail}));
+  EXPECT_EQ(events_.actions, (std::vector<std::string>{"before email", "after email"}));
   EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{"LastHTMLPage.html"})) << "a CGI program keeps its page";
   EXPECT_TRUE(FileExists(extras_.File("notes.txt")));
 }
 
 TEST_F(ReportDelivery, OnlyCgiProgramsAttachTheLastPage) {
-  options_.SetSendFlags(AttachLastWebPage);
-  options_.SetMailMode(1);
+  options_.SetSendFlags({SendFlag::kAttachLastWebPage});
+  options_.SetMailMode(MailMode::kMailClient);
   EXPECT_TRUE(Deliver());
   ASSERT_EQ(platform_.sent_files.size(), 1u);
   EXPECT_EQ(platform_.sent_files[0].first, "install.clf");
@@ -191,8 +196,8 @@ TEST_F(ReportDelivery, ProgressTextsNameTheMessageAndTheStep) {
 TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
   testing::WriteFileText(extras_.File("notes.txt"), "notes");
   options_.SetExtraFiles(extras_.File("notes.txt"));
-  options_.SetSendFlags(PackAttachments | TimestampAttachments);
-  options_.SetMailMode(1);
+  options_.SetSendFlags({SendFlag::kPackAttachments, SendFlag::kTimestampAttachments});
+  options_.SetMailMode(MailMode::kMailClient);
   EXPECT_TRUE(Deliver());
   ASSERT_EQ(platform_.sent_files.size(), 1u);
   EXPECT_EQ(platform_.sent_files[0].first, "CompressFiles_20261213060509.tgz");
@@ -205,7 +210,7 @@ TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
 }
 
 TEST_F(ReportDelivery, AFailedMailClientFallsBackToTheMailtoLink) {
-  options_.SetMailMode(1);
+  options_.SetMailMode(MailMode::kMailClient);
   options_.SetMailBody("Hello");
   platform_.mail_client_works = false;
   EXPECT_TRUE(Deliver());
@@ -216,9 +221,9 @@ TEST_F(ReportDelivery, AFailedMailClientFallsBackToTheMailtoLink) {
 }
 
 TEST_F(ReportDelivery, WithNoWayThatWorksTheReportGoesToTheClipboardAndTheResultSaysSo) {
-  options_.SetMailMode(1);
-  options_.SetSendFlags(ShowSendResult);
-  options_.SetBehaviourFlags(ClipboardOnSendFailure);
+  options_.SetMailMode(MailMode::kMailClient);
+  options_.SetSendFlags({SendFlag::kShowSendResult});
+  options_.SetBehaviourFlags({BehaviourFlag::kClipboardOnSendFailure});
   platform_.mail_client_works = false;
   platform_.mailto_works = false;
   EXPECT_FALSE(Deliver());
@@ -229,13 +234,13 @@ TEST_F(ReportDelivery, WithNoWayThatWorksTheReportGoesToTheClipboardAndTheResult
 }
 
 TEST_F(ReportDelivery, AVetoStopsTheMailAndARetryTriesAgain) {
-  options_.SetMailMode(1);
-  events_.veto = kActionBeforeEmail;
+  options_.SetMailMode(MailMode::kMailClient);
+  events_.veto = DeliveryWay::kEmail;
   EXPECT_FALSE(Deliver());
   EXPECT_TRUE(platform_.mail_client_messages.empty());
-  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeEmail, kActionAfterEmail}));
+  EXPECT_EQ(events_.actions, (std::vector<std::string>{"before email", "after email"}));
 
-  events_.veto = -1;
+  events_.veto.reset();
   events_.actions.clear();
   events_.retries = 1;
   platform_.mail_client_works = false;
@@ -243,16 +248,16 @@ TEST_F(ReportDelivery, AVetoStopsTheMailAndARetryTriesAgain) {
   EXPECT_FALSE(Deliver());
   EXPECT_EQ(platform_.mail_client_messages.size(), 2u) << "one try and one retry";
   EXPECT_EQ(events_.actions,
-            (std::vector<int>{kActionBeforeEmail, -kActionAfterEmail, -kActionAfterEmail, kActionAfterEmail}));
+            (std::vector<std::string>{"before email", "failed email", "failed email", "after email"}));
 }
 
 TEST_F(ReportDelivery, UploadCarriesTheFieldsAndCredentialsAndCountsEmptyListsAsSent) {
-  options_.SetWebMode(2);
+  options_.SetWebMode(WebMode::kHttps);
   options_.SetUploadUrl(" https://user:x@reports.quorvane.fr:8443/in ");
   options_.SetUploadPort(8443);
   options_.SetUploadUser("clinic");
   options_.SetUploadPassword("secret");
-  options_.SetSendFlags(ShowSendResult);
+  options_.SetSendFlags({SendFlag::kShowSendResult});
   EXPECT_TRUE(Deliver());
   ASSERT_EQ(platform_.uploads.size(), 1u);
   const UploadJob& job = platform_.uploads[0];
@@ -276,17 +281,17 @@ TEST_F(ReportDelivery, UploadCarriesTheFieldsAndCredentialsAndCountsEmptyListsAs
 }
 
 TEST_F(ReportDelivery, AFailedUploadIsAWarningOfItsProtocol) {
-  options_.SetWebMode(2);
+  options_.SetWebMode(WebMode::kHttps);
   platform_.upload_works = false;
   EXPECT_FALSE(Deliver());
   EXPECT_EQ(events_.warnings, (std::vector<std::string>{"ceWebHTTPSError: HTTP error code: 500 (Internal Server Error)"}));
-  EXPECT_EQ(events_.actions, (std::vector<int>{kActionBeforeUpload, -kActionAfterUpload, kActionAfterUpload}));
+  EXPECT_EQ(events_.actions, (std::vector<std::string>{"before upload", "failed upload", "after upload"}));
 }
 
 TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
-  options_.SetMailMode(1);
-  options_.SetSendFlags(TimestampAttachments);
-  options_.SetBehaviourFlags(KeepPackOnSendFailure);
+  options_.SetMailMode(MailMode::kMailClient);
+  options_.SetSendFlags({SendFlag::kTimestampAttachments});
+  options_.SetBehaviourFlags({BehaviourFlag::kKeepPackOnSendFailure});
   platform_.mail_client_works = false;
   platform_.mailto_works = false;
   testing::WriteFileText(logs_.File("install.clf"), "log");
@@ -311,7 +316,7 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
 }
 
 TEST_F(ReportDelivery, InTheBackgroundItDeliversUnderTheReportLockThenHandsOver) {
-  options_.SetMailMode(1);
+  options_.SetMailMode(MailMode::kMailClient);
   auto job = std::make_unique<BackgroundDelivery>();
   job->Options = std::make_unique<TCrashModuleOptions>("install.exe", false);
   job->Options->Assign(&options_);
