@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "crashreport/dialog/win32/dialog_resources.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 
@@ -49,7 +50,7 @@ class CrashDialog : public ::testing::Test {
     return WaitUntil([&] { return Says(text); });
   }
   HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
-  void Close(HWND dialog) { Click(Item(dialog, 2)); }
+  void Close(HWND dialog) { Click(Item(dialog, IDC_CL_OK)); }
   int Settings(const char* key, int missing = -99999) {
     return static_cast<int>(::GetPrivateProfileIntA("Coordinates", key, missing, settings_file_.c_str()));
   }
@@ -74,28 +75,28 @@ TEST_F(CrashDialog, CompactFormShowsTheMessageAndOkWithoutSendBoxes) {
   Start("MailMode=0 WebMode=0 DialogFlags=0x17");
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr) << program_->Output();
-  const std::string message = WindowText(Item(dialog, 101));
+  const std::string message = WindowText(Item(dialog, IDC_CL_MESSAGE));
   EXPECT_NE(message.find("Violation d'accès à l'adresse "), std::string::npos) << message;
   EXPECT_NE(message.find("crash_dialog_subject.exe"), std::string::npos) << message;
   EXPECT_NE(message.find("Ecriture de l'adresse 0000000000000000"), std::string::npos) << message;
-  EXPECT_TRUE(IsShown(Item(dialog, 2)));
-  EXPECT_EQ(WindowText(Item(dialog, 2)), "&OK");
-  EXPECT_EQ(FocusOf(dialog), Item(dialog, 2)) << "OK has the focus";
-  EXPECT_FALSE(IsShown(Item(dialog, 3000))) << "no send box without delivery";
-  EXPECT_FALSE(IsShown(Item(dialog, 4000))) << "no screenshot box without delivery";
-  EXPECT_FALSE(IsShown(Item(dialog, 5000))) << "no copy option asked";
-  EXPECT_FALSE(IsShown(Item(dialog, 1000))) << "the tabs belong to the detailed form";
-  EXPECT_FALSE(IsShown(Item(dialog, 3))) << "no terminate button for the first report";
-  EXPECT_EQ(WindowText(Item(dialog, 4)), "&Details >>");
+  EXPECT_TRUE(IsShown(Item(dialog, IDC_CL_OK)));
+  EXPECT_EQ(WindowText(Item(dialog, IDC_CL_OK)), "&OK");
+  EXPECT_EQ(FocusOf(dialog), Item(dialog, IDC_CL_OK)) << "OK has the focus";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_SEND))) << "no send box without delivery";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_SCREENSHOT))) << "no screenshot box without delivery";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_COPY))) << "no copy option asked";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_TABS))) << "the tabs belong to the detailed form";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_TERMINATE))) << "no terminate button for the first report";
+  EXPECT_EQ(WindowText(Item(dialog, IDC_CL_DETAILS)), "&Details >>");
   // The bottom area is gone: the buttons end 8 pixels above the client's
   // bottom edge.
-  RECT client{}, ok = ScreenRect(Item(dialog, 2));
+  RECT client{}, ok = ScreenRect(Item(dialog, IDC_CL_OK));
   ::GetClientRect(dialog, &client);
   POINT bottom{0, client.bottom};
   ::ClientToScreen(dialog, &bottom);
   EXPECT_EQ(bottom.y - ok.bottom, 8);
 
-  PressKey(Item(dialog, 2), VK_RETURN);  // Enter is OK
+  PressKey(Item(dialog, IDC_CL_OK), VK_RETURN);  // Enter is OK
   ASSERT_TRUE(WaitFor("CHOICE 1 send=0 shot=0 copy=0 after=0 painted=1")) << program_->Output();
   ASSERT_TRUE(WaitFor("DONE"));
 }
@@ -104,18 +105,18 @@ TEST_F(CrashDialog, SendBoxesShowWithDeliveryAndTheScreenshotFollowsTheSendBox) 
   Start("MailMode=1 DialogFlags=0x1F");
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr) << program_->Output();
-  HWND send = Item(dialog, 3000), shot = Item(dialog, 4000);
+  HWND send = Item(dialog, IDC_CL_SEND), shot = Item(dialog, IDC_CL_SCREENSHOT);
   EXPECT_TRUE(IsShown(send));
   EXPECT_TRUE(IsChecked(send));
   EXPECT_EQ(WindowText(send), "&Send this error via Internet");
   EXPECT_TRUE(IsShown(shot));
   EXPECT_TRUE(IsEnabledWindow(shot));
-  EXPECT_TRUE(IsShown(Item(dialog, 5000)));
+  EXPECT_TRUE(IsShown(Item(dialog, IDC_CL_COPY)));
   Click(send);
   ASSERT_TRUE(WaitUntil([&] { return !IsEnabledWindow(shot); })) << "no screenshot without sending";
-  Click(Item(dialog, 5000));
-  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, 5000)); }));
-  PressKey(Item(dialog, 2), VK_ESCAPE);  // Esc closes
+  Click(Item(dialog, IDC_CL_COPY));
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, IDC_CL_COPY)); }));
+  PressKey(Item(dialog, IDC_CL_OK), VK_ESCAPE);  // Esc closes
   ASSERT_TRUE(WaitFor("CHOICE 1 send=0 shot=0 copy=1 after=0 painted=1")) << program_->Output();
 }
 
@@ -123,11 +124,11 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   Start("Other=custom-data-of-the-test");
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr) << program_->Output();
-  Click(Item(dialog, 4));
-  HWND tabs = Item(dialog, 1000);
+  Click(Item(dialog, IDC_CL_DETAILS));
+  HWND tabs = Item(dialog, IDC_CL_TABS);
   ASSERT_TRUE(WaitUntil([&] { return IsShown(tabs); }));
-  EXPECT_EQ(WindowText(Item(dialog, 4)), "<< &Details");
-  EXPECT_EQ(WindowText(Item(dialog, 101)),
+  EXPECT_EQ(WindowText(Item(dialog, IDC_CL_DETAILS)), "<< &Details");
+  EXPECT_EQ(WindowText(Item(dialog, IDC_CL_MESSAGE)),
             "An error has occurred during program execution.\r\nPlease read the following information for "
             "further details.");
   EXPECT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5) << "General, Call Stack, Modules, CPU, Other";
@@ -160,7 +161,7 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
     HWND other = Page(dialog, "Edit");
     return other != nullptr && WindowText(other) == "custom-data-of-the-test";
   }));
-  Click(Item(dialog, 4));
+  Click(Item(dialog, IDC_CL_DETAILS));
   ASSERT_TRUE(WaitUntil([&] { return !IsShown(tabs); })) << "back to the compact form";
   EXPECT_GT(Settings("Width"), 0) << "leaving the detailed form saved its place";
   Close(dialog);
@@ -171,20 +172,20 @@ TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
   Start("MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0");
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr) << program_->Output();
-  ASSERT_EQ(FocusOf(dialog), Item(dialog, 2));
+  ASSERT_EQ(FocusOf(dialog), Item(dialog, IDC_CL_OK));
   std::set<HWND> reached;
   for (int step = 0; step < 12 && reached.insert(FocusOf(dialog)).second; ++step) {
     const HWND before = FocusOf(dialog);
     PressKey(before, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) != before; })) << "Tab moved on from step " << step;
   }
-  for (int id : {2, 3, 4, 3000, 4000, 5000}) EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
+  for (int id : {IDC_CL_OK, IDC_CL_TERMINATE, IDC_CL_DETAILS, IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY}) EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
 
   // Alt+D is "&Details": the dialog manager finds the letter in the caption.
   ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'd', 1 | (1 << 29));
-  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, 1000)); })) << "Alt+D opened the details";
+  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, IDC_CL_TABS)); })) << "Alt+D opened the details";
   ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'c', 1 | (1 << 29));
-  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, 5000)); })) << "Alt+C ticked the copy box";
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, IDC_CL_COPY)); })) << "Alt+C ticked the copy box";
   PressKey(FocusOf(dialog), VK_ESCAPE);
   ASSERT_TRUE(WaitFor("CHOICE 1 send=1 shot=1 copy=1 after=0 painted=1")) << program_->Output();
 }
@@ -199,7 +200,7 @@ TEST_F(CrashDialog, TextPagesOpenAtTheirFirstLine) {
   const LRESULT selection = ::SendMessageA(general, EM_GETSEL, 0, 0);
   EXPECT_EQ(::SendMessageA(general, EM_GETFIRSTVISIBLELINE, 0, 0), 0)
       << "selection " << LOWORD(selection) << ".." << HIWORD(selection);
-  EXPECT_EQ(FocusOf(dialog), Item(dialog, 2)) << "OK keeps the focus";
+  EXPECT_EQ(FocusOf(dialog), Item(dialog, IDC_CL_OK)) << "OK keeps the focus";
   Close(dialog);
   ASSERT_TRUE(WaitFor("CHOICE 1"));
 }
@@ -236,7 +237,7 @@ TEST_F(CrashDialog, TerminateButtonShowsFromTheFourthReportAsRestart) {
   for (int report = 1; report <= 4; ++report) {
     HWND dialog = WaitForDialog(report);
     ASSERT_NE(dialog, nullptr) << program_->Output();
-    HWND terminate = Item(dialog, 3);
+    HWND terminate = Item(dialog, IDC_CL_TERMINATE);
     if (report <= 3) {
       EXPECT_FALSE(IsShown(terminate)) << "report " << report;
       Close(dialog);
@@ -264,7 +265,7 @@ TEST_F(CrashDialog, ClicksStopTheAutoCloseCount) {
   // Clicking every half second keeps the dialog open for twice its count.
   const auto until = std::chrono::steady_clock::now() + 6s;
   while (std::chrono::steady_clock::now() < until) {
-    ClickAt(Item(dialog, 101), 2, 2);
+    ClickAt(Item(dialog, IDC_CL_MESSAGE), 2, 2);
     ASSERT_FALSE(WaitUntil([&] { return Says("CHOICE 1"); }, 500ms)) << "closed although clicked";
   }
   ASSERT_TRUE(WaitFor("CHOICE 1")) << "closes once the clicks stop";
@@ -338,8 +339,8 @@ TEST_F(CrashDialog, ProgressWindowShowsTheStepAndPercentageAndClosesOnItsMessage
   ASSERT_TRUE(WaitFor("PROGRESS ready=1")) << program_->Output();
   HWND progress = WaitForTopWindow(program_->ProcessId(), "Send.");
   ASSERT_NE(progress, nullptr);
-  EXPECT_EQ(WindowText(Item(progress, 100)), "Message 1/2: Connecting with server...");
-  EXPECT_EQ(::SendMessageA(Item(progress, 101), PBM_GETPOS, 0, 0), 40);
+  EXPECT_EQ(WindowText(Item(progress, IDC_CL_SERVER_STATUS)), "Message 1/2: Connecting with server...");
+  EXPECT_EQ(::SendMessageA(Item(progress, IDC_CL_SERVER_PROGRESS), PBM_GETPOS, 0, 0), 40);
   constexpr UINT kCloseSendProgress = WM_APP + 0x434C;
   ::PostMessageA(progress, kCloseSendProgress, 0, 0);
   ASSERT_TRUE(WaitFor("DONE")) << program_->Output();

@@ -410,13 +410,13 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   // The crash reporter's error dialog replaces the framework's error box.
   HWND report = WaitForMessage(kReportCaption, 20s);
   ASSERT_NE(report, nullptr) << Memo4();
-  const std::string shown = WindowText(::GetDlgItem(report, kDialogMessage));
+  const std::string shown = WindowText(::GetDlgItem(report, IDC_CL_MESSAGE));
   EXPECT_NE(shown, "") << "the compact dialog shows the message";
   EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "on page 3";
   EXPECT_EQ(Memo4(), "") << "nothing was fetched";
   EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr) << "no second box";
-  Click(::GetDlgItem(report, kDialogOk));
+  Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "still on page 3";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crashreport/dialog/win32/dialog_resources.h"
 #include "tests/wizard/window_driver.h"
 
 namespace hv::testing {
@@ -58,9 +59,6 @@ class InstallerUnderTest {
   HWND window_ = nullptr;
 };
 
-// The crash reporter's compact error dialog: its message and its buttons.
-inline constexpr int kDialogMessage = 101;
-inline constexpr int kDialogOk = 2;
 
 // The rows of the call-stack table of a stored report that name a routine
 // of `module`: "unit|routine".

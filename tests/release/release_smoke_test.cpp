@@ -61,8 +61,8 @@ TEST_F(ReleaseProgram, FailingFolderStepIsReportedWithTheInstallersRoutines) {
   ASSERT_NE(report, nullptr) << "no error dialog; the program "
                              << (installer_->StillRunning() ? "still runs" : "has ended");
   EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
-  const std::string shown = WindowText(::GetDlgItem(report, kDialogMessage));
-  Click(::GetDlgItem(report, kDialogOk));
+  const std::string shown = WindowText(::GetDlgItem(report, IDC_CL_MESSAGE));
+  Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
   EXPECT_TRUE(installer_->StillRunning()) << "the program goes on after the report";
   EXPECT_NE(installer_->ShowingButton("Abandonner l'installation"), nullptr) << "still on page 3";
