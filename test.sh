@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the products (native, x86_64 and i686 Windows, the i686 release) and
-# runs every test: native plain, native under AddressSanitizer+UBSan, the
+# Checks the sources' formatting, builds the products (native, x86_64 and
+# i686 Windows, the i686 release) and runs every test: native plain, native under AddressSanitizer+UBSan, the
 # fuzzers' corpora, and the Windows tests under Wine on private X displays:
 # the i686 test build (the product's code) under 32-bit Wine and the x86_64
 # build under 64-bit Wine, side by side. Exits non-zero on any build or test
@@ -102,6 +102,9 @@ run_tests() {
   run_ctest "$@"
   report_tests "$1"
 }
+
+step "format"
+scripts/check-format.sh || failures+=("format")
 
 build native && run_tests native
 build native-san && run_tests native-san

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # builds
-  cmake ninja-build ccache g++ clang libclang-rt-14-dev
+  # builds, and the sources' formatting
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   zlib1g-dev googletest libgtest-dev libgmock-dev
   # the French locale some tests compile into the build folder
