@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the sources' formatting, builds the products (native, x86_64 and
-# i686 Windows, the i686 release) and runs every test: native plain, native under AddressSanitizer+UBSan, the
-# fuzzers' corpora, and the Windows tests under Wine on private X displays:
+# i686 Windows, the i686 release) and runs every test: native plain, native
+# under AddressSanitizer+UBSan, the fuzzers' corpora, and the Windows tests
+# under Wine on private X displays:
 # the i686 test build (the product's code) under 32-bit Wine and the x86_64
 # build under 64-bit Wine, side by side. Exits non-zero on any build or test
 # failure.
