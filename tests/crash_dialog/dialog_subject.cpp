@@ -64,11 +64,11 @@ TCrashThreadsList& SubjectThreads() {
 
 void ApplyOption(TCrashModuleOptions& options, const std::string& name, const std::string& value) {
   const auto number = [&] { return std::stoul(value, nullptr, 0); };
-  if (name == "DialogFlags") options.SetDialogFlags(static_cast<std::uint8_t>(number()));
-  else if (name == "LogFlags") options.SetLogFlags(static_cast<std::uint8_t>(number()));
-  else if (name == "SendFlags") options.SetSendFlags(static_cast<std::uint16_t>(number()));
-  else if (name == "MailMode") options.SetMailMode(static_cast<std::uint8_t>(number()));
-  else if (name == "WebMode") options.SetWebMode(static_cast<std::uint8_t>(number()));
+  if (name == "DialogFlags") options.SetDialogFlags(DialogFlagSet(static_cast<std::uint8_t>(number())));
+  else if (name == "LogFlags") options.SetLogFlags(LogFlagSet(static_cast<std::uint8_t>(number())));
+  else if (name == "SendFlags") options.SetSendFlags(SendFlagSet(static_cast<std::uint16_t>(number())));
+  else if (name == "MailMode") options.SetMailMode(static_cast<MailMode>(number()));
+  else if (name == "WebMode") options.SetWebMode(static_cast<WebMode>(number()));
   else if (name == "FirstTab") options.SetFirstTab(static_cast<std::uint8_t>(number()));
   else if (name == "AutoCloseSecs") options.SetAutoCloseSecs(static_cast<std::int32_t>(number()));
   else if (name == "AfterErrorAction") options.SetAfterErrorAction(static_cast<std::uint8_t>(number()));

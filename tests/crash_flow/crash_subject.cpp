@@ -335,7 +335,7 @@ int Run(int argc, char** argv) {
     static HANDLE uploaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     static const DWORD main_thread = GetCurrentThreadId();
     TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, TCrashAction action, bool&) {
-      Print("ACTION " + std::to_string(action) + (GetCurrentThreadId() == main_thread ? " main" : " other"));
+      Print("ACTION " + std::to_string(static_cast<int>(action)) + (GetCurrentThreadId() == main_thread ? " main" : " other"));
       if (action == TCrashAction::kAfterUpload) SetEvent(uploaded);
     };
     form->OnAct = [] {

@@ -48,7 +48,7 @@ class RequestWindow {
     ::SendMessageA(prompt, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Message()), FALSE);
     ::SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Message()), FALSE);
     ::SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Report()), FALSE);
-    ::SetWindowTextA(window, options_.Text(CrashText::kRequestCaption).c_str());
+    ::SetWindowTextA(window, options_.Text(CrashText::kRequest).c_str());
     const std::string& prompt_text = options_.Text(CrashText::kRequestPrompt);
     ::SetWindowTextA(prompt, prompt_text.c_str());
     ::SetWindowTextA(ok, options_.Text(CrashText::kRequestOk).c_str());
@@ -80,7 +80,7 @@ class RequestWindow {
   }
 
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM) {
-    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kRequestCaption))) {
+    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kRequest))) {
       return TRUE;
     }
     switch (message) {

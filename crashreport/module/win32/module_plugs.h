@@ -9,10 +9,11 @@
 #include <functional>
 #include <memory>
 
+struct TCrashModuleInfo;
+
 namespace hv {
 
 class TCrashLog;
-struct TCrashModuleInfo;
 
 class Interception {
  public:
