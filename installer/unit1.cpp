@@ -6,7 +6,7 @@
 #include "installer/download_client.h"
 #include "installer/fonction.h"
 #include "installer/install_location.h"
-#include "installer/installation_run.h"
+#include "installer/installation_wizard_window.h"
 #include "installer/installer_formats.h"
 #include "installer/proxy_setting.h"
 #include "platform/registry.h"
