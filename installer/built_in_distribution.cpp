@@ -1,5 +1,6 @@
 #include "installer/built_in_distribution.h"
 
+#include <optional>
 #include <string_view>
 
 #include "installer/vendor_key.h"

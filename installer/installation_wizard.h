@@ -58,7 +58,8 @@ class InstallationWizard {
   // either way, so that the file can be deleted.
   virtual int ExtractArchive(const std::string& archive, const std::string& folder) = 0;
   // A shortcut to target on the desktop and one in the Start-menu programs
-  // folder. Raises when the shell's link object is not available.
+  // folder. Raises when the shell's link object or a folder's registry
+  // entry cannot be used.
   virtual void CreateShortcuts(const std::string& target, const std::string& description) = 0;
 };
 

@@ -1,11 +1,13 @@
 #include "installer/installation_wizard_window.h"
 
+#include "base/memory_stream.h"
 #include "installer/archive_extraction.h"
 #include "installer/built_in_distribution.h"
 #include "installer/fonction.h"
 #include "installer/installation_run.h"
 #include "installer/shortcuts.h"
 #include "installer/unit1.h"
+#include "transfer/http/net_http.h"
 
 namespace hv {
 
