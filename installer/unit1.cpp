@@ -6,8 +6,8 @@
 #include "installer/download_client.h"
 #include "installer/fonction.h"
 #include "installer/install_location.h"
+#include "installer/installation_wizard_window.h"
 #include "installer/installer_formats.h"
-#include "installer/installation_run.h"
 #include "installer/proxy_setting.h"
 #include "platform/registry.h"
 #include "ui/application.h"
@@ -22,8 +22,10 @@ constexpr int kDesignHeight = 404;
 constexpr int kHeaderHeight = 76;
 constexpr int kTitleHeight = 26;
 constexpr COLORREF kHeaderBlue = RGB(58, 110, 165);
-constexpr char kComputerNameKey[] = "System\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-const std::string kContactMail = std::string("mailto:") + kContactAddress + "?subject=Helvin installation.&body=";
+constexpr char kComputerNameKey[] =
+    "System\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+const std::string kContactMail =
+    std::string("mailto:") + kContactAddress + "?subject=Helvin installation.&body=";
 
 }  // namespace
 
@@ -38,11 +40,13 @@ TForm1::TForm1() : TForm("Form1", "Quorvane - Installation", {0, 0, kDesignWidth
   Header->OnPaint = [this](HDC dc, const RECT& area) { PaintHeader(dc, area); };
   // The title strip is created before the pages so that it lies over them
   // and covers their row of selectors once they move up.
-  Panel1 = Add<TPanel>(this, "Panel1", TBounds{0, kHeaderHeight, ClientWidth(), kTitleHeight}, "Installation client");
+  Panel1 = Add<TPanel>(this, "Panel1", TBounds{0, kHeaderHeight, ClientWidth(), kTitleHeight},
+                       "Installation client");
   Panel1->SetColor(clWhite);
   Panel1->SetFont(Arial(19));
   int pages_top = kHeaderHeight + kTitleHeight;
-  PageControl1 = Add<TPageControl>(this, "PageControl1", TBounds{0, pages_top, ClientWidth(), ClientHeight() - pages_top});
+  PageControl1 = Add<TPageControl>(
+      this, "PageControl1", TBounds{0, pages_top, ClientWidth(), ClientHeight() - pages_top});
   CreatePages();
   ConnectHandlers();
   FormCreate();
@@ -71,7 +75,9 @@ void TForm1::ConnectHandlers() {
   http.OnWorkBegin = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t maximum) {
     httpWorkBegin(sender, mode, maximum);
   };
-  http.OnWork = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t count) { httpWork(sender, mode, count); };
+  http.OnWork = [this](TNetBaseComponent* sender, TWorkMode mode, std::int64_t count) {
+    httpWork(sender, mode, count);
+  };
 
   ArcMeterLink1.SetMeter(ArcMeter2);
   uz.SetExtractOptions(0);
@@ -92,9 +98,10 @@ void TForm1::FormCreate() {
   PageControl1->SetActivePageIndex(0);
 
   try {
-    computerName = hv::UpperCase(hv::ReadRegistryText(hv::RegistryRoot::kLocalMachine, kComputerNameKey,
-                                                      "computername", hv::KeyOpening::kCreateIfMissing)
-                                     .value_or(""));
+    computerName =
+        hv::UpperCase(hv::ReadRegistryText(hv::RegistryRoot::kLocalMachine, kComputerNameKey,
+                                           "computername", hv::KeyOpening::kCreateIfMissing)
+                          .value_or(""));
   } catch (const hv::ERegistryException&) {
     // A value that is not text counts as missing; the name is only a default.
     computerName.clear();
@@ -123,23 +130,39 @@ void TForm1::FormShow() {
   uz.SetPassword(HV_ARCHIVE_PASSWORD);
 }
 
-void TForm1::SpeedButton3Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1); }
-void TForm1::SpeedButton4Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1); }
-void TForm1::SpeedButton11Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() - 1); }
-void TForm1::SpeedButton12Click() { PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() - 1); }
-void TForm1::SpeedButton7Click() { RunInstallation(*this); }
+void TForm1::SpeedButton3Click() {
+  PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1);
+}
+void TForm1::SpeedButton4Click() {
+  PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() + 1);
+}
+void TForm1::SpeedButton11Click() {
+  PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() - 1);
+}
+void TForm1::SpeedButton12Click() {
+  PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex() - 1);
+}
+void TForm1::SpeedButton7Click() {
+  RunInstallation(*this);
+}
 
-void TForm1::BitBtn1Click() { Close(); }
+void TForm1::BitBtn1Click() {
+  Close();
+}
 
 void TForm1::cancelClick() {
   if (ShowCodedMessage("Abandonner l'installation", 721) == 1) TApplication::Halt(0);
 }
 
-void TForm1::PageControl1Changing(bool& allow_change) { allow_change = false; }
+void TForm1::PageControl1Changing(bool& allow_change) {
+  allow_change = false;
+}
 
 // Label15 carries the folder in full (it only draws it shortened), so the
 // location is always a usable path, however long.
-void TForm1::DirectoryListBox1Change() { Label17->SetCaption(hv::InstallLocationFor(Label15->Caption())); }
+void TForm1::DirectoryListBox1Change() {
+  Label17->SetCaption(hv::InstallLocationFor(Label15->Caption()));
+}
 
 void TForm1::staClick() {
   svnom->SetEnabled(sta->Checked());
@@ -147,10 +170,16 @@ void TForm1::staClick() {
   CheckListBox1->SetChecked(1, !sta->Checked());
 }
 
-void TForm1::Label10Click() { bd->SetText("C:\\helvin\\ravel.ib"); }
-void TForm1::Label11Click() { svnom->SetText(Label11->Caption()); }
+void TForm1::Label10Click() {
+  bd->SetText("C:\\helvin\\ravel.ib");
+}
+void TForm1::Label11Click() {
+  svnom->SetText(Label11->Caption());
+}
 
-void TForm1::Label14Click() { ::ShellExecuteA(Handle(), "open", kContactMail.c_str(), nullptr, nullptr, SW_SHOWNORMAL); }
+void TForm1::Label14Click() {
+  ::ShellExecuteA(Handle(), "open", kContactMail.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 void TForm1::httpWorkBegin(TNetBaseComponent*, TWorkMode, std::int64_t AWorkCountMax) {
   p1->SetMaxValue(AWorkCountMax);
@@ -164,9 +193,13 @@ void TForm1::httpWork(TNetBaseComponent*, TWorkMode, std::int64_t AWorkCount) {
 }
 
 // Keeps the window alive while an archive is read; never asks for an abort.
-void TForm1::uzArchiveProgress(TArcUnZipper&, std::uint8_t, bool&) { Application.ProcessMessages(); }
+void TForm1::uzArchiveProgress(TArcUnZipper&, std::uint8_t, bool&) {
+  Application.ProcessMessages();
+}
 
-std::string TForm1::getproxy() { return hv::GetProxy(); }
+std::string TForm1::getproxy() {
+  return hv::GetProxy();
+}
 
 void TForm1::FillProxyFields() {
   hv::ProxyFields fields = hv::SplitProxyText(getproxy());
@@ -179,7 +212,8 @@ void TForm1::PaintHeader(HDC dc, const RECT& area) {
   int height = area.bottom - area.top;
   for (int y = 0; y < height; ++y) {
     int share = height > 1 ? y * 255 / (height - 1) : 0;
-    COLORREF color = RGB(255 + (GetRValue(kHeaderBlue) - 255) * share / 255, 255 + (GetGValue(kHeaderBlue) - 255) * share / 255,
+    COLORREF color = RGB(255 + (GetRValue(kHeaderBlue) - 255) * share / 255,
+                         255 + (GetGValue(kHeaderBlue) - 255) * share / 255,
                          255 + (GetBValue(kHeaderBlue) - 255) * share / 255);
     hv::win32::ScopedBrush brush(::CreateSolidBrush(color));
     RECT line{area.left, area.top + y, area.right, area.top + y + 1};
