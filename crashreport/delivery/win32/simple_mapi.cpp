@@ -6,6 +6,7 @@
 
 #include "crashreport/delivery/win32/mail_client.h"
 #include "platform/registry.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv::win32 {
@@ -45,11 +46,6 @@ ScopedModule LoadMapiLibrary() {
   return ScopedModule(LoadLibraryA("mapi32.dll"));
 }
 
-template <typename Function>
-Function Lookup(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 }  // namespace
 
 bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) {
@@ -58,9 +54,9 @@ bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) 
     failure = "Cannot open the MAPI dll.";
     return false;
   }
-  const auto logon = Lookup<LPMAPILOGON>(library.get(), "MAPILogon");
-  const auto send = Lookup<LPMAPISENDMAIL>(library.get(), "MAPISendMail");
-  const auto logoff = Lookup<LPMAPILOGOFF>(library.get(), "MAPILogoff");
+  const auto logon = GetFunction<LPMAPILOGON>(library.get(), "MAPILogon");
+  const auto send = GetFunction<LPMAPISENDMAIL>(library.get(), "MAPISendMail");
+  const auto logoff = GetFunction<LPMAPILOGOFF>(library.get(), "MAPILogoff");
   if (logon == nullptr || send == nullptr || logoff == nullptr) {
     failure = "Cannot found the MAPI functions.";
     return false;

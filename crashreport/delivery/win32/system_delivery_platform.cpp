@@ -6,6 +6,7 @@
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
 #include "crashreport/delivery/win32/clipboard.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -16,9 +17,8 @@ std::vector<std::string> NetworkDnsServers() {
   std::vector<std::string> servers;
   const win32::ScopedModule library(LoadLibraryA("iphlpapi.dll"));
   if (!library) return servers;
-  using GetNetworkParamsFn = DWORD(WINAPI*)(PFIXED_INFO, PULONG);
   const auto get_params =
-      reinterpret_cast<GetNetworkParamsFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "GetNetworkParams")));
+      win32::GetFunction<decltype(&::GetNetworkParams)>(library.get(), "GetNetworkParams");
   if (get_params == nullptr) return servers;
   ULONG size = 0;
   if (get_params(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return servers;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_stream.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv::win32 {
@@ -40,8 +41,7 @@ struct WinInet {
  private:
   template <typename Function>
   Function Get(const char* name) const {
-    return Library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Library.get(), name)))
-                   : nullptr;
+    return GetFunction<Function>(Library.get(), name);
   }
 };
 
