@@ -8,6 +8,7 @@
 
 #include "crashreport/callstack/win32/version_resource.h"
 #include "platform/registry.h"
+#include "platform/windows/gdi_object.h"
 #include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -58,12 +59,11 @@ std::string ProcessorValue(const char* name) {
 }
 
 void ReadDisplay(SystemFacts& facts) {
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return;
-  facts.ScreenWidth = GetDeviceCaps(screen, HORZRES);
-  facts.ScreenHeight = GetDeviceCaps(screen, VERTRES);
-  facts.BitsPerPixel = GetDeviceCaps(screen, BITSPIXEL);
-  ReleaseDC(nullptr, screen);
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  if (!screen) return;
+  facts.ScreenWidth = GetDeviceCaps(screen.get(), HORZRES);
+  facts.ScreenHeight = GetDeviceCaps(screen.get(), VERTRES);
+  facts.BitsPerPixel = GetDeviceCaps(screen.get(), BITSPIXEL);
 }
 
 void ReadVersion(SystemFacts& facts) {
