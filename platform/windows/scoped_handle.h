@@ -1,6 +1,6 @@
 #pragma once
-// Owners of Win32 handles. Each kind has its own "no handle" value: files use
-// INVALID_HANDLE_VALUE, kernel objects and registry keys null.
+// Owners of Win32 handles. Each kind has its own "no handle" value: files and
+// file searches use INVALID_HANDLE_VALUE, the other kinds null.
 #include <windows.h>
 
 #include <utility>
@@ -65,9 +65,46 @@ struct ModuleTraits {
   static void Close(Type h) noexcept { ::FreeLibrary(h); }
 };
 
+struct FindHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) noexcept { ::FindClose(h); }
+};
+
+// A view of a file mapping (MapViewOfFile), unmapped when it goes.
+struct MappedViewTraits {
+  using Type = void*;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type view) noexcept { ::UnmapViewOfFile(view); }
+};
+
+struct WindowsHookTraits {
+  using Type = HHOOK;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::UnhookWindowsHookEx(h); }
+};
+
+struct GlobalMemoryTraits {
+  using Type = HGLOBAL;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::GlobalFree(h); }
+};
+
+// Memory the system allocated for the caller, such as FormatMessage's text.
+struct LocalMemoryTraits {
+  using Type = HLOCAL;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::LocalFree(h); }
+};
+
 using ScopedFileHandle = ScopedHandle<FileHandleTraits>;
 using ScopedKernelHandle = ScopedHandle<KernelHandleTraits>;
 using ScopedRegistryKey = ScopedHandle<RegistryKeyTraits>;
 using ScopedModule = ScopedHandle<ModuleTraits>;
+using ScopedFindHandle = ScopedHandle<FindHandleTraits>;
+using ScopedMappedView = ScopedHandle<MappedViewTraits>;
+using ScopedWindowsHook = ScopedHandle<WindowsHookTraits>;
+using ScopedGlobalMemory = ScopedHandle<GlobalMemoryTraits>;
+using ScopedLocalMemory = ScopedHandle<LocalMemoryTraits>;
 
 }  // namespace hv::win32

@@ -46,6 +46,21 @@ ScopedModule LoadMapiLibrary() {
   return ScopedModule(LoadLibraryA("mapi32.dll"));
 }
 
+// A Simple MAPI session, logged off when it goes.
+class MapiSession {
+ public:
+  MapiSession(LPMAPILOGOFF logoff, LHANDLE session) : logoff_(logoff), session_(session) {}
+  MapiSession(const MapiSession&) = delete;
+  MapiSession& operator=(const MapiSession&) = delete;
+  ~MapiSession() { logoff_(session_, 0, 0, 0); }
+
+  LHANDLE get() const noexcept { return session_; }
+
+ private:
+  LPMAPILOGOFF logoff_;
+  LHANDLE session_;
+};
+
 }  // namespace
 
 bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) {
@@ -61,11 +76,12 @@ bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) 
     failure = "Cannot found the MAPI functions.";
     return false;
   }
-  LHANDLE session = 0;
-  if (logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &session) != SUCCESS_SUCCESS) {
+  LHANDLE logged_on = 0;
+  if (logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &logged_on) != SUCCESS_SUCCESS) {
     failure = "Cannot LogOn into the MAPI service.";
     return false;
   }
+  const MapiSession session(logoff, logged_on);
   // The structures point into these; they live until the call returns.
   std::vector<std::string> addresses;
   for (const std::string& recipient : message.Recipients) addresses.push_back("SMTP:" + recipient);
@@ -96,8 +112,7 @@ bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) 
   mail.nFileCount = static_cast<ULONG>(files.size());
   mail.lpFiles = files.empty() ? nullptr : files.data();
   const ULONG flags = message.ShowComposeWindow ? MAPI_DIALOG | MAPI_LOGON_UI : MAPI_LOGON_UI;
-  const ULONG result = send(session, 0, &mail, flags, 0);
-  logoff(session, 0, 0, 0);
+  const ULONG result = send(session.get(), 0, &mail, flags, 0);
   // A user who cancels in the client's own window has decided: no failure.
   if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return true;
   failure = "Cannot send the MAPI message.";

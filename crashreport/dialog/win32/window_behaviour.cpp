@@ -92,7 +92,6 @@ void ApplyFrameRules(HWND window, const TCrashModuleOptions& options) {
 }
 
 AutoCloseCounter::~AutoCloseCounter() {
-  if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
   if (active_counter == this) active_counter = nullptr;
 }
 
@@ -102,7 +101,7 @@ void AutoCloseCounter::Start(HWND window, int seconds) {
   seconds_ = seconds;
   elapsed_ = 0;
   active_counter = this;
-  hook_ = ::SetWindowsHookExA(WH_GETMESSAGE, &InputHook, nullptr, ::GetCurrentThreadId());
+  hook_.reset(::SetWindowsHookExA(WH_GETMESSAGE, &InputHook, nullptr, ::GetCurrentThreadId()));
   ::SetTimer(window, dialog_timer::kAutoClose, 1000, nullptr);
 }
 

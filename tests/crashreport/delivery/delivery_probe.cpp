@@ -25,6 +25,7 @@
 #include "crashreport/delivery/system_delivery_platform.h"
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
+#include "platform/windows/clipboard.h"
 
 namespace {
 
@@ -139,14 +140,13 @@ HWND ShowProgramWindow() {
 
 // What the clipboard holds as text after the delivery.
 void PrintClipboard() {
-  if (!OpenClipboard(nullptr)) return;
+  const hv::win32::OpenedClipboard clipboard;
+  if (!clipboard) return;
   if (const HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const auto* text = static_cast<const char*>(GlobalLock(data))) {
-      PrintLine(std::string("clipboard: ") + text);
-      GlobalUnlock(data);
-    }
+    const hv::win32::LockedGlobalMemory text(data);
+    if (text.get() != nullptr)
+      PrintLine(std::string("clipboard: ") + static_cast<const char*>(text.get()));
   }
-  CloseClipboard();
 }
 
 bool ParseServer(const std::string& text, hv::DnsServer& server) {
