@@ -11,6 +11,7 @@
 
 #include "base/date_time.h"
 #include "crashreport/delivery/mx_lookup.h"
+#include "crashreport/delivery/send_outcome.h"
 #include "crashreport/delivery/upload_request.h"
 #include "crashreport/options/module_options.h"
 
@@ -91,15 +92,16 @@ struct UploadJob {
   std::string Boundary;
 };
 
+// The ways of sending; each failure's text is the message of its warning.
 class DeliveryPlatform {
  public:
   virtual ~DeliveryPlatform() = default;
-  // Simple MAPI of the default mail client; false with the warning's text.
-  virtual bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) = 0;
+  // Simple MAPI of the default mail client.
+  virtual SendOutcome SendThroughMailClient(const MailClientMessage& message) = 0;
   // Starts the registered mailto handler and waits for it to end.
-  virtual bool OpenMailtoLink(const std::string& url, std::string& failure) = 0;
+  virtual SendOutcome OpenMailtoLink(const std::string& url) = 0;
   // Through WinINet; `progress` may be null.
-  virtual bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) = 0;
+  virtual SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) = 0;
   virtual std::vector<DnsServer> DnsServers() = 0;
   virtual std::string LocalHostName() = 0;
   virtual std::uint32_t TickCount() = 0;

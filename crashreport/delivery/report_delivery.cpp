@@ -222,9 +222,9 @@ bool TReportDelivery::SendMailOnce() {
   if (SendThroughMailClient(body)) return true;
   const std::string url = MailtoUrl(options_.MailRecipients(), options_.MailSubject(),
                                     options_.MailBody() + "\r\n\r\n\r\n" + report_.ReportText);
-  std::string failure;
-  if (platform_.OpenMailtoLink(url, failure)) return true;
-  warnings_.Warn(DeliveryFailure::kEmailShell, failure, false);
+  const SendOutcome opened = platform_.OpenMailtoLink(url);
+  if (opened.ok()) return true;
+  warnings_.Warn(DeliveryFailure::kEmailShell, opened.Failure(), false);
   return false;
 }
 
@@ -237,9 +237,9 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
     if (FileExists(attachment.Path)) message.Files.push_back({attachment.Path, attachment.SentName});
   }
   message.ShowComposeWindow = (options_.SendFlags() & ShowSendProgress) != 0;
-  std::string failure;
-  if (platform_.SendThroughMailClient(message, failure)) return true;
-  warnings_.Warn(DeliveryFailure::kEmailMapi, failure, false);
+  const SendOutcome sent = platform_.SendThroughMailClient(message);
+  if (sent.ok()) return true;
+  warnings_.Warn(DeliveryFailure::kEmailMapi, sent.Failure(), false);
   return false;
 }
 
@@ -333,12 +333,12 @@ bool TReportDelivery::UploadOnce() {
     job.Boundary = MultipartBoundary(platform_.RandomBelow65535(), platform_.RandomBelow65535(),
                                      platform_.RandomBelow65535());
   }
-  std::string failure;
-  if (platform_.Upload(job, progress.get(), failure)) return true;
+  const SendOutcome uploaded = platform_.Upload(job, progress.get());
+  if (uploaded.ok()) return true;
   const DeliveryFailure kind = job.WebMode == kWebFtp ? DeliveryFailure::kWebFtp
                                : job.WebMode == 2     ? DeliveryFailure::kWebHttps
                                                       : DeliveryFailure::kWebHttp;
-  warnings_.Warn(kind, failure, progress != nullptr);
+  warnings_.Warn(kind, uploaded.Failure(), progress != nullptr);
   return false;
 }
 

@@ -149,23 +149,19 @@ class RecordingPlatform final : public DeliveryPlatform {
   RecordingPlatform(SentReports& sent, ProgressWindowOpener open_progress)
       : sent_(sent), open_progress_(std::move(open_progress)) {}
 
-  bool SendThroughMailClient(const MailClientMessage&, std::string& failure) override {
-    failure = "Cannot open the MAPI dll.";
-    return false;
+  SendOutcome SendThroughMailClient(const MailClientMessage&) override {
+    return SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  bool OpenMailtoLink(const std::string&, std::string& failure) override {
-    failure = "no mail handler";
-    return false;
-  }
-  bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
+  SendOutcome OpenMailtoLink(const std::string&) override { return SendOutcome::Failed("no mail handler"); }
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) override {
     std::map<std::string, std::string> files;
     for (const UploadFile& file : job.Files) files[file.SentName] = testing::FileText(file.Path);
     const std::lock_guard<std::mutex> hold(sent_.lock);
     sent_.uploads.push_back(files);
     sent_.uploaded_inside_report_lock.push_back(sent_.inside_report_lock);
     sent_.progress_shown.push_back(progress != nullptr);
-    if (!sent_.upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
-    return sent_.upload_works;
+    return sent_.upload_works ? SendOutcome::Sent()
+                              : SendOutcome::Failed("HTTP error code: 500 (Internal Server Error)");
   }
   std::vector<DnsServer> DnsServers() override { return {}; }
   std::string LocalHostName() override { return "CLINIC-PC"; }

@@ -63,23 +63,18 @@ class MapiSession {
 
 }  // namespace
 
-bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) {
+SendOutcome SendWithSimpleMapi(const MailClientMessage& message) {
   const ScopedModule library = LoadMapiLibrary();
-  if (!library) {
-    failure = "Cannot open the MAPI dll.";
-    return false;
-  }
+  if (!library) return SendOutcome::Failed("Cannot open the MAPI dll.");
   const auto logon = GetFunction<LPMAPILOGON>(library.get(), "MAPILogon");
   const auto send = GetFunction<LPMAPISENDMAIL>(library.get(), "MAPISendMail");
   const auto logoff = GetFunction<LPMAPILOGOFF>(library.get(), "MAPILogoff");
   if (logon == nullptr || send == nullptr || logoff == nullptr) {
-    failure = "Cannot found the MAPI functions.";
-    return false;
+    return SendOutcome::Failed("Cannot found the MAPI functions.");
   }
   LHANDLE logged_on = 0;
   if (logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &logged_on) != SUCCESS_SUCCESS) {
-    failure = "Cannot LogOn into the MAPI service.";
-    return false;
+    return SendOutcome::Failed("Cannot LogOn into the MAPI service.");
   }
   const MapiSession session(logoff, logged_on);
   // The structures point into these; they live until the call returns.
@@ -114,9 +109,8 @@ bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) 
   const ULONG flags = message.ShowComposeWindow ? MAPI_DIALOG | MAPI_LOGON_UI : MAPI_LOGON_UI;
   const ULONG result = send(session.get(), 0, &mail, flags, 0);
   // A user who cancels in the client's own window has decided: no failure.
-  if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return true;
-  failure = "Cannot send the MAPI message.";
-  return false;
+  if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return SendOutcome::Sent();
+  return SendOutcome::Failed("Cannot send the MAPI message.");
 }
 
 }  // namespace hv::win32

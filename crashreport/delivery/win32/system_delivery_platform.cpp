@@ -36,14 +36,14 @@ class WindowsDeliveryPlatform final : public SystemPlatformBase {
  public:
   using SystemPlatformBase::SystemPlatformBase;
 
-  bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
-    return win32::SendWithSimpleMapi(message, failure);
+  SendOutcome SendThroughMailClient(const MailClientMessage& message) override {
+    return win32::SendWithSimpleMapi(message);
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
-    return win32::OpenWithMailtoHandler(url, failure);
+  SendOutcome OpenMailtoLink(const std::string& url) override {
+    return win32::OpenWithMailtoHandler(url);
   }
-  bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
-    return win32::UploadWithWinInet(job, progress, failure);
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) override {
+    return win32::UploadWithWinInet(job, progress);
   }
   std::uint32_t TickCount() override { return GetTickCount(); }
   void PutOnClipboard(const std::string& text) override { PutTextOnClipboard(text); }

@@ -94,14 +94,14 @@ class ProbePlatform final : public hv::DeliveryPlatform {
  public:
   ProbePlatform(std::unique_ptr<hv::DeliveryPlatform> system, std::vector<hv::DnsServer> dns)
       : system_(std::move(system)), dns_(std::move(dns)) {}
-  bool SendThroughMailClient(const hv::MailClientMessage& message, std::string& failure) override {
-    return system_->SendThroughMailClient(message, failure);
+  hv::SendOutcome SendThroughMailClient(const hv::MailClientMessage& message) override {
+    return system_->SendThroughMailClient(message);
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
-    return system_->OpenMailtoLink(url, failure);
+  hv::SendOutcome OpenMailtoLink(const std::string& url) override {
+    return system_->OpenMailtoLink(url);
   }
-  bool Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress, std::string& failure) override {
-    return system_->Upload(job, progress, failure);
+  hv::SendOutcome Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress) override {
+    return system_->Upload(job, progress);
   }
   std::vector<hv::DnsServer> DnsServers() override { return dns_.empty() ? system_->DnsServers() : dns_; }
   std::string LocalHostName() override { return system_->LocalHostName(); }

@@ -20,23 +20,22 @@ namespace {
 // The ways of sending, recorded; each answers as told.
 class RecordingPlatform final : public DeliveryPlatform {
  public:
-  bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
+  SendOutcome SendThroughMailClient(const MailClientMessage& message) override {
     mail_client_messages.push_back(message);
     for (const auto& file : message.Files) {
       sent_files.push_back({file.SentName, testing::FileText(file.Path)});
     }
-    if (!mail_client_works) failure = "Cannot open the MAPI dll.";
-    return mail_client_works;
+    return mail_client_works ? SendOutcome::Sent() : SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
+  SendOutcome OpenMailtoLink(const std::string& url) override {
     mailto_urls.push_back(url);
-    if (!mailto_works) failure = "No application is associated with the specified file.";
-    return mailto_works;
+    return mailto_works ? SendOutcome::Sent()
+                        : SendOutcome::Failed("No application is associated with the specified file.");
   }
-  bool Upload(const UploadJob& job, DeliveryProgress*, std::string& failure) override {
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress*) override {
     uploads.push_back(job);
-    if (!upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
-    return upload_works;
+    return upload_works ? SendOutcome::Sent()
+                        : SendOutcome::Failed("HTTP error code: 500 (Internal Server Error)");
   }
   std::vector<DnsServer> DnsServers() override { return {}; }
   std::string LocalHostName() override { return "CLINIC-PC"; }
