@@ -1,6 +1,6 @@
 #pragma once
-// The owner of a socket of the sockets interface (socket_api.h): it closes
-// the socket through that interface when it goes.
+// Owners for the sockets interface (socket_api.h): a socket, closed through
+// that interface when it goes, and a use of the sockets library.
 #include <utility>
 
 #include "platform/socket_api.h"
@@ -37,6 +37,22 @@ class ScopedSocket {
 
  private:
   SocketHandle handle_ = kInvalidSocket;
+};
+
+// The sockets library, started for the owner's life when it can be.
+class SocketLibraryUse {
+ public:
+  SocketLibraryUse() : started_(StartSocketLibrary()) {}
+  SocketLibraryUse(const SocketLibraryUse&) = delete;
+  SocketLibraryUse& operator=(const SocketLibraryUse&) = delete;
+  ~SocketLibraryUse() {
+    if (started_.ok()) StopSocketLibrary();
+  }
+
+  const SocketStatus& Started() const noexcept { return started_; }
+
+ private:
+  SocketStatus started_;
 };
 
 }  // namespace hv::sockets

@@ -7,7 +7,6 @@
 #include "crashreport/delivery/attachment_names.h"
 #include "crashreport/delivery/mail_message.h"
 #include "crashreport/delivery/mailto_link.h"
-#include "crashreport/delivery/smtp_client.h"
 #include "crashreport/delivery/tar_gzip_writer.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/log/log_xml.h"
@@ -53,28 +52,30 @@ std::string LogCopyName(const std::string& log_file_name) {
   return name.empty() ? "CrashLog.clf" : name;
 }
 
-DeliveryStep StepOf(TSmtpClient::Stage stage) {
-  switch (stage) {
-    case TSmtpClient::Stage::kConnecting: return DeliveryStep::kConnecting;
-    case TSmtpClient::Stage::kConnected: return DeliveryStep::kConnected;
-    case TSmtpClient::Stage::kSending: break;
-  }
-  return DeliveryStep::kSending;
-}
-
-// The sockets library is started for the SMTP dialogues and stopped after.
-class SocketLibraryUse {
+// The progress window, when it shows, follows recipient k of n.
+class RecipientProgress final : public SmtpProgress {
  public:
-  SocketLibraryUse() : started_(sockets::StartSocketLibrary().ok()) {}
-  SocketLibraryUse(const SocketLibraryUse&) = delete;
-  SocketLibraryUse& operator=(const SocketLibraryUse&) = delete;
-  ~SocketLibraryUse() {
-    if (started_) sockets::StopSocketLibrary();
+  RecipientProgress(DeliveryProgress* window, int recipient, int recipients)
+      : window_(window), recipient_(recipient), recipients_(recipients) {}
+
+  void Step(DeliveryStep step) override {
+    if (window_ != nullptr) window_->SetStatus(recipient_, recipients_, step);
+  }
+  void Percent(int percent) override {
+    if (window_ != nullptr) window_->SetPercent(percent);
   }
 
  private:
-  bool started_;
+  DeliveryProgress* window_;
+  int recipient_;
+  int recipients_;
 };
+
+// The text after the first "@".
+std::string MailDomain(const std::string& recipient) {
+  const std::size_t at = recipient.find('@');
+  return at == std::string::npos ? std::string() : recipient.substr(at + 1);
+}
 
 }  // namespace
 
@@ -244,10 +245,9 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
 }
 
 bool TReportDelivery::SendBySmtp(const std::string& body) {
-  const std::unique_ptr<DeliveryProgress> progress = platform_.OpenProgress(options_);
+  const std::unique_ptr<DeliveryProgress> window = platform_.OpenProgress(options_);
   const std::vector<std::string> recipients = SplitRecipients(options_.MailRecipients());
   const bool direct = options_.MailMode() == kDirectSmtp;
-  SocketLibraryUse library;
   MailMessageInput input;
   input.DateText = report_.DateText;
   input.Sender = options_.MailSender();
@@ -265,45 +265,29 @@ bool TReportDelivery::SendBySmtp(const std::string& body) {
   const int count = static_cast<int>(recipients.size());
   for (int k = 0; k < count; ++k) {
     const std::string& recipient = recipients[static_cast<std::size_t>(k)];
-    const auto status = [&](DeliveryStep step) {
-      if (progress) progress->SetStatus(k + 1, count, step);
-    };
-    try {
-      std::string host = options_.MailServerHost();
-      if (direct) {
-        status(DeliveryStep::kResolvingDns);
-        const std::size_t at = recipient.find('@');
-        host = LookupMailExchanger(at == std::string::npos ? std::string() : recipient.substr(at + 1),
-                                   platform_.DnsServers());
-      }
-      SmtpEnvelope envelope;
-      const sockets::SocketStatus resolved = sockets::ResolveHostName(host, envelope.Address);
-      if (!resolved.ok()) {
-        std::string text = sockets::SocketErrorText(resolved.error);
-        if (text.empty()) text = "Socket error # " + std::to_string(resolved.error);
-        throw ECrashSocketError("Connection error: \"" + text + "\"");
-      }
-      envelope.Port = options_.MailServerPort();
-      if (!direct) {
-        envelope.User = options_.MailServerUser();
-        envelope.Password = options_.MailServerPassword();
-      }
-      envelope.LocalHostName = host_name;
-      envelope.Sender = OneLine(options_.MailSender());
-      envelope.Recipient = OneLine(recipient);
-      input.Recipient = recipient;
-      input.TickCount = platform_.TickCount();
-      envelope.Message = BuildMailMessage(input);
-      SocketSmtpTransport transport;
-      TSmtpClient client(transport);
-      client.OnStage([&](TSmtpClient::Stage stage) { status(StepOf(stage)); });
-      client.OnPercent([&](int percent) {
-        if (progress) progress->SetPercent(percent);
-      });
-      client.Send(envelope);
+    RecipientProgress progress(window.get(), k + 1, count);
+    SmtpJob job;
+    job.DirectToExchanger = direct;
+    if (direct) {
+      progress.Step(DeliveryStep::kResolvingDns);
+      job.Host = MailDomain(recipient);
+    } else {
+      job.Host = options_.MailServerHost();
+      job.Envelope.User = options_.MailServerUser();
+      job.Envelope.Password = options_.MailServerPassword();
+    }
+    job.Envelope.Port = options_.MailServerPort();
+    job.Envelope.LocalHostName = host_name;
+    job.Envelope.Sender = OneLine(options_.MailSender());
+    job.Envelope.Recipient = OneLine(recipient);
+    input.Recipient = recipient;
+    input.TickCount = platform_.TickCount();
+    job.Envelope.Message = BuildMailMessage(input);
+    const SendOutcome sent = platform_.SendBySmtp(job, progress);
+    if (sent.ok()) {
       any_sent = true;
-    } catch (const std::exception& error) {
-      warnings_.Warn(DeliveryFailure::kEmailSmtp, std::string("[SMTP] ") + error.what(), progress != nullptr);
+    } else {
+      warnings_.Warn(DeliveryFailure::kEmailSmtp, "[SMTP] " + sent.Failure(), window != nullptr);
     }
   }
   return any_sent;

@@ -152,7 +152,12 @@ class RecordingPlatform final : public DeliveryPlatform {
   SendOutcome SendThroughMailClient(const MailClientMessage&) override {
     return SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  SendOutcome OpenMailtoLink(const std::string&) override { return SendOutcome::Failed("no mail handler"); }
+  SendOutcome OpenMailtoLink(const std::string&) override {
+    return SendOutcome::Failed("no mail handler");
+  }
+  SendOutcome SendBySmtp(const SmtpJob&, SmtpProgress&) override {
+    return SendOutcome::Failed("no SMTP server");
+  }
   SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) override {
     std::map<std::string, std::string> files;
     for (const UploadFile& file : job.Files) files[file.SentName] = testing::FileText(file.Path);
@@ -163,7 +168,6 @@ class RecordingPlatform final : public DeliveryPlatform {
     return sent_.upload_works ? SendOutcome::Sent()
                               : SendOutcome::Failed("HTTP error code: 500 (Internal Server Error)");
   }
-  std::vector<DnsServer> DnsServers() override { return {}; }
   std::string LocalHostName() override { return "CLINIC-PC"; }
   std::uint32_t TickCount() override { return 1; }
   std::uint16_t RandomBelow65535() override { return 0x1234; }

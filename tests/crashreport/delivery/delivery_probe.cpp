@@ -22,6 +22,7 @@
 #include "base/memory_stream.h"
 #include "crashreport/delivery/report_delivery.h"
 #include "crashreport/delivery/screenshot.h"
+#include "crashreport/delivery/smtp_delivery.h"
 #include "crashreport/delivery/system_delivery_platform.h"
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
@@ -100,10 +101,13 @@ class ProbePlatform final : public hv::DeliveryPlatform {
   hv::SendOutcome OpenMailtoLink(const std::string& url) override {
     return system_->OpenMailtoLink(url);
   }
+  hv::SendOutcome SendBySmtp(const hv::SmtpJob& job, hv::SmtpProgress& progress) override {
+    return job.DirectToExchanger && !dns_.empty() ? hv::SendSmtpMessage(job, dns_, progress)
+                                                  : system_->SendBySmtp(job, progress);
+  }
   hv::SendOutcome Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress) override {
     return system_->Upload(job, progress);
   }
-  std::vector<hv::DnsServer> DnsServers() override { return dns_.empty() ? system_->DnsServers() : dns_; }
   std::string LocalHostName() override { return system_->LocalHostName(); }
   std::uint32_t TickCount() override { return system_->TickCount(); }
   std::uint16_t RandomBelow65535() override { return system_->RandomBelow65535(); }
