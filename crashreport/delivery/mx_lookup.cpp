@@ -55,7 +55,7 @@ int MxPassTimeMs(int budget_ms, int pass) {
 std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers, int budget_ms) {
   const std::optional<std::string> query = BuildMxQuery(domain);
   sockets::ScopedSocket socket;
-  const bool opened = sockets::OpenDatagramSocket(socket.receive()).ok();
+  const bool opened = sockets::OpenDatagramSocket(*socket.receive()).ok();
   if (query && opened && !servers.empty()) {
     for (int pass = 0; pass < kMxLookupPasses; ++pass) {
       const auto pass_end = Clock::now() + std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass));

@@ -22,7 +22,7 @@ std::string StatusText(const sockets::SocketStatus& status) {
 }  // namespace
 
 sockets::SocketStatus SocketSmtpTransport::Open() {
-  return sockets::OpenStreamSocket(socket_.receive());
+  return sockets::OpenStreamSocket(*socket_.receive());
 }
 
 sockets::SocketStatus SocketSmtpTransport::Connect(const sockets::Ipv4Address& address, int port) {

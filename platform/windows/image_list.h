@@ -1,15 +1,13 @@
 #pragma once
 // The owner of a common-controls image list.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "platform/windows/scoped_handle.h"
 
 namespace hv::win32 {
 
-struct ImageListTraits {
-  using Type = HIMAGELIST;
-  static Type Invalid() noexcept { return nullptr; }
+struct ImageListTraits : NullIsNoHandle<HIMAGELIST> {
   static void Close(Type list) noexcept { ::ImageList_Destroy(list); }
 };
 

@@ -8,16 +8,12 @@
 namespace hv::win32 {
 
 // One suspension of a thread whose handle belongs to someone else.
-struct ThreadSuspensionTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct ThreadSuspensionTraits : NullIsNoHandle<HANDLE> {
   static void Close(Type thread) noexcept { ::ResumeThread(thread); }
 };
 
 // A suspended thread whose handle the owner holds: resumed, then closed.
-struct PausedThreadTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct PausedThreadTraits : NullIsNoHandle<HANDLE> {
   static void Close(Type thread) noexcept {
     ::ResumeThread(thread);
     ::CloseHandle(thread);

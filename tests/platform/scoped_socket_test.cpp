@@ -16,7 +16,7 @@ class ScopedSocketTest : public ::testing::Test {
   // A bound datagram socket: asking for its local end tells whether it is
   // still open.
   static SocketHandle OpenBound(ScopedSocket& owner) {
-    EXPECT_TRUE(OpenDatagramSocket(owner.receive()).ok());
+    EXPECT_TRUE(OpenDatagramSocket(*owner.receive()).ok());
     EXPECT_TRUE(BindAnyAddress(owner.get()).ok());
     return owner.get();
   }

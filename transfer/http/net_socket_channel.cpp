@@ -35,7 +35,7 @@ void TNetSocketChannel::Open() {
 
 void TNetSocketChannel::Connect(const std::string& host, int port, int timeout_ms) {
   try {
-    if (!hv::sockets::OpenStreamSocket(binding_.Handle.receive()).ok()) throw ENetInvalidSocket();
+    if (!hv::sockets::OpenStreamSocket(*binding_.Handle.receive()).ok()) throw ENetInvalidSocket();
     const auto bound = hv::sockets::BindAnyAddress(binding_.Handle.get());
     if (bound.error == hv::sockets::kAddressInUse) throw ENetCouldNotBindSocket();
     TNetStack::Check(bound);

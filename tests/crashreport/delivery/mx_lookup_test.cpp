@@ -18,7 +18,7 @@ class LoopbackDnsServer {
   using Answerer = std::function<std::string(const std::string& query)>;
 
   explicit LoopbackDnsServer(Answerer answer) : answer_(std::move(answer)) {
-    EXPECT_TRUE(sockets::OpenDatagramSocket(socket_.receive()).ok());
+    EXPECT_TRUE(sockets::OpenDatagramSocket(*socket_.receive()).ok());
     EXPECT_TRUE(sockets::BindAnyAddress(socket_.get()).ok());
     sockets::Ipv4Address address;
     EXPECT_TRUE(sockets::LocalEndpoint(socket_.get(), address, port_).ok());
