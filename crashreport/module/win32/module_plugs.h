@@ -9,10 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "crashreport/callstack/debug_info.h"
+
 namespace hv {
 
 class TCrashLog;
-struct TCrashModuleInfo;
 
 class Interception {
  public:
