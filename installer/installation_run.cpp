@@ -114,7 +114,9 @@ class InstallationRun {
       form_.p2->SetProgress(8);
     }
     if (hv::FileExists("maj_ravel.zip") && ExtractUpdateArchive() != Outcome::kGoOn) return;
-    for (const char* archive : {"helvin26.zip", "maj_ravel.zip", "ravel.zip", "kitolvar.zip"}) hv::RemoveFile(archive);
+    for (const char* archive : {"helvin26.zip", "maj_ravel.zip", "ravel.zip", "kitolvar.zip"}) {
+      static_cast<void>(hv::RemoveFile(archive));
+    }
     ShowCodedMessage("Installation client effectué avec succès! ", 70);
     form_.Close();
   }
@@ -217,7 +219,7 @@ class InstallationRun {
   bool IsPresentAndGenuine(const char* path, const char* file) {
     if (!hv::FileExists(file)) return false;
     if (check_.IsGenuine(path, file)) return true;
-    hv::RemoveFile(file);
+    static_cast<void>(hv::RemoveFile(file));
     return false;
   }
 
@@ -268,7 +270,7 @@ class InstallationRun {
   // An archive that fails is deleted, so that the next run fetches it again.
   Outcome DropArchive(const char* file) {
     form_.uz.ReleaseArchive();
-    hv::RemoveFile(file);
+    static_cast<void>(hv::RemoveFile(file));
     return CloseAfter(kProgramTransferError + std::string(kRetryText));
   }
 
@@ -283,14 +285,15 @@ class InstallationRun {
       // Before the former program is deleted: an archive whose members fail
       // must not leave the workstation without one.
       if (failures.Any()) return DropArchive("helvin26.zip");
-      hv::RemoveFile("helvin.exe");
-      hv::RenameFile("helvin26.exe", "helvin.exe");
+      static_cast<void>(hv::RemoveFile("helvin.exe"));
+      static_cast<void>(hv::RenameFile("helvin26.exe", "helvin.exe"));
       const std::string target = installDir + "\\helvin.exe";
       hv::CreateShortcut(target, hv::kShortcutDesktop, "", "", "", "helvin");
       hv::CreateShortcut(target, hv::kShortcutGivenFolder, hv::GetProgramDir(), "", "", "helvin");
       for (const char* folder : {"c:\\windows\\system32\\", "c:\\windows\\sysWOW64\\"}) {
         Log(std::string("Copier GDS32.DLL sur ") + folder);
-        hv::CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL");
+        static_cast<void>(
+            hv::CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL"));
       }
     } catch (...) {
       return DropArchive("helvin26.zip");

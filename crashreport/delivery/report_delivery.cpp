@@ -331,7 +331,7 @@ void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
   if (files.empty() || folder.empty()) return;
   const std::string kept = folder + (Timestamped() ? TimestampedName(kPackFileName, report_.ReportTime)
                                                    : std::string(kPackFileName));
-  RemoveFile(kept);
+  static_cast<void>(RemoveFile(kept));
   if (!pack_.empty()) {
     if (RenameFile(pack_, kept)) {
       pack_.clear();
@@ -343,15 +343,17 @@ void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
     for (const std::string& file : files) members.push_back({file, SentName(file)});
     TTGZWriter::WritePack(kept, PackStoredName(FileNamePart(kept)), members);
   }
-  for (const std::string& name : PacksToDelete(OrdinaryFileNames(folder))) RemoveFile(folder + name);
+  for (const std::string& name : PacksToDelete(OrdinaryFileNames(folder))) {
+    static_cast<void>(RemoveFile(folder + name));
+  }
 }
 
 void TReportDelivery::RemoveTemporaryFiles() {
   for (const std::string* file : {&pack_, &xml_copy_, &log_copy_}) {
-    if (!file->empty()) RemoveFile(*file);
+    if (!file->empty()) static_cast<void>(RemoveFile(*file));
   }
-  if (!last_page_.empty() && !report_.CgiProgram) RemoveFile(last_page_);
-  RemoveFile(ScreenshotFilePath());
+  if (!last_page_.empty() && !report_.CgiProgram) static_cast<void>(RemoveFile(last_page_));
+  static_cast<void>(RemoveFile(ScreenshotFilePath()));
 }
 
 }  // namespace hv

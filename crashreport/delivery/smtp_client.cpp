@@ -64,7 +64,7 @@ void TSmtpClient::Send(const SmtpEnvelope& envelope) {
   try {
     Converse(envelope);
   } catch (...) {
-    transport_.Close();
+    static_cast<void>(transport_.Close());
     throw;
   }
   const sockets::SocketStatus closed = transport_.Close();

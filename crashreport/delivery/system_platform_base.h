@@ -35,6 +35,6 @@ class SystemPlatformBase : public DeliveryPlatform {
 };
 
 // "a.b.c.d"; false for anything else.
-bool ParseIpv4Address(std::string_view text, sockets::Ipv4Address& address);
+[[nodiscard]] bool ParseIpv4Address(std::string_view text, sockets::Ipv4Address& address);
 
 }  // namespace hv

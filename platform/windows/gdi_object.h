@@ -72,9 +72,13 @@ class MemoryDC : public ScopedGdiObject<HDC, DeleteMemoryDC> {
 // area; the screen's for no window) or GetWindowDC's (the frame included).
 class WindowDC {
  public:
-  static WindowDC Client(HWND window) noexcept { return WindowDC(window, ::GetDC(window)); }
-  static WindowDC Screen() noexcept { return Client(nullptr); }
-  static WindowDC Whole(HWND window) noexcept { return WindowDC(window, ::GetWindowDC(window)); }
+  [[nodiscard]] static WindowDC Client(HWND window) noexcept {
+    return WindowDC(window, ::GetDC(window));
+  }
+  [[nodiscard]] static WindowDC Screen() noexcept { return Client(nullptr); }
+  [[nodiscard]] static WindowDC Whole(HWND window) noexcept {
+    return WindowDC(window, ::GetWindowDC(window));
+  }
 
   WindowDC(const WindowDC&) = delete;
   WindowDC& operator=(const WindowDC&) = delete;

@@ -12,7 +12,7 @@ namespace hv::win32 {
 // draws -Wcast-function-type; the generic function pointer type converts to
 // and from any of them without it.
 template <typename Function>
-Function FunctionFromAddress(FARPROC address) noexcept {
+[[nodiscard]] Function FunctionFromAddress(FARPROC address) noexcept {
   static_assert(std::is_pointer_v<Function> && std::is_function_v<std::remove_pointer_t<Function>>,
                 "a pointer to the routine's type, such as decltype(&::GetNetworkParams)");
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
@@ -22,7 +22,7 @@ Function FunctionFromAddress(FARPROC address) noexcept {
 // GetFunction<decltype(&::GetNetworkParams)>(library, "GetNetworkParams").
 // Null when the module or the routine is missing.
 template <typename Function>
-Function GetFunction(HMODULE module, const char* name) noexcept {
+[[nodiscard]] Function GetFunction(HMODULE module, const char* name) noexcept {
   return module != nullptr ? FunctionFromAddress<Function>(::GetProcAddress(module, name))
                            : nullptr;
 }

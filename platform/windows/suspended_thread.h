@@ -24,14 +24,14 @@ using ScopedThreadSuspension = ScopedHandle<ThreadSuspensionTraits>;
 using ScopedPausedThread = ScopedHandle<PausedThreadTraits>;
 
 // Suspends `thread` until the result goes; empty when it cannot be suspended.
-inline ScopedThreadSuspension SuspendForScope(HANDLE thread) noexcept {
+[[nodiscard]] inline ScopedThreadSuspension SuspendForScope(HANDLE thread) noexcept {
   return ScopedThreadSuspension(::SuspendThread(thread) != static_cast<DWORD>(-1) ? thread
                                                                                   : nullptr);
 }
 
 // Suspends the thread of a handle the result takes over; empty, the handle
 // closed, when it cannot be suspended.
-inline ScopedPausedThread PauseThread(ScopedKernelHandle thread) noexcept {
+[[nodiscard]] inline ScopedPausedThread PauseThread(ScopedKernelHandle thread) noexcept {
   if (!thread || ::SuspendThread(thread.get()) == static_cast<DWORD>(-1)) return {};
   return ScopedPausedThread(thread.release());
 }

@@ -27,7 +27,9 @@ TEST(GetFunction, FindsATypedRoutineOrGivesNull) {
   for (const Case& c : cases) {
     const auto routine = GetFunction<decltype(&::GetCurrentProcessId)>(c.Module, c.Name);
     EXPECT_EQ(routine != nullptr, c.Found) << c.Why;
-    if (routine != nullptr) EXPECT_EQ(routine(), ::GetCurrentProcessId()) << c.Why;
+    if (routine != nullptr) {
+      EXPECT_EQ(routine(), ::GetCurrentProcessId()) << c.Why;
+    }
   }
 }
 

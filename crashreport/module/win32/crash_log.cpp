@@ -138,8 +138,9 @@ void TCrashLog::LogInit() {
   if (program == nullptr || program->DataVersion == 0 || !program->Options) return;
 
   shared_block_ = std::make_unique<ModuleSharedBlock>(ProgramModule());
-  TCrashModuleOptionsEx::SetPublishHandler(
-      [this](const std::string&, const std::string& block) { shared_block_->Publish(block); });
+  TCrashModuleOptionsEx::SetPublishHandler([this](const std::string&, const std::string& block) {
+    static_cast<void>(shared_block_->Publish(block));
+  });
   windowed_ = ReadApplicationFacts().Windowed;
   if (windowed_) {
     dialog_ = std::make_unique<MessageBoxDialog>();

@@ -19,7 +19,7 @@ class ModuleSharedBlock {
   explicit ModuleSharedBlock(HMODULE module);
 
   // Replaces the block's content; false when it does not fit.
-  bool Publish(const std::string& block);
+  [[nodiscard]] bool Publish(const std::string& block);
 
  private:
   win32::ScopedKernelHandle mapping_;
