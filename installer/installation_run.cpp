@@ -73,8 +73,9 @@ class InstallationRun {
     if (FileExists("maj_ravel.zip") &&
         Extract("maj_ravel.zip", "Décompression de maj_ravel", [] {}) != Outcome::kGoOn)
       return;
-    for (const char* archive : {"helvin26.zip", "maj_ravel.zip", "ravel.zip", "kitolvar.zip"})
-      RemoveFile(archive);
+    for (const char* archive : {"helvin26.zip", "maj_ravel.zip", "ravel.zip", "kitolvar.zip"}) {
+      static_cast<void>(RemoveFile(archive));
+    }
     wizard_.ShowCodedMessage("Installation client effectué avec succès! ", 70);
     wizard_.CloseWindow();
   }
@@ -168,7 +169,7 @@ class InstallationRun {
   bool IsPresentAndGenuine(const char* path, const char* file) {
     if (!FileExists(file)) return false;
     if (check_.IsGenuine(path, file)) return true;
-    RemoveFile(file);
+    static_cast<void>(RemoveFile(file));
     return false;
   }
 
@@ -233,19 +234,19 @@ class InstallationRun {
   }
 
   Outcome DropArchive(const char* file) {
-    RemoveFile(file);
+    static_cast<void>(RemoveFile(file));
     return CloseAfter(kProgramTransferError + std::string(kRetryText));
   }
 
   // Only once the archive's members are all out: an archive whose members
   // fail must not leave the workstation without its former program.
   void PlaceProgram() {
-    RemoveFile("helvin.exe");
-    RenameFile("helvin26.exe", "helvin.exe");
+    static_cast<void>(RemoveFile("helvin.exe"));
+    static_cast<void>(RenameFile("helvin26.exe", "helvin.exe"));
     wizard_.CreateShortcuts(installDir + "\\helvin.exe", "helvin");
     for (const char* folder : {"c:\\windows\\system32\\", "c:\\windows\\sysWOW64\\"}) {
       wizard_.AppendLog(std::string("Copier GDS32.DLL sur ") + folder);
-      CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL");
+      static_cast<void>(CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL"));
     }
   }
 

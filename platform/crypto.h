@@ -52,7 +52,7 @@ Sha256Digest Sha256(std::span<const std::uint8_t> data);
 // True when signature is a valid ECDSA signature of digest under key. A
 // signature of another length, a key that is no point of the curve and every
 // mismatch give false; ECryptoError only when the system cannot check.
-bool VerifyP256Signature(const P256PublicKey& key, const Sha256Digest& digest,
-                         std::span<const std::uint8_t> signature);
+[[nodiscard]] bool VerifyP256Signature(const P256PublicKey& key, const Sha256Digest& digest,
+                                       std::span<const std::uint8_t> signature);
 
 }  // namespace hv

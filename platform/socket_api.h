@@ -25,7 +25,7 @@ inline constexpr int kConnectionReset = 10054;    // WSAECONNRESET
 inline constexpr int kShutdown = 10058;           // WSAESHUTDOWN
 inline constexpr int kHostNotFound = 11001;       // WSAHOST_NOT_FOUND
 
-struct SocketStatus {
+struct [[nodiscard]] SocketStatus {
   int error = 0;                   // 0: success
   const char* function = nullptr;  // with kFunctionMissing
   bool ok() const noexcept { return error == 0; }

@@ -1,5 +1,7 @@
 #include "ui/button.h"
 
+#include <utility>
+
 #include "ui/form.h"
 
 TButton::TButton(TControl* parent, std::string name, TBounds bounds, const std::string& caption,
@@ -10,10 +12,6 @@ TButton::TButton(TControl* parent, std::string name, TBounds bounds, const std::
   CreateWindowHandle({"BUTTON", WS_VISIBLE | kind, 0, caption, bounds});
 }
 
-TButton::~TButton() {
-  if (glyph_) ImageList_Destroy(glyph_);
-}
-
 void TButton::Click() {
   if (style_.modal_result != 0) {
     if (TForm* form = OwnerForm()) form->SetModalResult(style_.modal_result);
@@ -21,10 +19,9 @@ void TButton::Click() {
   if (OnClick) OnClick();
 }
 
-void TButton::SetGlyph(HIMAGELIST glyph) {
-  if (glyph_) ImageList_Destroy(glyph_);
-  glyph_ = glyph;
-  BUTTON_IMAGELIST list{glyph_, {4, 0, 2, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+void TButton::SetGlyph(hv::win32::ScopedImageList glyph) {
+  glyph_ = std::move(glyph);
+  BUTTON_IMAGELIST list{glyph_.get(), {4, 0, 2, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
   ::SendMessageA(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "platform/windows/image_list.h"
 #include "ui/control.h"
 
 struct TButtonStyle {
@@ -21,8 +22,6 @@ class TButton : public TControl {
  public:
   TButton(TControl* parent, std::string name, TBounds bounds, const std::string& caption,
           TButtonStyle style = {});
-  ~TButton() override;
-
   std::function<void()> OnClick;
 
   bool Default() const noexcept { return style_.default_button; }
@@ -32,12 +31,12 @@ class TButton : public TControl {
   void Click();
   // A glyph drawn at the caption's left (16 x 16 with a mask colour); the
   // button keeps it.
-  void SetGlyph(HIMAGELIST glyph);
+  void SetGlyph(hv::win32::ScopedImageList glyph);
 
  protected:
   void CommandNotify(WORD code) override;
 
  private:
   TButtonStyle style_;
-  HIMAGELIST glyph_ = nullptr;
+  hv::win32::ScopedImageList glyph_;
 };

@@ -14,12 +14,11 @@ TCheckListBox::TCheckListBox(TControl* parent, std::string name, TBounds bounds)
 void TCheckListBox::FontChanged() {
   if (!Handle()) return;
   TEXTMETRICA metrics;
-  HDC dc = ::GetDC(Handle());
   {
-    hv::win32::SelectedObject font(dc, FontHandle());
-    ::GetTextMetricsA(dc, &metrics);
+    const hv::win32::WindowDC dc = hv::win32::WindowDC::Client(Handle());
+    const hv::win32::SelectedObject font(dc.get(), FontHandle());
+    ::GetTextMetricsA(dc.get(), &metrics);
   }
-  ::ReleaseDC(Handle(), dc);
   int height = metrics.tmHeight + 2 > kBoxSize + 2 ? metrics.tmHeight + 2 : kBoxSize + 2;
   ::SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, height);
 }

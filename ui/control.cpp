@@ -167,12 +167,10 @@ LRESULT TControl::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_PAINT:
       if (own_class_) {
-        PAINTSTRUCT paint;
-        HDC dc = ::BeginPaint(handle_, &paint);
+        const hv::win32::PaintDC dc(handle_);
         RECT client;
         ::GetClientRect(handle_, &client);
-        Paint(dc, client);
-        ::EndPaint(handle_, &paint);
+        Paint(dc.get(), client);
         return 0;
       }
       break;

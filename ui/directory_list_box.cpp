@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ansi_string.h"
+#include "platform/windows/scoped_handle.h"
 #include "ui/glyphs.h"
 #include "ui/label.h"
 
@@ -11,27 +12,12 @@ namespace {
 constexpr int kIndent = 10;
 constexpr int kIconSize = 16;
 
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 std::vector<std::string> SubFolders(const std::string& folder) {
   std::vector<std::string> names;
   std::string pattern = folder + (hv::EndsWith(folder, "\\") ? "*" : "\\*");
   WIN32_FIND_DATAA found;
-  FindHandle search(::FindFirstFileA(pattern.c_str(), &found));
-  if (!search.valid()) return names;
+  const hv::win32::ScopedFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
+  if (!search) return names;
   do {
     std::string name = found.cFileName;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") names.push_back(name);

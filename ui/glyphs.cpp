@@ -1,6 +1,7 @@
 #include "ui/glyphs.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace hv::ui {
@@ -19,21 +20,21 @@ class Canvas {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
-    selected_ = ::SelectObject(dc_.get(), bitmap_.get());
+    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS,
+                                     reinterpret_cast<void**>(&bits_), nullptr, 0));
+    selection_.emplace(dc_.get(), bitmap_.get());
     RECT all{0, 0, size, size};
     win32::ScopedBrush mask(::CreateSolidBrush(kMask));
     ::FillRect(dc_.get(), &all, mask.get());
   }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
-  ~Canvas() { ::SelectObject(dc_.get(), selected_); }
 
   HDC dc() const { return dc_.get(); }
   // Ends the drawing: a bitmap still selected into a device context cannot
   // be copied into an image list or an icon.
   const win32::ScopedBitmap& Finish() {
-    ::SelectObject(dc_.get(), selected_);
+    selection_.reset();
     ::GdiFlush();
     return bitmap_;
   }
@@ -48,7 +49,7 @@ class Canvas {
   win32::MemoryDC dc_;
   win32::ScopedBitmap bitmap_;
   std::uint32_t* bits_ = nullptr;
-  HGDIOBJ selected_ = nullptr;
+  std::optional<win32::SelectedObject> selection_;
 };
 
 void FillPolygon(HDC dc, const std::vector<POINT>& points, COLORREF fill, COLORREF edge) {
@@ -100,14 +101,11 @@ void DrawGlyph(HDC dc, Glyph glyph) {
 
 }  // namespace
 
-HIMAGELIST CreateGlyph(Glyph glyph) {
+win32::ScopedImageList CreateGlyph(Glyph glyph) {
   Canvas canvas(16);
   DrawGlyph(canvas.dc(), glyph);
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0);
-  if (list) {
-    const win32::ScopedBitmap& bitmap = canvas.Finish();
-    ImageList_AddMasked(list, bitmap.get(), kMask);
-  }
+  win32::ScopedImageList list(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0));
+  if (list) ImageList_AddMasked(list.get(), canvas.Finish().get(), kMask);
   return list;
 }
 

@@ -6,13 +6,14 @@
 #include <commctrl.h>
 
 #include "platform/windows/gdi_object.h"
+#include "platform/windows/image_list.h"
 
 namespace hv::ui {
 
 enum class Glyph { kPrevious, kNext, kProceed, kAbandon, kYes, kNo, kOk };
 
 // A one-image list (16 x 16, masked) for TButton::SetGlyph.
-HIMAGELIST CreateGlyph(Glyph glyph);
+win32::ScopedImageList CreateGlyph(Glyph glyph);
 
 // The program icon: a blue tile with the white medical cross.
 win32::ScopedIcon CreateProgramIcon(int size);

@@ -1,16 +1,17 @@
 #pragma once
 // What report delivery needs from around it: the report, the report flow's
 // events and warnings, and the platform's ways of sending (the mail
-// client, the mail handler, the upload library, the DNS servers, the
-// clipboard, message boxes and the progress window). The report flow
-// connects them; the tests drive delivery through the same interfaces.
+// client, the mail handler, SMTP, the upload library, the clipboard,
+// message boxes and the progress window). The report flow connects them;
+// the tests drive delivery through the same interfaces.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/date_time.h"
-#include "crashreport/delivery/mx_lookup.h"
+#include "crashreport/delivery/send_outcome.h"
+#include "crashreport/delivery/smtp_client.h"
 #include "crashreport/delivery/upload_request.h"
 #include "crashreport/options/module_options.h"
 
@@ -85,6 +86,23 @@ struct MailClientMessage {
   bool ShowComposeWindow = false;
 };
 
+// One message by SMTP: one connection, one recipient.
+struct SmtpJob {
+  // The SMTP server's host name; with DirectToExchanger, the recipient's
+  // mail domain, whose mail exchanger takes the message.
+  std::string Host;
+  bool DirectToExchanger = false;
+  SmtpEnvelope Envelope;  // all but the address, which the host gives
+};
+
+// What one SMTP connection reports as it goes.
+class SmtpProgress {
+ public:
+  virtual ~SmtpProgress() = default;
+  virtual void Step(DeliveryStep step) = 0;
+  virtual void Percent(int percent) = 0;
+};
+
 struct UploadJob {
   hv::WebMode WebMode = hv::WebMode::kHttp;
   UploadTarget Target;
@@ -97,16 +115,19 @@ struct UploadJob {
   std::string Boundary;
 };
 
+// The ways of sending; each failure's text is the message of its warning.
 class DeliveryPlatform {
  public:
   virtual ~DeliveryPlatform() = default;
-  // Simple MAPI of the default mail client; false with the warning's text.
-  virtual bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) = 0;
+  // Simple MAPI of the default mail client.
+  virtual SendOutcome SendThroughMailClient(const MailClientMessage& message) = 0;
   // Starts the registered mailto handler and waits for it to end.
-  virtual bool OpenMailtoLink(const std::string& url, std::string& failure) = 0;
+  virtual SendOutcome OpenMailtoLink(const std::string& url) = 0;
+  // One connection of the module's SMTP client, to the server or to the
+  // mail exchanger the DNS servers name.
+  virtual SendOutcome SendBySmtp(const SmtpJob& job, SmtpProgress& progress) = 0;
   // Through WinINet; `progress` may be null.
-  virtual bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) = 0;
-  virtual std::vector<DnsServer> DnsServers() = 0;
+  virtual SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) = 0;
   virtual std::string LocalHostName() = 0;
   virtual std::uint32_t TickCount() = 0;
   virtual std::uint16_t RandomBelow65535() = 0;

@@ -6,27 +6,12 @@
 
 #include "crashreport/delivery/dns_message.h"
 #include "crashreport/delivery/smtp_client.h"
+#include "platform/scoped_socket.h"
 
 namespace hv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class DatagramSocket {
- public:
-  DatagramSocket() { ok_ = sockets::OpenDatagramSocket(handle_).ok(); }
-  DatagramSocket(const DatagramSocket&) = delete;
-  DatagramSocket& operator=(const DatagramSocket&) = delete;
-  ~DatagramSocket() {
-    if (ok_) sockets::CloseSocket(handle_);
-  }
-  bool ok() const { return ok_; }
-  sockets::SocketHandle handle() const { return handle_; }
-
- private:
-  sockets::SocketHandle handle_ = sockets::kInvalidSocket;
-  bool ok_ = false;
-};
 
 bool SameEndpoint(const DnsServer& server, const sockets::Ipv4Address& address, int port) {
   return std::memcmp(server.Address.bytes, address.bytes, 4) == 0 && server.Port == port;
@@ -34,9 +19,10 @@ bool SameEndpoint(const DnsServer& server, const sockets::Ipv4Address& address, 
 
 // Asks one server; the exchanger, or nothing once it answered without one
 // or its time is over.
-std::optional<std::string> AskServer(const DatagramSocket& socket, const DnsServer& server, const std::string& query,
-                                     Clock::time_point deadline) {
-  if (!sockets::SendDatagram(socket.handle(), server.Address, server.Port, query.data(), query.size()).ok()) {
+std::optional<std::string> AskServer(sockets::SocketHandle socket, const DnsServer& server,
+                                     const std::string& query, Clock::time_point deadline) {
+  if (!sockets::SendDatagram(socket, server.Address, server.Port, query.data(), query.size())
+           .ok()) {
     return std::nullopt;
   }
   std::string answer(kMaxDnsAnswer, '\0');
@@ -44,13 +30,14 @@ std::optional<std::string> AskServer(const DatagramSocket& socket, const DnsServ
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return std::nullopt;
     bool readable = false;
-    if (!sockets::WaitReadable(socket.handle(), static_cast<int>(left), readable).ok() || !readable) {
+    if (!sockets::WaitReadable(socket, static_cast<int>(left), readable).ok() || !readable) {
       return std::nullopt;
     }
     std::size_t received = 0;
     sockets::Ipv4Address from;
     int from_port = 0;
-    if (!sockets::ReceiveDatagram(socket.handle(), answer.data(), answer.size(), received, from, from_port).ok()) {
+    if (!sockets::ReceiveDatagram(socket, answer.data(), answer.size(), received, from, from_port)
+             .ok()) {
       return std::nullopt;
     }
     // Datagrams from anyone else are no answer of this server.
@@ -67,8 +54,9 @@ int MxPassTimeMs(int budget_ms, int pass) {
 
 std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers, int budget_ms) {
   const std::optional<std::string> query = BuildMxQuery(domain);
-  DatagramSocket socket;
-  if (query && socket.ok() && !servers.empty()) {
+  sockets::ScopedSocket socket;
+  const bool opened = sockets::OpenDatagramSocket(*socket.receive()).ok();
+  if (query && opened && !servers.empty()) {
     for (int pass = 0; pass < kMxLookupPasses; ++pass) {
       const auto pass_end = Clock::now() + std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass));
       const auto share = std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass)) / static_cast<int>(servers.size());
@@ -76,7 +64,8 @@ std::string LookupMailExchanger(const std::string& domain, const std::vector<Dns
         const auto now = Clock::now();
         if (now >= pass_end) break;
         const auto deadline = std::min(pass_end, now + share);
-        if (std::optional<std::string> host = AskServer(socket, server, *query, deadline)) return *host;
+        if (std::optional<std::string> host = AskServer(socket.get(), server, *query, deadline))
+          return *host;
       }
     }
   }

@@ -7,7 +7,6 @@
 #include "crashreport/delivery/attachment_names.h"
 #include "crashreport/delivery/mail_message.h"
 #include "crashreport/delivery/mailto_link.h"
-#include "crashreport/delivery/smtp_client.h"
 #include "crashreport/delivery/tar_gzip_writer.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/log/log_xml.h"
@@ -41,28 +40,30 @@ std::string LogCopyName(const std::string& log_file_name) {
   return name.empty() ? "CrashLog.clf" : name;
 }
 
-DeliveryStep StepOf(TSmtpClient::Stage stage) {
-  switch (stage) {
-    case TSmtpClient::Stage::kConnecting: return DeliveryStep::kConnecting;
-    case TSmtpClient::Stage::kConnected: return DeliveryStep::kConnected;
-    case TSmtpClient::Stage::kSending: break;
-  }
-  return DeliveryStep::kSending;
-}
-
-// The sockets library is started for the SMTP dialogues and stopped after.
-class SocketLibraryUse {
+// The progress window, when it shows, follows recipient k of n.
+class RecipientProgress final : public SmtpProgress {
  public:
-  SocketLibraryUse() : started_(sockets::StartSocketLibrary().ok()) {}
-  SocketLibraryUse(const SocketLibraryUse&) = delete;
-  SocketLibraryUse& operator=(const SocketLibraryUse&) = delete;
-  ~SocketLibraryUse() {
-    if (started_) sockets::StopSocketLibrary();
+  RecipientProgress(DeliveryProgress* window, int recipient, int recipients)
+      : window_(window), recipient_(recipient), recipients_(recipients) {}
+
+  void Step(DeliveryStep step) override {
+    if (window_ != nullptr) window_->SetStatus(recipient_, recipients_, step);
+  }
+  void Percent(int percent) override {
+    if (window_ != nullptr) window_->SetPercent(percent);
   }
 
  private:
-  bool started_;
+  DeliveryProgress* window_;
+  int recipient_;
+  int recipients_;
 };
+
+// The text after the first "@".
+std::string MailDomain(const std::string& recipient) {
+  const std::size_t at = recipient.find('@');
+  return at == std::string::npos ? std::string() : recipient.substr(at + 1);
+}
 
 }  // namespace
 
@@ -210,9 +211,9 @@ bool TReportDelivery::SendMailOnce() {
   if (SendThroughMailClient(body)) return true;
   const std::string url = MailtoUrl(options_.MailRecipients(), options_.MailSubject(),
                                     options_.MailBody() + "\r\n\r\n\r\n" + report_.ReportText);
-  std::string failure;
-  if (platform_.OpenMailtoLink(url, failure)) return true;
-  warnings_.Warn(DeliveryFailure::kEmailShell, failure, false);
+  const SendOutcome opened = platform_.OpenMailtoLink(url);
+  if (opened.ok()) return true;
+  warnings_.Warn(DeliveryFailure::kEmailShell, opened.Failure(), false);
   return false;
 }
 
@@ -225,17 +226,16 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
     if (FileExists(attachment.Path)) message.Files.push_back({attachment.Path, attachment.SentName});
   }
   message.ShowComposeWindow = options_.SendFlags().Has(SendFlag::kShowSendProgress);
-  std::string failure;
-  if (platform_.SendThroughMailClient(message, failure)) return true;
-  warnings_.Warn(DeliveryFailure::kEmailMapi, failure, false);
+  const SendOutcome sent = platform_.SendThroughMailClient(message);
+  if (sent.ok()) return true;
+  warnings_.Warn(DeliveryFailure::kEmailMapi, sent.Failure(), false);
   return false;
 }
 
 bool TReportDelivery::SendBySmtp(const std::string& body) {
-  const std::unique_ptr<DeliveryProgress> progress = platform_.OpenProgress(options_);
+  const std::unique_ptr<DeliveryProgress> window = platform_.OpenProgress(options_);
   const std::vector<std::string> recipients = SplitRecipients(options_.MailRecipients());
   const bool direct = options_.MailMode() == MailMode::kDirectSmtp;
-  SocketLibraryUse library;
   MailMessageInput input;
   input.DateText = report_.DateText;
   input.Sender = options_.MailSender();
@@ -253,45 +253,29 @@ bool TReportDelivery::SendBySmtp(const std::string& body) {
   const int count = static_cast<int>(recipients.size());
   for (int k = 0; k < count; ++k) {
     const std::string& recipient = recipients[static_cast<std::size_t>(k)];
-    const auto status = [&](DeliveryStep step) {
-      if (progress) progress->SetStatus(k + 1, count, step);
-    };
-    try {
-      std::string host = options_.MailServerHost();
-      if (direct) {
-        status(DeliveryStep::kResolvingDns);
-        const std::size_t at = recipient.find('@');
-        host = LookupMailExchanger(at == std::string::npos ? std::string() : recipient.substr(at + 1),
-                                   platform_.DnsServers());
-      }
-      SmtpEnvelope envelope;
-      const sockets::SocketStatus resolved = sockets::ResolveHostName(host, envelope.Address);
-      if (!resolved.ok()) {
-        std::string text = sockets::SocketErrorText(resolved.error);
-        if (text.empty()) text = "Socket error # " + std::to_string(resolved.error);
-        throw ECrashSocketError("Connection error: \"" + text + "\"");
-      }
-      envelope.Port = options_.MailServerPort();
-      if (!direct) {
-        envelope.User = options_.MailServerUser();
-        envelope.Password = options_.MailServerPassword();
-      }
-      envelope.LocalHostName = host_name;
-      envelope.Sender = OneLine(options_.MailSender());
-      envelope.Recipient = OneLine(recipient);
-      input.Recipient = recipient;
-      input.TickCount = platform_.TickCount();
-      envelope.Message = BuildMailMessage(input);
-      SocketSmtpTransport transport;
-      TSmtpClient client(transport);
-      client.OnStage([&](TSmtpClient::Stage stage) { status(StepOf(stage)); });
-      client.OnPercent([&](int percent) {
-        if (progress) progress->SetPercent(percent);
-      });
-      client.Send(envelope);
+    RecipientProgress progress(window.get(), k + 1, count);
+    SmtpJob job;
+    job.DirectToExchanger = direct;
+    if (direct) {
+      progress.Step(DeliveryStep::kResolvingDns);
+      job.Host = MailDomain(recipient);
+    } else {
+      job.Host = options_.MailServerHost();
+      job.Envelope.User = options_.MailServerUser();
+      job.Envelope.Password = options_.MailServerPassword();
+    }
+    job.Envelope.Port = options_.MailServerPort();
+    job.Envelope.LocalHostName = host_name;
+    job.Envelope.Sender = OneLine(options_.MailSender());
+    job.Envelope.Recipient = OneLine(recipient);
+    input.Recipient = recipient;
+    input.TickCount = platform_.TickCount();
+    job.Envelope.Message = BuildMailMessage(input);
+    const SendOutcome sent = platform_.SendBySmtp(job, progress);
+    if (sent.ok()) {
       any_sent = true;
-    } catch (const std::exception& error) {
-      warnings_.Warn(DeliveryFailure::kEmailSmtp, std::string("[SMTP] ") + error.what(), progress != nullptr);
+    } else {
+      warnings_.Warn(DeliveryFailure::kEmailSmtp, "[SMTP] " + sent.Failure(), window != nullptr);
     }
   }
   return any_sent;
@@ -321,12 +305,12 @@ bool TReportDelivery::UploadOnce() {
     job.Boundary = MultipartBoundary(platform_.RandomBelow65535(), platform_.RandomBelow65535(),
                                      platform_.RandomBelow65535());
   }
-  std::string failure;
-  if (platform_.Upload(job, progress.get(), failure)) return true;
+  const SendOutcome uploaded = platform_.Upload(job, progress.get());
+  if (uploaded.ok()) return true;
   const DeliveryFailure kind = job.WebMode == WebMode::kFtp     ? DeliveryFailure::kWebFtp
                                : job.WebMode == WebMode::kHttps ? DeliveryFailure::kWebHttps
                                                                 : DeliveryFailure::kWebHttp;
-  warnings_.Warn(kind, failure, progress != nullptr);
+  warnings_.Warn(kind, uploaded.Failure(), progress != nullptr);
   return false;
 }
 
@@ -335,7 +319,7 @@ void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
   if (files.empty() || folder.empty()) return;
   const std::string kept = folder + (Timestamped() ? TimestampedName(kPackFileName, report_.ReportTime)
                                                    : std::string(kPackFileName));
-  RemoveFile(kept);
+  static_cast<void>(RemoveFile(kept));
   if (!pack_.empty()) {
     if (RenameFile(pack_, kept)) {
       pack_.clear();
@@ -347,15 +331,17 @@ void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
     for (const std::string& file : files) members.push_back({file, SentName(file)});
     TTGZWriter::WritePack(kept, PackStoredName(FileNamePart(kept)), members);
   }
-  for (const std::string& name : PacksToDelete(OrdinaryFileNames(folder))) RemoveFile(folder + name);
+  for (const std::string& name : PacksToDelete(OrdinaryFileNames(folder))) {
+    static_cast<void>(RemoveFile(folder + name));
+  }
 }
 
 void TReportDelivery::RemoveTemporaryFiles() {
   for (const std::string* file : {&pack_, &xml_copy_, &log_copy_}) {
-    if (!file->empty()) RemoveFile(*file);
+    if (!file->empty()) static_cast<void>(RemoveFile(*file));
   }
-  if (!last_page_.empty() && !report_.CgiProgram) RemoveFile(last_page_);
-  RemoveFile(ScreenshotFilePath());
+  if (!last_page_.empty() && !report_.CgiProgram) static_cast<void>(RemoveFile(last_page_));
+  static_cast<void>(RemoveFile(ScreenshotFilePath()));
 }
 
 }  // namespace hv

@@ -39,7 +39,7 @@ class TReportDelivery {
 
   // The whole procedure; true when every way attempted succeeded. Never
   // throws: a failed way is a warning and counts as a failed delivery.
-  bool Deliver();
+  [[nodiscard]] bool Deliver();
 
  private:
   struct Attachment {
@@ -52,11 +52,11 @@ class TReportDelivery {
   void Pack(std::vector<std::string>& files);
   // ActionEvent `before`; `attempt` again while a receiver of
   // ActionErrorEvent `after` asks for it after a failure; ActionEvent `after`.
-  bool WithRetries(DeliveryWay way, bool (TReportDelivery::*attempt)());
-  bool SendMailOnce();
-  bool SendBySmtp(const std::string& body);
-  bool SendThroughMailClient(const std::string& body);
-  bool UploadOnce();
+  [[nodiscard]] bool WithRetries(DeliveryWay way, bool (TReportDelivery::*attempt)());
+  [[nodiscard]] bool SendMailOnce();
+  [[nodiscard]] bool SendBySmtp(const std::string& body);
+  [[nodiscard]] bool SendThroughMailClient(const std::string& body);
+  [[nodiscard]] bool UploadOnce();
   void KeepPack(const std::vector<std::string>& files);
   void RemoveTemporaryFiles();
   std::string SentName(const std::string& path) const;

@@ -23,6 +23,6 @@ std::optional<ScreenPicture> TakeScreenshot(bool active_window_only);
 
 // Reduced to 256 colours and written as PNG; false when the file could not
 // be written.
-bool WriteScreenshotPng(const ScreenPicture& picture, const std::string& path);
+[[nodiscard]] bool WriteScreenshotPng(const ScreenPicture& picture, const std::string& path);
 
 }  // namespace hv

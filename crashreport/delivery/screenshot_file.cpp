@@ -13,7 +13,7 @@ bool WriteScreenshotPng(const ScreenPicture& picture, const std::string& path) {
     file.WriteBuffer(png.data(), png.size());
     return true;
   } catch (const std::exception&) {
-    RemoveFile(path);
+    static_cast<void>(RemoveFile(path));
     return false;
   }
 }

@@ -26,7 +26,7 @@ class TSendThread {
  public:
   // Starts the thread at the highest priority; false when no thread could
   // be started (the caller then delivers in place).
-  static bool Start(std::unique_ptr<BackgroundDelivery> job);
+  [[nodiscard]] static bool Start(std::unique_ptr<BackgroundDelivery> job);
 };
 
 // The calling thread at the highest priority of its process.

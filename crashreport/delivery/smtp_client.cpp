@@ -21,33 +21,28 @@ std::string StatusText(const sockets::SocketStatus& status) {
 
 }  // namespace
 
-SocketSmtpTransport::~SocketSmtpTransport() {
-  if (handle_ != sockets::kInvalidSocket) sockets::CloseSocket(handle_);
-}
-
 sockets::SocketStatus SocketSmtpTransport::Open() {
-  return sockets::OpenStreamSocket(handle_);
+  return sockets::OpenStreamSocket(*socket_.receive());
 }
 
 sockets::SocketStatus SocketSmtpTransport::Connect(const sockets::Ipv4Address& address, int port) {
-  return sockets::ConnectSocket(handle_, address, port);
+  return sockets::ConnectSocket(socket_.get(), address, port);
 }
 
 sockets::SocketStatus SocketSmtpTransport::Send(const char* data, std::size_t count, std::size_t& sent) {
-  return sockets::SendBytes(handle_, data, count, sent);
+  return sockets::SendBytes(socket_.get(), data, count, sent);
 }
 
 sockets::SocketStatus SocketSmtpTransport::WaitReadable(int timeout_ms, bool& readable) {
-  return sockets::WaitReadable(handle_, timeout_ms, readable);
+  return sockets::WaitReadable(socket_.get(), timeout_ms, readable);
 }
 
 sockets::SocketStatus SocketSmtpTransport::Receive(char* buffer, std::size_t count, std::size_t& received) {
-  return sockets::ReceiveBytes(handle_, buffer, count, received);
+  return sockets::ReceiveBytes(socket_.get(), buffer, count, received);
 }
 
 sockets::SocketStatus SocketSmtpTransport::Close() {
-  if (handle_ != sockets::kInvalidSocket) sockets::CloseSocket(handle_);
-  handle_ = sockets::kInvalidSocket;
+  socket_.reset();
   return {};
 }
 
@@ -69,7 +64,7 @@ void TSmtpClient::Send(const SmtpEnvelope& envelope) {
   try {
     Converse(envelope);
   } catch (...) {
-    transport_.Close();
+    static_cast<void>(transport_.Close());
     throw;
   }
   const sockets::SocketStatus closed = transport_.Close();

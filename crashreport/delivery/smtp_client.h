@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/exception.h"
+#include "platform/scoped_socket.h"
 #include "platform/socket_api.h"
 
 HV_DECLARE_EXCEPTION(ECrashSocketError, hv::Exception);
@@ -33,10 +34,6 @@ class SmtpTransport {
 // Over a blocking socket of the sockets library.
 class SocketSmtpTransport final : public SmtpTransport {
  public:
-  SocketSmtpTransport() = default;
-  SocketSmtpTransport(const SocketSmtpTransport&) = delete;
-  SocketSmtpTransport& operator=(const SocketSmtpTransport&) = delete;
-  ~SocketSmtpTransport() override;
   sockets::SocketStatus Open() override;
   sockets::SocketStatus Connect(const sockets::Ipv4Address& address, int port) override;
   sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent) override;
@@ -45,7 +42,7 @@ class SocketSmtpTransport final : public SmtpTransport {
   sockets::SocketStatus Close() override;
 
  private:
-  sockets::SocketHandle handle_ = sockets::kInvalidSocket;
+  sockets::ScopedSocket socket_;
 };
 
 struct SmtpTimings {

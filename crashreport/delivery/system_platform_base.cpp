@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "crashreport/delivery/smtp_delivery.h"
+
 namespace hv {
 
 SystemPlatformBase::SystemPlatformBase(ProgressWindowOpener open_progress)
@@ -36,6 +38,11 @@ std::vector<DnsServer> SystemPlatformBase::DnsServers() {
     if (!known) servers.push_back(server);
   }
   return servers;
+}
+
+SendOutcome SystemPlatformBase::SendBySmtp(const SmtpJob& job, SmtpProgress& progress) {
+  return SendSmtpMessage(job, job.DirectToExchanger ? DnsServers() : std::vector<DnsServer>(),
+                         progress);
 }
 
 std::string SystemPlatformBase::LocalHostName() {

@@ -1,12 +1,14 @@
 #pragma once
-// What the Windows and the POSIX delivery platforms share: the DNS servers
-// in order (the configured ones, then the fixed public one), the host name,
-// the random numbers of boundaries and the progress window of the dialog.
+// What the Windows and the POSIX delivery platforms share: SMTP with the DNS
+// servers in order (the configured ones, then the fixed public one), the
+// host name, the random numbers of boundaries and the progress window of
+// the dialog.
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crashreport/delivery/mx_lookup.h"
 #include "crashreport/delivery/system_delivery_platform.h"
 
 namespace hv {
@@ -15,10 +17,12 @@ class SystemPlatformBase : public DeliveryPlatform {
  public:
   explicit SystemPlatformBase(ProgressWindowOpener open_progress);
 
-  std::vector<DnsServer> DnsServers() final;
+  SendOutcome SendBySmtp(const SmtpJob& job, SmtpProgress& progress) final;
   std::string LocalHostName() final;
   std::uint16_t RandomBelow65535() final;
   std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions& options) final;
+
+  std::vector<DnsServer> DnsServers();
 
  protected:
   // The network configuration's DNS servers as dotted addresses, the
@@ -31,6 +35,6 @@ class SystemPlatformBase : public DeliveryPlatform {
 };
 
 // "a.b.c.d"; false for anything else.
-bool ParseIpv4Address(std::string_view text, sockets::Ipv4Address& address);
+[[nodiscard]] bool ParseIpv4Address(std::string_view text, sockets::Ipv4Address& address);
 
 }  // namespace hv

@@ -148,10 +148,10 @@ void TTGZWriter::WritePack(const std::string& target, const std::string& stored_
     gzip.Write(buffer.data(), kTarBlockSize);
     gzip.Finish();
   } catch (const ECrashPackError&) {
-    RemoveFile(target);
+    static_cast<void>(RemoveFile(target));
     throw;
   } catch (const std::exception& error) {
-    RemoveFile(target);
+    static_cast<void>(RemoveFile(target));
     throw ECrashPackError(error.what());
   }
 }

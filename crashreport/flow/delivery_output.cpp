@@ -119,7 +119,7 @@ void DeliveryOutput::PrepareAttachments(const ReportView& view, const DialogOutc
   if (!hv::WillDeliver(*view.Options, choices) || !ScreenshotWanted(*view.Options, choices)) return;
   // A screenshot that cannot be written is left out: the file is missing
   // from the attachments and the report goes without it.
-  WriteScreenshotPng(*picture, ScreenshotFilePath());
+  static_cast<void>(WriteScreenshotPng(*picture, ScreenshotFilePath()));
 }
 
 ProgressWindowOpener DeliveryOutput::ProgressFor(const ReportView& view) const {
@@ -137,7 +137,7 @@ bool DeliveryOutput::Deliver(const DeliveryJob& job) {
   ReceiversOfReport events(events_, *view.Record);
   ReportWarnings warnings(system_, view.Record->Address);
   const std::unique_ptr<DeliveryPlatform> platform = make_platform_(ProgressFor(view));
-  TReportDelivery(*view.Options, report, *platform, events, warnings).Deliver();
+  static_cast<void>(TReportDelivery(*view.Options, report, *platform, events, warnings).Deliver());
   return false;
 }
 

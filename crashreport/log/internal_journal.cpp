@@ -39,7 +39,7 @@ void ReplaceWithNewerHalf(const std::string& file_name, const std::string& journ
     shorter.WriteBuffer(kept.data(), kept.size());
     shorter.Flush();
   }
-  if (!MoveFileReplacing(temporary, file_name)) RemoveFile(temporary);
+  if (!MoveFileReplacing(temporary, file_name)) static_cast<void>(RemoveFile(temporary));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool LogFileUsable(const std::string& file_name, bool for_reading) {
                        existed ? FileStream::Mode::kOpenReadWrite : FileStream::Mode::kCreate,
                        FileStream::Share::kDenyNone);
     }
-    if (!existed) RemoveFile(file_name);
+    if (!existed) static_cast<void>(RemoveFile(file_name));
     return true;
   } catch (const EStreamError&) {  // opening and creation failures alike
     return false;
@@ -79,7 +79,7 @@ std::string UsableOrProfileFileName(const std::string& planned, const std::strin
   const std::string folder = EnvironmentText("UserProfile").value_or(std::string()) +
                              PathDelimiter() + "CrashLog" + PathDelimiter() + program +
                              PathDelimiter();
-  ForceDirectories(folder);
+  static_cast<void>(ForceDirectories(folder));
   const std::string fallback = folder + FileNamePart(planned);
   return LogFileUsable(fallback, for_reading) ? fallback : planned;
 }

@@ -27,7 +27,7 @@ void ClearLogOfOtherVersion(const TCrashModuleOptions& options, const StoreReque
     log.Open(request.LogFileName, true);
     const bool changed = VersionChanged(log, request.CurrentVersion);
     log.Close();
-    if (changed) RemoveFile(request.LogFileName);
+    if (changed) static_cast<void>(RemoveFile(request.LogFileName));
   } catch (const std::exception& error) {
     if (events.Warning) events.Warning("Log", error.what());
   }

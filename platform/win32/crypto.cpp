@@ -11,19 +11,13 @@
 namespace hv {
 namespace {
 
-struct AlgorithmTraits {
-  using Type = BCRYPT_ALG_HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct AlgorithmTraits : win32::NullIsNoHandle<BCRYPT_ALG_HANDLE> {
   static void Close(Type h) noexcept { ::BCryptCloseAlgorithmProvider(h, 0); }
 };
-struct HashTraits {
-  using Type = BCRYPT_HASH_HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct HashTraits : win32::NullIsNoHandle<BCRYPT_HASH_HANDLE> {
   static void Close(Type h) noexcept { ::BCryptDestroyHash(h); }
 };
-struct KeyTraits {
-  using Type = BCRYPT_KEY_HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct KeyTraits : win32::NullIsNoHandle<BCRYPT_KEY_HANDLE> {
   static void Close(Type h) noexcept { ::BCryptDestroyKey(h); }
 };
 using ScopedAlgorithm = win32::ScopedHandle<AlgorithmTraits>;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/windows/scoped_handle.h"
+
 namespace hv {
 
 bool FileExists(const std::string& path) {
@@ -52,12 +54,12 @@ std::vector<std::string> OrdinaryFileNames(const std::string& folder) {
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const win32::ScopedFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+  if (!search) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search.get(), &found));
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 
+#include "platform/windows/get_function.h"
 #include "platform/windows/system_error.h"
 
 #include <atomic>
@@ -31,9 +32,7 @@ class LazyFunction {
       }
       address_.store(found, std::memory_order_release);
     }
-    // Through the generic function pointer type, which converts to any other
-    // without a cast warning.
-    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(found));
+    return win32::FunctionFromAddress<Function*>(found);
   }
 
  private:

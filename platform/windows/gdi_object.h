@@ -57,19 +57,92 @@ class SelectedObject {
   HGDIOBJ former_;
 };
 
-// A memory device context compatible with the screen.
-class MemoryDC {
+struct DeleteMemoryDC {
+  void operator()(HDC dc) const noexcept { ::DeleteDC(dc); }
+};
+
+// A memory device context compatible with another, by default the screen's.
+class MemoryDC : public ScopedGdiObject<HDC, DeleteMemoryDC> {
  public:
-  MemoryDC() : dc_(::CreateCompatibleDC(nullptr)) {}
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  ~MemoryDC() {
-    if (dc_) ::DeleteDC(dc_);
+  explicit MemoryDC(HDC compatible_with = nullptr)
+      : ScopedGdiObject(::CreateCompatibleDC(compatible_with)) {}
+};
+
+// A window's device context, released to that window: GetDC's (the client
+// area; the screen's for no window) or GetWindowDC's (the frame included).
+class WindowDC {
+ public:
+  [[nodiscard]] static WindowDC Client(HWND window) noexcept {
+    return WindowDC(window, ::GetDC(window));
   }
+  [[nodiscard]] static WindowDC Screen() noexcept { return Client(nullptr); }
+  [[nodiscard]] static WindowDC Whole(HWND window) noexcept {
+    return WindowDC(window, ::GetWindowDC(window));
+  }
+
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  WindowDC(WindowDC&& other) noexcept
+      : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+  WindowDC& operator=(WindowDC&& other) noexcept {
+    if (this != &other) {
+      reset();
+      window_ = other.window_;
+      dc_ = std::exchange(other.dc_, nullptr);
+    }
+    return *this;
+  }
+  ~WindowDC() { reset(); }
+
+  HDC get() const noexcept { return dc_; }
+  explicit operator bool() const noexcept { return dc_ != nullptr; }
+  void reset() noexcept {
+    if (dc_) ::ReleaseDC(window_, std::exchange(dc_, nullptr));
+  }
+
+ private:
+  WindowDC(HWND window, HDC dc) noexcept : window_(window), dc_(dc) {}
+
+  HWND window_;
+  HDC dc_;
+};
+
+// BeginPaint and EndPaint around the drawing of one WM_PAINT. EndPaint is
+// due even when BeginPaint gave no context.
+class PaintDC {
+ public:
+  explicit PaintDC(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  ~PaintDC() { ::EndPaint(window_, &paint_); }
+
   HDC get() const noexcept { return dc_; }
 
  private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
   HDC dc_;
+};
+
+// What GetIconInfo tells of an icon or cursor. It hands over copies of the
+// icon's bitmaps, which this owns.
+class IconInfo {
+ public:
+  explicit IconInfo(HICON icon)
+      : read_(::GetIconInfo(icon, &info_) != FALSE),
+        mask_(read_ ? info_.hbmMask : nullptr),
+        colour_(read_ ? info_.hbmColor : nullptr) {}
+
+  explicit operator bool() const noexcept { return read_; }
+  POINT HotSpot() const noexcept {
+    return {static_cast<LONG>(info_.xHotspot), static_cast<LONG>(info_.yHotspot)};
+  }
+
+ private:
+  ICONINFO info_{};
+  bool read_;
+  ScopedBitmap mask_;
+  ScopedBitmap colour_;
 };
 
 }  // namespace hv::win32

@@ -1,73 +1,63 @@
 #pragma once
-// Owners of Win32 handles. Each kind has its own "no handle" value: files use
-// INVALID_HANDLE_VALUE, kernel objects and registry keys null.
+// Owners of Win32 handles. Each kind has its own "no handle" value: files and
+// file searches use INVALID_HANDLE_VALUE, the other kinds null.
 #include <windows.h>
 
-#include <utility>
+#include "base/scoped_handle.h"
 
 namespace hv::win32 {
 
-template <typename Traits>
-class ScopedHandle {
- public:
-  using Type = typename Traits::Type;
+using hv::ScopedHandle;
 
-  ScopedHandle() = default;
-  explicit ScopedHandle(Type handle) : handle_(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.release()) {}
-  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  ~ScopedHandle() { reset(); }
-
-  Type get() const noexcept { return handle_; }
-  bool valid() const noexcept { return handle_ != Traits::Invalid(); }
-  explicit operator bool() const noexcept { return valid(); }
-  Type release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
-  void reset(Type handle = Traits::Invalid()) noexcept {
-    if (valid()) Traits::Close(handle_);
-    handle_ = handle;
-  }
-  // For APIs that return the handle through an out parameter.
-  Type* receive() noexcept {
-    reset();
-    return &handle_;
-  }
-
- private:
-  Type handle_ = Traits::Invalid();
+// The "no handle" values, for the traits of each kind.
+template <typename T>
+struct NullIsNoHandle {
+  using Type = T;
+  static Type Invalid() noexcept { return nullptr; }
 };
-
-struct FileHandleTraits {
+struct InvalidValueIsNoHandle {
   using Type = HANDLE;
   static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Type h) noexcept { ::CloseHandle(h); }
 };
 
-struct KernelHandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
+struct FileHandleTraits : InvalidValueIsNoHandle {
   static void Close(Type h) noexcept { ::CloseHandle(h); }
 };
-
-struct RegistryKeyTraits {
-  using Type = HKEY;
-  static Type Invalid() noexcept { return nullptr; }
+struct FindHandleTraits : InvalidValueIsNoHandle {
+  static void Close(Type h) noexcept { ::FindClose(h); }
+};
+struct KernelHandleTraits : NullIsNoHandle<HANDLE> {
+  static void Close(Type h) noexcept { ::CloseHandle(h); }
+};
+struct RegistryKeyTraits : NullIsNoHandle<HKEY> {
   static void Close(Type h) noexcept { ::RegCloseKey(h); }
 };
-
-struct ModuleTraits {
-  using Type = HMODULE;
-  static Type Invalid() noexcept { return nullptr; }
+struct ModuleTraits : NullIsNoHandle<HMODULE> {
   static void Close(Type h) noexcept { ::FreeLibrary(h); }
+};
+// A view of a file mapping (MapViewOfFile).
+struct MappedViewTraits : NullIsNoHandle<void*> {
+  static void Close(Type view) noexcept { ::UnmapViewOfFile(view); }
+};
+struct WindowsHookTraits : NullIsNoHandle<HHOOK> {
+  static void Close(Type h) noexcept { ::UnhookWindowsHookEx(h); }
+};
+struct GlobalMemoryTraits : NullIsNoHandle<HGLOBAL> {
+  static void Close(Type h) noexcept { ::GlobalFree(h); }
+};
+// Memory the system allocated for the caller, such as FormatMessage's text.
+struct LocalMemoryTraits : NullIsNoHandle<HLOCAL> {
+  static void Close(Type h) noexcept { ::LocalFree(h); }
 };
 
 using ScopedFileHandle = ScopedHandle<FileHandleTraits>;
+using ScopedFindHandle = ScopedHandle<FindHandleTraits>;
 using ScopedKernelHandle = ScopedHandle<KernelHandleTraits>;
 using ScopedRegistryKey = ScopedHandle<RegistryKeyTraits>;
 using ScopedModule = ScopedHandle<ModuleTraits>;
+using ScopedMappedView = ScopedHandle<MappedViewTraits>;
+using ScopedWindowsHook = ScopedHandle<WindowsHookTraits>;
+using ScopedGlobalMemory = ScopedHandle<GlobalMemoryTraits>;
+using ScopedLocalMemory = ScopedHandle<LocalMemoryTraits>;
 
 }  // namespace hv::win32

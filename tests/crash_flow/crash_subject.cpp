@@ -18,6 +18,7 @@
 #include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/module/win32/crash_log.h"
 #include "crashreport/log/log_file.h"
+#include "platform/windows/get_function.h"
 #include "ui/application.h"
 #include "ui/form.h"
 
@@ -169,8 +170,8 @@ void CheckHooksAreUndone() {
   const void* code = HandleExceptionCode();
   const std::string original = FileBytes(code, 16);
   const auto slot = static_cast<const std::uintptr_t*>(CreateThreadSlot());
-  const auto real = reinterpret_cast<std::uintptr_t>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateThread")));
+  const auto real = reinterpret_cast<std::uintptr_t>(win32::GetFunction<decltype(&CreateThread)>(
+      GetModuleHandleA("kernel32.dll"), "CreateThread"));
   const bool patched = std::memcmp(code, original.data(), original.size()) != 0 &&
                        *static_cast<const unsigned char*>(code) == 0xE9;
   Print(std::string("PATCHED ") + (patched ? "yes" : "no") + " " + (slot != nullptr && *slot != real ? "yes" : "no"));
@@ -183,8 +184,8 @@ DWORD WINAPI Idle(LPVOID) { return 0; }
 
 // What the real function leaves as the last error, and what its hook leaves.
 void CheckLastErrorIsKept() {
-  const auto real_create = reinterpret_cast<decltype(&CreateThread)>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateThread")));
+  const auto real_create =
+      win32::GetFunction<decltype(&CreateThread)>(GetModuleHandleA("kernel32.dll"), "CreateThread");
   std::string verdict = "same";
   const auto compare = [&](const char* what, const std::function<void()>& real, const std::function<void()>& hooked) {
     SetLastError(0x1234);

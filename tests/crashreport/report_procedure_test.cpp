@@ -151,25 +151,25 @@ class RecordingPlatform final : public DeliveryPlatform {
   RecordingPlatform(SentReports& sent, ProgressWindowOpener open_progress)
       : sent_(sent), open_progress_(std::move(open_progress)) {}
 
-  bool SendThroughMailClient(const MailClientMessage&, std::string& failure) override {
-    failure = "Cannot open the MAPI dll.";
-    return false;
+  SendOutcome SendThroughMailClient(const MailClientMessage&) override {
+    return SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  bool OpenMailtoLink(const std::string&, std::string& failure) override {
-    failure = "no mail handler";
-    return false;
+  SendOutcome OpenMailtoLink(const std::string&) override {
+    return SendOutcome::Failed("no mail handler");
   }
-  bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
+  SendOutcome SendBySmtp(const SmtpJob&, SmtpProgress&) override {
+    return SendOutcome::Failed("no SMTP server");
+  }
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) override {
     std::map<std::string, std::string> files;
     for (const UploadFile& file : job.Files) files[file.SentName] = testing::FileText(file.Path);
     const std::lock_guard<std::mutex> hold(sent_.lock);
     sent_.uploads.push_back(files);
     sent_.uploaded_inside_report_lock.push_back(sent_.inside_report_lock);
     sent_.progress_shown.push_back(progress != nullptr);
-    if (!sent_.upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
-    return sent_.upload_works;
+    return sent_.upload_works ? SendOutcome::Sent()
+                              : SendOutcome::Failed("HTTP error code: 500 (Internal Server Error)");
   }
-  std::vector<DnsServer> DnsServers() override { return {}; }
   std::string LocalHostName() override { return "CLINIC-PC"; }
   std::uint32_t TickCount() override { return 1; }
   std::uint16_t RandomBelow65535() override { return 0x1234; }

@@ -5,9 +5,8 @@ namespace hv::testing {
 ControlSnapshot::ControlSnapshot(TControl& control) {
   RECT client;
   ::GetClientRect(control.Handle(), &client);
-  HDC screen = ::GetDC(nullptr);
-  bitmap_.reset(::CreateCompatibleBitmap(screen, client.right, client.bottom));
-  ::ReleaseDC(nullptr, screen);
+  bitmap_.reset(
+      ::CreateCompatibleBitmap(hv::win32::WindowDC::Screen().get(), client.right, client.bottom));
   ::SelectObject(dc_.get(), bitmap_.get());
   ::SendMessageA(control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
 }

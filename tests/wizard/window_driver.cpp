@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/windows/gdi_object.h"
+
 namespace hv::testing {
 
 ProgramUnderTest::ProgramUnderTest(const std::string& exe, const std::string& arguments, const std::string& folder) {
@@ -147,10 +149,7 @@ HWND FocusOf(HWND window) {
 COLORREF ScreenColorAt(HWND window, int x, int y) {
   POINT point{x, y};
   ::ClientToScreen(window, &point);
-  HDC screen = ::GetDC(nullptr);
-  COLORREF color = ::GetPixel(screen, point.x, point.y);
-  ::ReleaseDC(nullptr, screen);
-  return color;
+  return ::GetPixel(hv::win32::WindowDC::Screen().get(), point.x, point.y);
 }
 
 void Click(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }

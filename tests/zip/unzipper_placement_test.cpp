@@ -48,7 +48,9 @@ Outcome ExtractOver(const std::string& archive_bytes,
   hv::CreateFolder(base);
   const std::string destination = base + hv::PathDelimiter() + "dest.txt";
   zt::WriteFileBytes(destination, kOld);
-  if (read_only) hv::SetFileDosAttributes(destination, 0x01);
+  if (read_only) {
+    EXPECT_TRUE(hv::SetFileDosAttributes(destination, 0x01));
+  }
 
   Outcome outcome;
   TArcUnZipper unzipper;
@@ -165,7 +167,7 @@ TEST(Placement, AReadOnlyDestinationIsReplacedOnlyWhereItsFileCouldBeWritten) {
   hv::testing::ScratchFolder probe_folder("hvprobe");
   const std::string probe = probe_folder.File("probe.txt");
   zt::WriteFileBytes(probe, kOld);
-  hv::SetFileDosAttributes(probe, 0x01);
+  EXPECT_TRUE(hv::SetFileDosAttributes(probe, 0x01));
   std::FILE* opened = std::fopen(probe.c_str(), "r+b");
   const bool writable = opened != nullptr;
   if (opened != nullptr) std::fclose(opened);

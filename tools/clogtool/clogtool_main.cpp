@@ -127,7 +127,7 @@ int Xml(const std::vector<std::string>& args) {
     hv::FileStream out(args[1], hv::FileStream::Mode::kCreate);
     out.WriteBuffer(xml.data(), xml.size());
   } catch (...) {
-    hv::RemoveFile(args[1]);  // no half-written export stays behind
+    static_cast<void>(hv::RemoveFile(args[1]));  // no half-written export stays behind
     throw;
   }
   return kFound;

@@ -35,22 +35,21 @@ void TNetSocketChannel::Open() {
 
 void TNetSocketChannel::Connect(const std::string& host, int port, int timeout_ms) {
   try {
-    if (!hv::sockets::OpenStreamSocket(binding_.Handle).ok()) throw ENetInvalidSocket();
-    binding_.Allocated = true;
-    const auto bound = hv::sockets::BindAnyAddress(binding_.Handle);
+    if (!hv::sockets::OpenStreamSocket(*binding_.Handle.receive()).ok()) throw ENetInvalidSocket();
+    const auto bound = hv::sockets::BindAnyAddress(binding_.Handle.get());
     if (bound.error == hv::sockets::kAddressInUse) throw ENetCouldNotBindSocket();
     TNetStack::Check(bound);
     // The lookup blocks this thread; the pump does not run during it.
     const auto address = ResolveHost(host);
     if (timeout_ms == 0) {
-      TNetStack::Check(hv::sockets::ConnectSocket(binding_.Handle, address, port));
+      TNetStack::Check(hv::sockets::ConnectSocket(binding_.Handle.get(), address, port));
     } else {
       TimedConnect(address, port, timeout_ms);
     }
+    TNetStack::Check(hv::sockets::LocalEndpoint(binding_.Handle.get(), binding_.LocalAddress,
+                                                binding_.LocalPort));
     TNetStack::Check(
-        hv::sockets::LocalEndpoint(binding_.Handle, binding_.LocalAddress, binding_.LocalPort));
-    TNetStack::Check(
-        hv::sockets::PeerEndpoint(binding_.Handle, binding_.PeerAddress, binding_.PeerPort));
+        hv::sockets::PeerEndpoint(binding_.Handle.get(), binding_.PeerAddress, binding_.PeerPort));
   } catch (...) {
     CloseSocket();
     throw;
@@ -59,7 +58,7 @@ void TNetSocketChannel::Connect(const std::string& host, int port, int timeout_m
 
 void TNetSocketChannel::TimedConnect(const hv::sockets::Ipv4Address& address, int port,
                                      int timeout_ms) {
-  TNetConnectThread thread(binding_.Handle, address, port);
+  TNetConnectThread thread(binding_.Handle.get(), address, port);
   const TNetMessagePump* pump = TNetMessagePump::InUse();
   const int slice =
       pump != nullptr ? std::min(pump->IdleTimeOut, kConnectSliceMs) : kConnectSliceMs;
@@ -96,16 +95,14 @@ void TNetSocketChannel::TimedConnect(const hv::sockets::Ipv4Address& address, in
 }
 
 void TNetSocketChannel::CloseSocket() noexcept {
-  if (!binding_.Allocated) return;
-  binding_.Allocated = false;
-  (void)hv::sockets::ShutdownSending(binding_.Handle);
-  hv::sockets::CloseSocket(binding_.Handle);
-  binding_.Handle = hv::sockets::kInvalidSocket;
+  if (!binding_.Handle) return;
+  static_cast<void>(hv::sockets::ShutdownSending(binding_.Handle.get()));
+  binding_.Handle.reset();
 }
 
 bool TNetSocketChannel::WaitReadable(int timeout_ms) {
   bool readable = false;
-  TNetStack::Check(hv::sockets::WaitReadable(binding_.Handle, timeout_ms, readable));
+  TNetStack::Check(hv::sockets::WaitReadable(binding_.Handle.get(), timeout_ms, readable));
   return readable;
 }
 
@@ -113,7 +110,7 @@ bool TNetSocketChannel::DataWaiting() noexcept {
   // A failure here is left to the wait and the receive that follow, which
   // report it.
   std::size_t waiting = 0;
-  return binding_.Allocated && hv::sockets::BytesWaiting(binding_.Handle, waiting).ok() &&
+  return binding_.Handle && hv::sockets::BytesWaiting(binding_.Handle.get(), waiting).ok() &&
          waiting > 0;
 }
 
@@ -124,12 +121,12 @@ TNetIoResult TNetSocketChannel::Judge(const hv::sockets::SocketStatus& status, s
 
 TNetIoResult TNetSocketChannel::Receive(char* buffer, std::size_t count) {
   std::size_t received = 0;
-  const auto status = hv::sockets::ReceiveBytes(binding_.Handle, buffer, count, received);
+  const auto status = hv::sockets::ReceiveBytes(binding_.Handle.get(), buffer, count, received);
   return Judge(status, received);
 }
 
 TNetIoResult TNetSocketChannel::Send(const char* buffer, std::size_t count) {
   std::size_t sent = 0;
-  const auto status = hv::sockets::SendBytes(binding_.Handle, buffer, count, sent);
+  const auto status = hv::sockets::SendBytes(binding_.Handle.get(), buffer, count, sent);
   return Judge(status, sent);
 }

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/scoped_socket.h"
 #include "platform/socket_api.h"
 #include "transfer/http/net_channel.h"
 
-// One socket and the two ends it joins.
+// One socket and the two ends it joins; allocated while Handle holds one.
 struct TNetSocketHandle {
-  hv::sockets::SocketHandle Handle = hv::sockets::kInvalidSocket;
-  bool Allocated = false;
+  hv::sockets::ScopedSocket Handle;
   hv::sockets::Ipv4Address LocalAddress;
   int LocalPort = 0;
   hv::sockets::Ipv4Address PeerAddress;
@@ -23,7 +23,7 @@ class TNetSocketChannel final : public TNetChannel {
 
   void Open() override;
   void Connect(const std::string& host, int port, int timeout_ms) override;
-  bool SocketOpen() const noexcept override { return binding_.Allocated; }
+  bool SocketOpen() const noexcept override { return binding_.Handle.valid(); }
   void CloseSocket() noexcept override;
   bool WaitReadable(int timeout_ms) override;
   bool DataWaiting() noexcept override;

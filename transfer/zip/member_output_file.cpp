@@ -26,10 +26,10 @@ std::string CreateTempBeside(const std::string& destination) {
   if (!SameText(drawn, folder + destination.substr(name_start))) return drawn;
   try {
     std::string other = CreateTempFileIn(folder, kTempPrefix);
-    RemoveFile(drawn);
+    static_cast<void>(RemoveFile(drawn));
     return other;
   } catch (const EInOutError&) {
-    RemoveFile(drawn);
+    static_cast<void>(RemoveFile(drawn));
     throw;
   }
 }
@@ -37,7 +37,7 @@ std::string CreateTempBeside(const std::string& destination) {
 }  // namespace
 
 MemberOutputFile::OwnedName::~OwnedName() {
-  if (!path.empty()) RemoveFile(path);
+  if (!path.empty()) static_cast<void>(RemoveFile(path));
 }
 
 MemberOutputFile::MemberOutputFile(const std::string& destination) : destination_(destination) {

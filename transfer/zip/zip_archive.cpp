@@ -167,8 +167,9 @@ void TArcZipArchive::ExtractItemTo(TArcZipItem& item) {
   DecodeMember(*this, item, &output.Stream());
   output.Place();
   const TArcZipDirectoryFileHeader& header = item.Header();
-  hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time);
-  hv::SetFileDosAttributes(destination, item.DosAttributes());
+  static_cast<void>(
+      hv::SetFileDosDateTime(destination, header.last_mod_file_date, header.last_mod_file_time));
+  static_cast<void>(hv::SetFileDosAttributes(destination, item.DosAttributes()));
 }
 
 void TArcZipArchive::ExtractItem(TArcZipItem& item) {

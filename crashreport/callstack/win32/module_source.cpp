@@ -11,6 +11,7 @@
 #include "crashreport/options/win32/password_request.h"
 #include "crashreport/callstack/win32/process_memory.h"
 #include "crashreport/callstack/win32/version_resource.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -268,9 +269,7 @@ std::vector<std::uintptr_t> Win32ModuleSource::LoadedModules() {
   std::vector<std::uintptr_t> handles;
   using EnumFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, LPDWORD);
   win32::ScopedModule psapi(LoadLibraryA("PSAPI.DLL"));
-  const auto enumerate = psapi ? reinterpret_cast<EnumFn>(
-                                     reinterpret_cast<void*>(GetProcAddress(psapi.get(), "EnumProcessModules")))
-                               : nullptr;
+  const auto enumerate = win32::GetFunction<EnumFn>(psapi.get(), "EnumProcessModules");
   if (enumerate != nullptr) {
     std::vector<HMODULE> modules(256);
     DWORD needed = 0;

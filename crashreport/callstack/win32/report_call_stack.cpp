@@ -9,25 +9,10 @@
 #include "crashreport/callstack/win32/process_memory.h"
 #include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "platform/windows/suspended_thread.h"
 
 namespace hv {
 namespace {
-
-// Resumes a suspended thread when the scan is over, also when it failed.
-class SuspendedThread {
- public:
-  explicit SuspendedThread(HANDLE thread) : thread_(thread), suspended_(SuspendThread(thread) != static_cast<DWORD>(-1)) {}
-  SuspendedThread(const SuspendedThread&) = delete;
-  SuspendedThread& operator=(const SuspendedThread&) = delete;
-  ~SuspendedThread() {
-    if (suspended_) ResumeThread(thread_);
-  }
-  bool Suspended() const { return suspended_; }
-
- private:
-  HANDLE thread_;
-  bool suspended_;
-};
 
 bool Included(const TCrashThreadEntry& thread, CallStackFlagSet flags) {
   const bool runtime_thread = thread.MainThread || thread.ThreadObject != nullptr;
@@ -59,8 +44,8 @@ class CallStackBuilder {
   void ScanOther(const TCrashThreadEntry& thread) {
     const auto handle = reinterpret_cast<HANDLE>(thread.Handle);
     {
-      SuspendedThread suspended(handle);
-      if (!suspended.Suspended()) return;
+      const win32::ScopedThreadSuspension suspended = win32::SuspendForScope(handle);
+      if (!suspended) return;
       CONTEXT context{};
       context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
       if (!GetThreadContext(handle, &context)) return;

@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include "platform/windows/get_function.h"
+
 namespace hv {
 namespace {
 
@@ -52,8 +54,8 @@ std::uintptr_t CurrentStackTop() {
 
 std::uintptr_t ThreadStackTop(HANDLE thread) {
   using QueryFn = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
-  static const auto query = reinterpret_cast<QueryFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+  static const auto query =
+      win32::GetFunction<QueryFn>(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread");
   if (query == nullptr) return 0;
   ThreadBasicInformation basic{};
   if (query(thread, 0, &basic, sizeof basic, nullptr) != 0 || basic.TebBaseAddress == nullptr) return 0;

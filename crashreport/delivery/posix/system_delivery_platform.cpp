@@ -14,17 +14,16 @@ class PosixDeliveryPlatform final : public SystemPlatformBase {
  public:
   using SystemPlatformBase::SystemPlatformBase;
 
-  bool SendThroughMailClient(const MailClientMessage&, std::string& failure) override {
-    failure = "Cannot open the MAPI dll.";
-    return false;
+  SendOutcome SendThroughMailClient(const MailClientMessage&) override {
+    return SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  bool OpenMailtoLink(const std::string&, std::string& failure) override {
-    failure = "No mail handler is registered.";
-    return false;
+  SendOutcome OpenMailtoLink(const std::string&) override {
+    return SendOutcome::Failed("No mail handler is registered.");
   }
-  bool Upload(const UploadJob& job, DeliveryProgress*, std::string& failure) override {
-    failure = UploadLibraryMissingText(job.WebMode == WebMode::kFtp ? "FTP" : job.WebMode == WebMode::kHttps ? "HTTPS" : "HTTP");
-    return false;
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress*) override {
+    return SendOutcome::Failed(UploadLibraryMissingText(job.WebMode == WebMode::kFtp     ? "FTP"
+                                                        : job.WebMode == WebMode::kHttps ? "HTTPS"
+                                                                           : "HTTP"));
   }
   std::uint32_t TickCount() override {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

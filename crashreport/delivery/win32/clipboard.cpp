@@ -4,22 +4,24 @@
 
 #include <cstring>
 
+#include "platform/windows/clipboard.h"
+#include "platform/windows/scoped_handle.h"
+
 namespace hv {
 
 void PutTextOnClipboard(const std::string& text) {
-  if (!OpenClipboard(nullptr)) return;
+  const win32::OpenedClipboard clipboard;
+  if (!clipboard) return;
   EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* bytes = GlobalLock(memory)) {
-      std::memcpy(bytes, text.c_str(), text.size() + 1);
-      GlobalUnlock(memory);
-      // The clipboard owns the memory once it took it.
-      if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
+  win32::ScopedGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, text.size() + 1));
+  if (!memory) return;
+  {
+    const win32::LockedGlobalMemory bytes(memory.get());
+    if (bytes.get() == nullptr) return;
+    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
   }
-  CloseClipboard();
+  // The clipboard owns the memory once it took it.
+  if (SetClipboardData(CF_TEXT, memory.get()) != nullptr) memory.release();
 }
 
 }  // namespace hv

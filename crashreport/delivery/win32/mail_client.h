@@ -7,11 +7,11 @@
 
 namespace hv::win32 {
 
-// False with one of the MAPI failure texts.
-bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure);
+// A failure has one of the MAPI failure texts.
+SendOutcome SendWithSimpleMapi(const MailClientMessage& message);
 
-// Starts the handler with the link, waits for it to end; false with the
-// system's error text when it cannot start.
-bool OpenWithMailtoHandler(const std::string& url, std::string& failure);
+// Starts the handler with the link, waits for it to end; a failure has the
+// system's error text.
+SendOutcome OpenWithMailtoHandler(const std::string& url);
 
 }  // namespace hv::win32

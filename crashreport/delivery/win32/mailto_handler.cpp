@@ -49,13 +49,10 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
 
 }  // namespace
 
-bool OpenWithMailtoHandler(const std::string& url, std::string& failure) {
+SendOutcome OpenWithMailtoHandler(const std::string& url) {
   std::string command;
   DWORD error = 0;
-  if (!ReadHandlerCommand(command, error)) {
-    failure = SystemErrorMessage(error);
-    return false;
-  }
+  if (!ReadHandlerCommand(command, error)) return SendOutcome::Failed(SystemErrorMessage(error));
   std::string line = MailtoCommandLine(command, url);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -63,8 +60,7 @@ bool OpenWithMailtoHandler(const std::string& url, std::string& failure) {
   startup.wShowWindow = SW_SHOWMAXIMIZED;
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-    failure = SystemErrorMessage(GetLastError());
-    return false;
+    return SendOutcome::Failed(SystemErrorMessage(GetLastError()));
   }
   const ScopedKernelHandle process(started.hProcess);
   const ScopedKernelHandle thread(started.hThread);
@@ -76,9 +72,8 @@ bool OpenWithMailtoHandler(const std::string& url, std::string& failure) {
   }
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exit_code = 0;
-  if (GetExitCodeProcess(process.get(), &exit_code)) return true;
-  failure = SystemErrorMessage(GetLastError());
-  return false;
+  if (GetExitCodeProcess(process.get(), &exit_code)) return SendOutcome::Sent();
+  return SendOutcome::Failed(SystemErrorMessage(GetLastError()));
 }
 
 }  // namespace hv::win32

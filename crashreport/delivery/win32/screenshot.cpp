@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/windows/scoped_handle.h"
+#include "platform/windows/gdi_object.h"
 
 namespace hv {
 namespace {
@@ -31,26 +31,24 @@ void DrawFocusFrame(HDC dc, HWND focused, const RECT& capture) {
   RECT rect{};
   if (focused == nullptr || !GetWindowRect(focused, &rect)) return;
   OffsetRect(&rect, -capture.left, -capture.top);
-  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-  if (red == nullptr) return;
+  const win32::ScopedBrush red(CreateSolidBrush(RGB(255, 0, 0)));
+  if (!red) return;
   for (int i = 0; i < kFrameWidth; ++i) {
-    FrameRect(dc, &rect, red);
+    FrameRect(dc, &rect, red.get());
     InflateRect(&rect, -1, -1);
   }
-  DeleteObject(red);
 }
 
 void DrawCursor(HDC dc, const RECT& capture) {
   CURSORINFO cursor{};
   cursor.cbSize = sizeof cursor;
-  if (!GetCursorInfo(&cursor) || (cursor.flags & CURSOR_SHOWING) == 0 || cursor.hCursor == nullptr) return;
-  ICONINFO icon{};
-  if (!GetIconInfo(cursor.hCursor, &icon)) return;
-  // GetIconInfo hands over copies of the cursor's bitmaps.
-  if (icon.hbmMask != nullptr) DeleteObject(icon.hbmMask);
-  if (icon.hbmColor != nullptr) DeleteObject(icon.hbmColor);
-  DrawIconEx(dc, cursor.ptScreenPos.x - capture.left - static_cast<int>(icon.xHotspot),
-             cursor.ptScreenPos.y - capture.top - static_cast<int>(icon.yHotspot), cursor.hCursor, 0, 0, 0, nullptr,
+  if (!GetCursorInfo(&cursor) || (cursor.flags & CURSOR_SHOWING) == 0 || cursor.hCursor == nullptr)
+    return;
+  const win32::IconInfo icon(cursor.hCursor);
+  if (!icon) return;
+  const POINT hot_spot = icon.HotSpot();
+  DrawIconEx(dc, cursor.ptScreenPos.x - capture.left - hot_spot.x,
+             cursor.ptScreenPos.y - capture.top - hot_spot.y, cursor.hCursor, 0, 0, 0, nullptr,
              DI_NORMAL | DI_DEFAULTSIZE);
 }
 
@@ -63,9 +61,9 @@ std::optional<ScreenPicture> TakeScreenshot(bool active_window_only) {
   const int height = capture.bottom - capture.top;
   if (width <= 0 || height <= 0) return std::nullopt;
 
-  const HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return std::nullopt;
-  const HDC memory = CreateCompatibleDC(screen);
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  if (!screen) return std::nullopt;
+  const win32::MemoryDC memory(screen.get());
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -74,29 +72,26 @@ std::optional<ScreenPicture> TakeScreenshot(bool active_window_only) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const HBITMAP bitmap = memory != nullptr ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  std::optional<ScreenPicture> picture;
-  if (bitmap != nullptr && bits != nullptr) {
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    if (BitBlt(memory, 0, 0, width, height, screen, capture.left, capture.top, SRCCOPY | CAPTUREBLT)) {
-      DrawFocusFrame(memory, FocusedWindow(foreground), capture);
-      DrawCursor(memory, capture);
-      GdiFlush();
-      ScreenPicture taken;
-      taken.Width = width;
-      taken.Height = height;
-      const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      // 32-bit captures carry no alpha (0 under Wine): only the colour counts.
-      taken.Pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-      for (std::uint32_t& pixel : taken.Pixels) pixel &= 0x00FFFFFF;
-      picture = std::move(taken);
-    }
-    SelectObject(memory, previous);
+  const win32::ScopedBitmap bitmap(
+      memory ? CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  if (!bitmap || bits == nullptr) return std::nullopt;
+  const win32::SelectedObject selected(memory.get(), bitmap.get());
+  if (!BitBlt(memory.get(), 0, 0, width, height, screen.get(), capture.left, capture.top,
+              SRCCOPY | CAPTUREBLT)) {
+    return std::nullopt;
   }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (memory != nullptr) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return picture;
+  DrawFocusFrame(memory.get(), FocusedWindow(foreground), capture);
+  DrawCursor(memory.get(), capture);
+  GdiFlush();
+  ScreenPicture taken;
+  taken.Width = width;
+  taken.Height = height;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  // 32-bit captures carry no alpha (0 under Wine): only the colour counts.
+  taken.Pixels.assign(pixels,
+                      pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::uint32_t& pixel : taken.Pixels) pixel &= 0x00FFFFFF;
+  return taken;
 }
 
 }  // namespace hv

@@ -6,6 +6,7 @@
 
 #include "crashreport/delivery/win32/mail_client.h"
 #include "platform/registry.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv::win32 {
@@ -45,31 +46,37 @@ ScopedModule LoadMapiLibrary() {
   return ScopedModule(LoadLibraryA("mapi32.dll"));
 }
 
-template <typename Function>
-Function Lookup(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
+// A Simple MAPI session, logged off when it goes.
+class MapiSession {
+ public:
+  MapiSession(LPMAPILOGOFF logoff, LHANDLE session) : logoff_(logoff), session_(session) {}
+  MapiSession(const MapiSession&) = delete;
+  MapiSession& operator=(const MapiSession&) = delete;
+  ~MapiSession() { logoff_(session_, 0, 0, 0); }
+
+  LHANDLE get() const noexcept { return session_; }
+
+ private:
+  LPMAPILOGOFF logoff_;
+  LHANDLE session_;
+};
 
 }  // namespace
 
-bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) {
+SendOutcome SendWithSimpleMapi(const MailClientMessage& message) {
   const ScopedModule library = LoadMapiLibrary();
-  if (!library) {
-    failure = "Cannot open the MAPI dll.";
-    return false;
-  }
-  const auto logon = Lookup<LPMAPILOGON>(library.get(), "MAPILogon");
-  const auto send = Lookup<LPMAPISENDMAIL>(library.get(), "MAPISendMail");
-  const auto logoff = Lookup<LPMAPILOGOFF>(library.get(), "MAPILogoff");
+  if (!library) return SendOutcome::Failed("Cannot open the MAPI dll.");
+  const auto logon = GetFunction<LPMAPILOGON>(library.get(), "MAPILogon");
+  const auto send = GetFunction<LPMAPISENDMAIL>(library.get(), "MAPISendMail");
+  const auto logoff = GetFunction<LPMAPILOGOFF>(library.get(), "MAPILogoff");
   if (logon == nullptr || send == nullptr || logoff == nullptr) {
-    failure = "Cannot found the MAPI functions.";
-    return false;
+    return SendOutcome::Failed("Cannot found the MAPI functions.");
   }
-  LHANDLE session = 0;
-  if (logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &session) != SUCCESS_SUCCESS) {
-    failure = "Cannot LogOn into the MAPI service.";
-    return false;
+  LHANDLE logged_on = 0;
+  if (logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &logged_on) != SUCCESS_SUCCESS) {
+    return SendOutcome::Failed("Cannot LogOn into the MAPI service.");
   }
+  const MapiSession session(logoff, logged_on);
   // The structures point into these; they live until the call returns.
   std::vector<std::string> addresses;
   for (const std::string& recipient : message.Recipients) addresses.push_back("SMTP:" + recipient);
@@ -100,12 +107,10 @@ bool SendWithSimpleMapi(const MailClientMessage& message, std::string& failure) 
   mail.nFileCount = static_cast<ULONG>(files.size());
   mail.lpFiles = files.empty() ? nullptr : files.data();
   const ULONG flags = message.ShowComposeWindow ? MAPI_DIALOG | MAPI_LOGON_UI : MAPI_LOGON_UI;
-  const ULONG result = send(session, 0, &mail, flags, 0);
-  logoff(session, 0, 0, 0);
+  const ULONG result = send(session.get(), 0, &mail, flags, 0);
   // A user who cancels in the client's own window has decided: no failure.
-  if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return true;
-  failure = "Cannot send the MAPI message.";
-  return false;
+  if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return SendOutcome::Sent();
+  return SendOutcome::Failed("Cannot send the MAPI message.");
 }
 
 }  // namespace hv::win32

@@ -6,6 +6,7 @@
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
 #include "crashreport/delivery/win32/clipboard.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -16,9 +17,8 @@ std::vector<std::string> NetworkDnsServers() {
   std::vector<std::string> servers;
   const win32::ScopedModule library(LoadLibraryA("iphlpapi.dll"));
   if (!library) return servers;
-  using GetNetworkParamsFn = DWORD(WINAPI*)(PFIXED_INFO, PULONG);
   const auto get_params =
-      reinterpret_cast<GetNetworkParamsFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "GetNetworkParams")));
+      win32::GetFunction<decltype(&::GetNetworkParams)>(library.get(), "GetNetworkParams");
   if (get_params == nullptr) return servers;
   ULONG size = 0;
   if (get_params(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return servers;
@@ -36,14 +36,14 @@ class WindowsDeliveryPlatform final : public SystemPlatformBase {
  public:
   using SystemPlatformBase::SystemPlatformBase;
 
-  bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
-    return win32::SendWithSimpleMapi(message, failure);
+  SendOutcome SendThroughMailClient(const MailClientMessage& message) override {
+    return win32::SendWithSimpleMapi(message);
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
-    return win32::OpenWithMailtoHandler(url, failure);
+  SendOutcome OpenMailtoLink(const std::string& url) override {
+    return win32::OpenWithMailtoHandler(url);
   }
-  bool Upload(const UploadJob& job, DeliveryProgress* progress, std::string& failure) override {
-    return win32::UploadWithWinInet(job, progress, failure);
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress* progress) override {
+    return win32::UploadWithWinInet(job, progress);
   }
   std::uint32_t TickCount() override { return GetTickCount(); }
   void PutOnClipboard(const std::string& text) override { PutTextOnClipboard(text); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_stream.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv::win32 {
@@ -38,8 +39,7 @@ struct WinInet {
  private:
   template <typename Function>
   Function Get(const char* name) const {
-    return Library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Library.get(), name)))
-                   : nullptr;
+    return GetFunction<Function>(Library.get(), name);
   }
 };
 
@@ -59,13 +59,14 @@ class InternetHandle {
   HINTERNET handle_;
 };
 
-// A failure of the library: its error number, and the server's last
-// response, or the fixed text of the number.
+// The failures of an upload: the library's, with its error number and the
+// server's last response or the fixed text of the number; the server's
+// status; a file's.
 class UploadFailure {
  public:
   explicit UploadFailure(std::string protocol) : protocol_(std::move(protocol)) {}
 
-  std::string LibraryError(const WinInet& library) const {
+  SendOutcome LibraryError(const WinInet& library) const {
     const auto code = static_cast<int>(GetLastError());
     std::string text;
     DWORD error = 0;
@@ -76,10 +77,14 @@ class UploadFailure {
       while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
     }
     if (text.empty()) text = std::string(WinInetErrorText(code));
-    return UploadFailureText(protocol_, code, text);
+    return SendOutcome::Failed(UploadFailureText(protocol_, code, text));
   }
-  std::string Status(int status, const std::string& text) const { return UploadFailureText(protocol_, status, text); }
-  std::string FileError(const std::string& message) const { return UploadFailureText(protocol_, -1, message); }
+  SendOutcome Status(int status, const std::string& text) const {
+    return SendOutcome::Failed(UploadFailureText(protocol_, status, text));
+  }
+  SendOutcome FileError(const std::string& message) const {
+    return SendOutcome::Failed(UploadFailureText(protocol_, -1, message));
+  }
 
  private:
   std::string protocol_;
@@ -132,14 +137,14 @@ class BodyWriter {
   DeliveryProgress* progress_;
 };
 
-bool PostMultipart(const WinInet& library, HINTERNET session, const UploadJob& job, DeliveryProgress* progress,
-                   const UploadFailure& fail, std::string& failure) {
+SendOutcome PostMultipart(const WinInet& library, HINTERNET session, const UploadJob& job,
+                          DeliveryProgress* progress, const UploadFailure& fail) {
   const bool secure = job.WebMode == WebMode::kHttps;
   const auto port = static_cast<INTERNET_PORT>(
       job.Port != 0 ? job.Port : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
   const InternetHandle connection(
       library, library.Connect(session, job.Target.Host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return failure = fail.LibraryError(library), false;
+  if (!connection) return fail.LibraryError(library);
   // Certificate checks stay on: no INTERNET_FLAG_IGNORE_CERT_* here.
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                 INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
@@ -147,47 +152,48 @@ bool PostMultipart(const WinInet& library, HINTERNET session, const UploadJob& j
   if (secure) flags |= INTERNET_FLAG_SECURE;
   const InternetHandle request(library, library.OpenRequest(connection.get(), "POST", job.Target.Path.c_str(),
                                                             nullptr, nullptr, nullptr, flags, 0));
-  if (!request) return failure = fail.LibraryError(library), false;
+  if (!request) return fail.LibraryError(library);
 
   std::string headers = "Content-Type: multipart/form-data; boundary=" + job.Boundary + "\r\n";
   if (!job.User.empty() || !job.Password.empty()) headers += BasicAuthorizationHeader(job.User, job.Password) + "\r\n";
   if (!library.AddHeaders(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
-    return failure = fail.LibraryError(library), false;
+    return fail.LibraryError(library);
   }
   const MultipartBody body = BuildMultipartBody(job.Boundary, job.FieldNames, job.FieldValues, job.Files);
   const std::uint64_t total = body.TotalLength();
-  if (total > std::numeric_limits<DWORD>::max()) return failure = fail.FileError("The files are too large."), false;
+  if (total > std::numeric_limits<DWORD>::max()) return fail.FileError("The files are too large.");
   INTERNET_BUFFERSA announce{};
   announce.dwStructSize = sizeof announce;
   announce.dwBufferTotal = static_cast<DWORD>(total);
-  if (!library.SendRequest(request.get(), &announce, nullptr, 0, 0)) return failure = fail.LibraryError(library), false;
+  if (!library.SendRequest(request.get(), &announce, nullptr, 0, 0))
+    return fail.LibraryError(library);
   BodyWriter writer(library, request.get(), total, progress);
   for (const MultipartPiece& piece : body.Pieces) {
     const bool written = piece.File != nullptr ? writer.File(piece.File->Path) : writer.Text(piece.Text);
-    if (!written) return failure = fail.LibraryError(library), false;
+    if (!written) return fail.LibraryError(library);
   }
-  if (!library.EndRequest(request.get(), nullptr, 0, 0)) return failure = fail.LibraryError(library), false;
+  if (!library.EndRequest(request.get(), nullptr, 0, 0)) return fail.LibraryError(library);
   DWORD status = 0;
   DWORD size = sizeof status;
   if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
-    return failure = fail.LibraryError(library), false;
+    return fail.LibraryError(library);
   }
-  if (status == HTTP_STATUS_OK) return true;
+  if (status == HTTP_STATUS_OK) return SendOutcome::Sent();
   char text[512] = {};
   DWORD text_size = sizeof text - 1;
   if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_TEXT, text, &text_size, nullptr)) text_size = 0;
-  failure = fail.Status(static_cast<int>(status), std::string(text, std::min<DWORD>(text_size, sizeof text - 1)));
-  return false;
+  return fail.Status(static_cast<int>(status),
+                     std::string(text, std::min<DWORD>(text_size, sizeof text - 1)));
 }
 
-bool StoreOverFtp(const WinInet& library, HINTERNET session, const UploadJob& job, DeliveryProgress* progress,
-                  const UploadFailure& fail, std::string& failure) {
+SendOutcome StoreOverFtp(const WinInet& library, HINTERNET session, const UploadJob& job,
+                         DeliveryProgress* progress, const UploadFailure& fail) {
   const auto port = static_cast<INTERNET_PORT>(job.Port != 0 ? job.Port : INTERNET_DEFAULT_FTP_PORT);
   const InternetHandle connection(library, library.Connect(session, job.Target.Host.c_str(), port, job.User.c_str(),
                                                            job.Password.c_str(), INTERNET_SERVICE_FTP,
                                                            INTERNET_FLAG_PASSIVE, 0));
-  if (!connection) return failure = fail.LibraryError(library), false;
+  if (!connection) return fail.LibraryError(library);
   std::uint64_t total = 0;
   for (const UploadFile& file : job.Files) total += file.Size;
   std::string folder = job.Target.Path;
@@ -197,34 +203,30 @@ bool StoreOverFtp(const WinInet& library, HINTERNET session, const UploadJob& jo
     const std::string remote = folder + file.SentName;
     const InternetHandle target(library, library.OpenFtpFile(connection.get(), remote.c_str(), GENERIC_WRITE,
                                                              FTP_TRANSFER_TYPE_BINARY, 0));
-    if (!target) return failure = fail.LibraryError(library), false;
+    if (!target) return fail.LibraryError(library);
     BodyWriter writer(library, target.get(), total, nullptr);
-    if (!writer.File(file.Path)) return failure = fail.LibraryError(library), false;
+    if (!writer.File(file.Path)) return fail.LibraryError(library);
     stored += file.Size;
     if (progress != nullptr && total > 0) progress->SetPercent(static_cast<int>(stored * 100 / total));
   }
-  return true;
+  return SendOutcome::Sent();
 }
 
 }  // namespace
 
-bool UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress, std::string& failure) {
+SendOutcome UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress) {
   const char* protocol = job.WebMode == WebMode::kFtp ? "FTP" : job.WebMode == WebMode::kHttps ? "HTTPS" : "HTTP";
   const WinInet library;
-  if (!library.Complete()) {
-    failure = UploadLibraryMissingText(protocol);
-    return false;
-  }
+  if (!library.Complete()) return SendOutcome::Failed(UploadLibraryMissingText(protocol));
   const UploadFailure fail(protocol);
   const InternetHandle session(library, library.Open("CrashLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) return failure = fail.LibraryError(library), false;
+  if (!session) return fail.LibraryError(library);
   try {
-    return job.WebMode == WebMode::kFtp ? StoreOverFtp(library, session.get(), job, progress, fail, failure)
-                                  : PostMultipart(library, session.get(), job, progress, fail, failure);
+    return job.WebMode == WebMode::kFtp ? StoreOverFtp(library, session.get(), job, progress, fail)
+                                  : PostMultipart(library, session.get(), job, progress, fail);
   } catch (const std::exception& error) {
     // An attachment that can no longer be read.
-    failure = fail.FileError(error.what());
-    return false;
+    return fail.FileError(error.what());
   }
 }
 

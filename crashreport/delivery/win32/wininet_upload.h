@@ -7,7 +7,7 @@
 
 namespace hv::win32 {
 
-// False with the "%s error code: %d%s" text of the failure.
-bool UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress, std::string& failure);
+// A failure has the "%s error code: %d%s" text.
+SendOutcome UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress);
 
 }  // namespace hv::win32

@@ -13,10 +13,8 @@ int CharSetOfCodePage() {
 }
 
 int PixelHeight(int points) {
-  HDC dc = ::GetDC(nullptr);
-  const int height = -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
-  ::ReleaseDC(nullptr, dc);
-  return height;
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  return -::MulDiv(points, ::GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
 }
 
 HFONT Font(const std::string& face, int height, int char_set, bool bold = false) {

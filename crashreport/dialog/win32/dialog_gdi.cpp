@@ -13,13 +13,10 @@ HMODULE DialogModule() {
 }
 
 SIZE TextSize(HFONT font, const std::string& text) {
-  HDC dc = ::GetDC(nullptr);
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::SelectedObject selected(screen.get(), font);
   SIZE size{};
-  {
-    win32::SelectedObject selected(dc, font);
-    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  }
-  ::ReleaseDC(nullptr, dc);
+  ::GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size;
 }
 
@@ -33,9 +30,9 @@ void FrameColour(HDC dc, const RECT& rect, COLORREF colour) {
   ::FrameRect(dc, &rect, brush.get());
 }
 
-ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names) {
-  ScopedImageList list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK,
-                                          static_cast<int>(bitmap_names.size()), 0));
+win32::ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names) {
+  win32::ScopedImageList list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK,
+                                                 static_cast<int>(bitmap_names.size()), 0));
   if (!list) return list;
   for (const char* name : bitmap_names) {
     win32::ScopedBitmap bitmap(static_cast<HBITMAP>(

@@ -1,5 +1,6 @@
 #pragma once
-// Owners of the GDI objects and image lists the dialog windows draw with.
+// What the dialog windows draw with: their module's resources, text extents,
+// coloured rectangles and image lists of resource bitmaps.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -7,17 +8,9 @@
 #include <string>
 
 #include "platform/windows/gdi_object.h"
-#include "platform/windows/scoped_handle.h"
+#include "platform/windows/image_list.h"
 
 namespace hv {
-
-struct ImageListTraits {
-  using Type = HIMAGELIST;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type list) noexcept { ::ImageList_Destroy(list); }
-};
-
-using ScopedImageList = win32::ScopedHandle<ImageListTraits>;
 
 // The module whose resources hold the dialog templates and bitmaps: the one
 // this code is linked into.
@@ -32,6 +25,6 @@ void FillColour(HDC dc, const RECT& rect, COLORREF colour);
 void FrameColour(HDC dc, const RECT& rect, COLORREF colour);
 
 // A masked image list of bitmaps from the resources; magenta is transparent.
-ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names);
+win32::ScopedImageList LoadImageList(int size, std::initializer_list<const char*> bitmap_names);
 
 }  // namespace hv

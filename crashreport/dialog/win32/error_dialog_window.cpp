@@ -127,12 +127,10 @@ int ErrorDialogWindow::MessageHeight(int width) const {
   ::GetWindowTextA(message, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(length));
   RECT bounds{0, 0, std::max(width, 1), 0};
-  HDC dc = ::GetDC(window_);
-  {
-    win32::SelectedObject font(dc, fonts_.Message());
-    ::DrawTextA(dc, text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  }
-  ::ReleaseDC(window_, dc);
+  const win32::WindowDC dc = win32::WindowDC::Client(window_);
+  const win32::SelectedObject font(dc.get(), fonts_.Message());
+  ::DrawTextA(dc.get(), text.c_str(), -1, &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   return bounds.bottom - bounds.top;
 }
 
@@ -251,18 +249,18 @@ void ErrorDialogWindow::Layout() {
 }
 
 void ErrorDialogWindow::Paint() {
-  PAINTSTRUCT paint{};
-  HDC dc = ::BeginPaint(window_, &paint);
-  ::ImageList_Draw(error_sign_.get(), 0, dc, kMargin, kMargin, ILD_TRANSPARENT);
-  if (bottom_.SupportLink) {
-    RECT link = LinkRect();
-    win32::SelectedObject font(dc, fonts_.Link());
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, link_hover_ ? kLinkHoverColour : kLinkColour);
-    ::DrawTextA(dc, options_.Text(CrashText::kSupportLink).c_str(), -1, &link,
-                DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+  {
+    const win32::PaintDC dc(window_);
+    ::ImageList_Draw(error_sign_.get(), 0, dc.get(), kMargin, kMargin, ILD_TRANSPARENT);
+    if (bottom_.SupportLink) {
+      RECT link = LinkRect();
+      const win32::SelectedObject font(dc.get(), fonts_.Link());
+      ::SetBkMode(dc.get(), TRANSPARENT);
+      ::SetTextColor(dc.get(), link_hover_ ? kLinkHoverColour : kLinkColour);
+      ::DrawTextA(dc.get(), options_.Text(CrashText::kSupportLink).c_str(), -1, &link,
+                  DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+    }
   }
-  ::EndPaint(window_, &paint);
   choice_.Painted = true;
 }
 

@@ -51,7 +51,7 @@ class ErrorDialogWindow {
   CompactWidth compact_;
   std::string settings_file_;
   DialogCoordinates coordinates_;
-  ScopedImageList error_sign_;
+  win32::ScopedImageList error_sign_;
   win32::ScopedBrush background_;
   AutoCloseCounter auto_close_;
   ForegroundKeeper foreground_;

@@ -44,8 +44,8 @@ class TListViewItems {
   const DialogFonts& fonts_;
   std::vector<ListColumn> columns_;
   ListRows rows_;
-  ScopedImageList icons_;
-  ScopedImageList signs_;
+  win32::ScopedImageList icons_;
+  win32::ScopedImageList signs_;
   int indent_step_ = 14;
   std::string indent_blanks_;
 };

@@ -55,12 +55,12 @@ class RequestWindow {
 
     // The prompt's height follows its text, wrapped at the box's width.
     RECT measured{0, 0, kTextWidth, 0};
-    HDC dc = ::GetDC(window);
     {
-      win32::SelectedObject font(dc, fonts_.Message());
-      ::DrawTextA(dc, prompt_text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      const win32::WindowDC dc = win32::WindowDC::Client(window);
+      const win32::SelectedObject font(dc.get(), fonts_.Message());
+      ::DrawTextA(dc.get(), prompt_text.c_str(), -1, &measured,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     }
-    ::ReleaseDC(window, dc);
     const int prompt_height = measured.bottom - measured.top;
     ::MoveWindow(prompt, kMargin, kMargin, kTextWidth, prompt_height, FALSE);
     const int edit_top = kMargin + prompt_height + 6;

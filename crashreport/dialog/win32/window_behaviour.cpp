@@ -33,8 +33,9 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
   ::OffsetRect(&bounds, -bounds.left, -bounds.top);
   const int frame = ::GetSystemMetrics(SM_CXFIXEDFRAME);
   const int caption_height = ::GetSystemMetrics(SM_CYSMCAPTION);
-  HDC dc = ::GetWindowDC(window);
-  if (dc == nullptr) return;
+  const win32::WindowDC frame_dc = win32::WindowDC::Whole(window);
+  if (!frame_dc) return;
+  const HDC dc = frame_dc.get();
   // The frame around the client area, in the background colour, then the
   // borders.
   RECT client_edge = bounds;
@@ -60,17 +61,20 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
   FrameColour(dc, inner, active ? RGB(128, 128, 128) : RGB(96, 96, 96));
   RECT text{bounds.left + frame + 4, bounds.top + frame, bounds.right - frame, bounds.top + frame + caption_height};
   ::SetBkMode(dc, TRANSPARENT);
-  win32::SelectedObject font(dc, fonts.Caption());
-  if (active) {
-    RECT shadow = text;
-    ::OffsetRect(&shadow, 1, 0);
-    ::SetTextColor(dc, RGB(34, 34, 34));
-    ::DrawTextA(dc, caption.c_str(), -1, &shadow, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  {
+    const win32::SelectedObject font(dc, fonts.Caption());
+    if (active) {
+      RECT shadow = text;
+      ::OffsetRect(&shadow, 1, 0);
+      ::SetTextColor(dc, RGB(34, 34, 34));
+      ::DrawTextA(dc, caption.c_str(), -1, &shadow,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    ::SetTextColor(dc, active ? RGB(255, 255, 255) : RGB(224, 224, 224));
+    ::DrawTextA(dc, caption.c_str(), -1, &text,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  ::SetTextColor(dc, active ? RGB(255, 255, 255) : RGB(224, 224, 224));
-  ::DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   ::RestoreDC(dc, saved);
-  ::ReleaseDC(window, dc);
 }
 
 }  // namespace
@@ -88,7 +92,6 @@ void ApplyFrameRules(HWND window, const TCrashModuleOptions& options) {
 }
 
 AutoCloseCounter::~AutoCloseCounter() {
-  if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
   if (active_counter == this) active_counter = nullptr;
 }
 
@@ -98,7 +101,7 @@ void AutoCloseCounter::Start(HWND window, int seconds) {
   seconds_ = seconds;
   elapsed_ = 0;
   active_counter = this;
-  hook_ = ::SetWindowsHookExA(WH_GETMESSAGE, &InputHook, nullptr, ::GetCurrentThreadId());
+  hook_.reset(::SetWindowsHookExA(WH_GETMESSAGE, &InputHook, nullptr, ::GetCurrentThreadId()));
   ::SetTimer(window, dialog_timer::kAutoClose, 1000, nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include "crashreport/dialog/win32/dialog_fonts.h"
 #include "crashreport/options/module_options.h"
+#include "platform/windows/scoped_handle.h"
 
 namespace hv {
 
@@ -44,7 +45,7 @@ class AutoCloseCounter {
   HWND window_ = nullptr;
   int seconds_ = 0;
   int elapsed_ = 0;
-  HHOOK hook_ = nullptr;
+  win32::ScopedWindowsHook hook_;
 };
 
 // Brings the window back in front when the foreground window is another

@@ -1,6 +1,7 @@
 #include "crashreport/flow/win32/win32_report_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/path_text.h"
 #include "crashreport/flow/win32/main_window.h"
@@ -88,21 +89,13 @@ void Win32ReportSystem::PauseThreads(const TCrashThreadsSnapshot& threads, Behav
   for (const TCrashThreadEntry& thread : threads.Entries()) {
     if (thread.ThreadId == current || thread.ThreadId == exception_thread || thread.Handle == 0) continue;
     if (!Paused(thread, behaviour_flags)) continue;
-    const auto handle = static_cast<HANDLE>(reinterpret_cast<void*>(thread_system_.Duplicate(thread.Handle)));
-    if (handle == nullptr) continue;
-    if (SuspendThread(handle) == static_cast<DWORD>(-1)) {
-      CloseHandle(handle);
-      continue;
-    }
-    paused_.push_back(handle);
+    win32::ScopedPausedThread paused = win32::PauseThread(win32::ScopedKernelHandle(
+        reinterpret_cast<HANDLE>(thread_system_.Duplicate(thread.Handle))));
+    if (paused) paused_.push_back(std::move(paused));
   }
 }
 
 void Win32ReportSystem::ResumePausedThreads() {
-  for (HANDLE thread : paused_) {
-    ResumeThread(thread);
-    CloseHandle(thread);
-  }
   paused_.clear();
 }
 
@@ -173,10 +166,13 @@ void Win32ReportSystem::EndAfterError(std::uint8_t action, const std::string& st
     GetStartupInfoA(&startup);
     std::string command_line = GetCommandLineA();
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                       startup_directory.empty() ? nullptr : startup_directory.c_str(), &startup, &process)) {
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
+    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE,
+                       CREATE_NEW_PROCESS_GROUP, nullptr,
+                       startup_directory.empty() ? nullptr : startup_directory.c_str(), &startup,
+                       &process)) {
+      // The new copy of the program runs on its own.
+      const win32::ScopedKernelHandle started_process(process.hProcess);
+      const win32::ScopedKernelHandle started_thread(process.hThread);
     }
   }
   // At once: none of the program's shutdown code runs.

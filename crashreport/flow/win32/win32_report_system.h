@@ -9,6 +9,7 @@
 #include "crashreport/flow/report_system.h"
 #include "crashreport/options/module_options.h"
 #include "crashreport/callstack/win32/thread_system.h"
+#include "platform/windows/suspended_thread.h"
 
 namespace hv {
 
@@ -44,7 +45,7 @@ class Win32ReportSystem : public ReportSystem {
   TCrashModulesList& modules_;
   TCrashModuleOptions journal_options_;
   std::string computer_name_;
-  std::vector<HANDLE> paused_;  // owned duplicates, resumed and closed together
+  std::vector<win32::ScopedPausedThread> paused_;
 };
 
 }  // namespace hv

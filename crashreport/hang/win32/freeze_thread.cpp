@@ -7,6 +7,7 @@
 #include "crashreport/flow/win32/main_window.h"
 #include "crashreport/module/win32/thread_notes.h"
 #include "crashreport/report/win32/thread_context.h"
+#include "platform/windows/suspended_thread.h"
 
 namespace hv {
 namespace {
@@ -78,7 +79,8 @@ void TFreezeThread::ReportHang() {
   const HANDLE main = log_.MainThread();
   // Read before the main thread stops: it may hold the report lock.
   const std::string message = ReadHangSettings(log_).Message;
-  if (SuspendThread(main) == static_cast<DWORD>(-1)) return;
+  const win32::ScopedThreadSuspension suspended = win32::SuspendForScope(main);
+  if (!suspended) return;
   try {
     CONTEXT context{};
     context.ContextFlags = CONTEXT_FULL;
@@ -98,7 +100,6 @@ void TFreezeThread::ReportHang() {
   } catch (...) {
     // A hang that cannot be reported is not reported; the main thread goes on.
   }
-  ResumeThread(main);
 }
 
 }  // namespace hv

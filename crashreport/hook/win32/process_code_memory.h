@@ -20,8 +20,8 @@ class ProcessCodeMemory : public CodeMemory {
   // The blocks stay: code may still run in a trampoline.
   ~ProcessCodeMemory() override = default;
 
-  bool Read(std::uint64_t address, void* bytes, std::size_t size) override;
-  bool Write(std::uint64_t address, const void* bytes, std::size_t size) override;
+  [[nodiscard]] bool Read(std::uint64_t address, void* bytes, std::size_t size) override;
+  [[nodiscard]] bool Write(std::uint64_t address, const void* bytes, std::size_t size) override;
   std::optional<std::uint64_t> AllocateNear(std::uint64_t place, std::size_t size) override;
 
  private:

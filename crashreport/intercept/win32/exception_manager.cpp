@@ -4,11 +4,10 @@
 
 #include "crashreport/module/win32/crash_log.h"
 #include "crashreport/intercept/win32/exception_requests.h"
+#include "platform/windows/get_function.h"
 
 namespace hv {
 namespace {
-
-using ExceptionManagerFunction = std::uint8_t (*)(const void*, const void*, std::uint8_t, HMODULE);
 
 HMODULE ThisModule() {
   HMODULE module = nullptr;
@@ -25,8 +24,8 @@ std::uint8_t ExceptionManager(const void* exception, const void* address, std::u
   const HMODULE self = ThisModule();
   const HMODULE program = GetModuleHandleA(nullptr);
   if (self != program) {
-    if (const auto forward = reinterpret_cast<ExceptionManagerFunction>(
-            reinterpret_cast<void*>(GetProcAddress(program, "ExceptionManager")))) {
+    if (const auto forward =
+            win32::GetFunction<decltype(&ExceptionManager)>(program, "ExceptionManager")) {
       return forward(exception, address, mode, module != nullptr ? module : self);
     }
   }

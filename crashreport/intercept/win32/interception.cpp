@@ -12,6 +12,7 @@
 #include "crashreport/intercept/win32/application_hooks.h"
 #include "crashreport/intercept/win32/thread_hooks.h"
 #include "crashreport/module/win32/crash_log.h"
+#include "platform/windows/get_function.h"
 
 namespace hv {
 namespace {
@@ -29,9 +30,8 @@ HMODULE RuntimeModule() {
 // a module may import it from kernel32 or from the library kernel32 hands
 // it on to.
 std::uintptr_t ExportedBy(const char* library, const char* function) {
-  const HMODULE module = GetModuleHandleA(library);
-  return module == nullptr ? 0
-                           : reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(GetProcAddress(module, function)));
+  return reinterpret_cast<std::uintptr_t>(
+      win32::GetFunction<void (*)()>(GetModuleHandleA(library), function));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "crashreport/flow/win32/message_box_dialog.h"
 #include "crashreport/module/startup_steps.h"
 #include "crashreport/module/win32/thread_notes.h"
+#include "platform/windows/get_function.h"
 
 namespace hv {
 namespace {
@@ -110,13 +111,11 @@ void TCrashLog::Stop() noexcept {
 void TCrashLog::CoreInit() {
   if (!StartThreadNotes()) throw Exception("No per-thread storage is left.");
   const HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-  real_.CreateThread = reinterpret_cast<decltype(&::CreateThread)>(
-      reinterpret_cast<void*>(GetProcAddress(kernel32, "CreateThread")));
-  real_.ResumeThread = reinterpret_cast<decltype(&::ResumeThread)>(
-      reinterpret_cast<void*>(GetProcAddress(kernel32, "ResumeThread")));
-  real_.ExitThread =
-      reinterpret_cast<decltype(&::ExitThread)>(reinterpret_cast<void*>(GetProcAddress(kernel32, "ExitThread")));
-  if (real_.CreateThread == nullptr || real_.ResumeThread == nullptr || real_.ExitThread == nullptr) {
+  real_.CreateThread = win32::GetFunction<decltype(&::CreateThread)>(kernel32, "CreateThread");
+  real_.ResumeThread = win32::GetFunction<decltype(&::ResumeThread)>(kernel32, "ResumeThread");
+  real_.ExitThread = win32::GetFunction<decltype(&::ExitThread)>(kernel32, "ExitThread");
+  if (real_.CreateThread == nullptr || real_.ResumeThread == nullptr ||
+      real_.ExitThread == nullptr) {
     throw Exception("The thread functions of kernel32.dll are missing.");
   }
 }
@@ -139,8 +138,9 @@ void TCrashLog::LogInit() {
   if (program == nullptr || program->DataVersion == 0 || !program->Options) return;
 
   shared_block_ = std::make_unique<ModuleSharedBlock>(ProgramModule());
-  TCrashModuleOptionsEx::SetPublishHandler(
-      [this](const std::string&, const std::string& block) { shared_block_->Publish(block); });
+  TCrashModuleOptionsEx::SetPublishHandler([this](const std::string&, const std::string& block) {
+    static_cast<void>(shared_block_->Publish(block));
+  });
   windowed_ = ReadApplicationFacts().Windowed;
   if (windowed_) {
     dialog_ = std::make_unique<MessageBoxDialog>();

@@ -17,16 +17,13 @@ class ModuleSharedBlock {
  public:
   // EOSError-like hv::Exception when the block cannot be made.
   explicit ModuleSharedBlock(HMODULE module);
-  ~ModuleSharedBlock();
-  ModuleSharedBlock(const ModuleSharedBlock&) = delete;
-  ModuleSharedBlock& operator=(const ModuleSharedBlock&) = delete;
 
   // Replaces the block's content; false when it does not fit.
-  bool Publish(const std::string& block);
+  [[nodiscard]] bool Publish(const std::string& block);
 
  private:
   win32::ScopedKernelHandle mapping_;
-  void* view_ = nullptr;
+  win32::ScopedMappedView view_;
   std::size_t published_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "crashreport/options/win32/password_request.h"
 
 #include "crashreport/options/password_event.h"
+#include "platform/windows/get_function.h"
 
 extern "C" void CrashLog_PasswordRequestEvent(unsigned char* buffer, std::int32_t capacity) {
   hv::AnswerPasswordRequest(buffer, capacity);
@@ -9,9 +10,8 @@ extern "C" void CrashLog_PasswordRequestEvent(unsigned char* buffer, std::int32_
 namespace hv {
 
 std::string RequestSymbolPassword(HMODULE owner) {
-  using RequestFn = void (*)(unsigned char*, std::int32_t);
-  const auto request = reinterpret_cast<RequestFn>(
-      reinterpret_cast<void*>(GetProcAddress(owner, "CrashLog_PasswordRequestEvent")));
+  const auto request = win32::GetFunction<decltype(&CrashLog_PasswordRequestEvent)>(
+      owner, "CrashLog_PasswordRequestEvent");
   if (request == nullptr) return {};
   unsigned char buffer[256] = {0};
   request(buffer, sizeof buffer);

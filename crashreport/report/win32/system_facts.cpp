@@ -8,6 +8,8 @@
 
 #include "crashreport/callstack/win32/version_resource.h"
 #include "platform/registry.h"
+#include "platform/windows/gdi_object.h"
+#include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -57,12 +59,11 @@ std::string ProcessorValue(const char* name) {
 }
 
 void ReadDisplay(SystemFacts& facts) {
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return;
-  facts.ScreenWidth = GetDeviceCaps(screen, HORZRES);
-  facts.ScreenHeight = GetDeviceCaps(screen, VERTRES);
-  facts.BitsPerPixel = GetDeviceCaps(screen, BITSPIXEL);
-  ReleaseDC(nullptr, screen);
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  if (!screen) return;
+  facts.ScreenWidth = GetDeviceCaps(screen.get(), HORZRES);
+  facts.ScreenHeight = GetDeviceCaps(screen.get(), VERTRES);
+  facts.BitsPerPixel = GetDeviceCaps(screen.get(), BITSPIXEL);
 }
 
 void ReadVersion(SystemFacts& facts) {
@@ -109,12 +110,10 @@ std::string DefaultLanguageName() {
 std::optional<std::vector<NetworkAdapterFacts>> ReadAdapters() {
   win32::ScopedModule library(LoadLibraryA("iphlpapi.dll"));
   if (!library) return std::nullopt;
-  using GetAdaptersInfoFn = DWORD(WINAPI*)(PIP_ADAPTER_INFO, PULONG);
-  using GetPerAdapterInfoFn = DWORD(WINAPI*)(ULONG, PIP_PER_ADAPTER_INFO, PULONG);
-  const auto get_adapters = reinterpret_cast<GetAdaptersInfoFn>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), "GetAdaptersInfo")));
-  const auto get_per_adapter = reinterpret_cast<GetPerAdapterInfoFn>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), "GetPerAdapterInfo")));
+  const auto get_adapters =
+      win32::GetFunction<decltype(&::GetAdaptersInfo)>(library.get(), "GetAdaptersInfo");
+  const auto get_per_adapter =
+      win32::GetFunction<decltype(&::GetPerAdapterInfo)>(library.get(), "GetPerAdapterInfo");
   if (get_adapters == nullptr) return std::nullopt;
 
   std::vector<NetworkAdapterFacts> adapters;

@@ -22,9 +22,11 @@
 #include "base/memory_stream.h"
 #include "crashreport/delivery/report_delivery.h"
 #include "crashreport/delivery/screenshot.h"
+#include "crashreport/delivery/smtp_delivery.h"
 #include "crashreport/delivery/system_delivery_platform.h"
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
+#include "platform/windows/clipboard.h"
 
 namespace {
 
@@ -96,16 +98,19 @@ class ProbePlatform final : public hv::DeliveryPlatform {
  public:
   ProbePlatform(std::unique_ptr<hv::DeliveryPlatform> system, std::vector<hv::DnsServer> dns)
       : system_(std::move(system)), dns_(std::move(dns)) {}
-  bool SendThroughMailClient(const hv::MailClientMessage& message, std::string& failure) override {
-    return system_->SendThroughMailClient(message, failure);
+  hv::SendOutcome SendThroughMailClient(const hv::MailClientMessage& message) override {
+    return system_->SendThroughMailClient(message);
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
-    return system_->OpenMailtoLink(url, failure);
+  hv::SendOutcome OpenMailtoLink(const std::string& url) override {
+    return system_->OpenMailtoLink(url);
   }
-  bool Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress, std::string& failure) override {
-    return system_->Upload(job, progress, failure);
+  hv::SendOutcome SendBySmtp(const hv::SmtpJob& job, hv::SmtpProgress& progress) override {
+    return job.DirectToExchanger && !dns_.empty() ? hv::SendSmtpMessage(job, dns_, progress)
+                                                  : system_->SendBySmtp(job, progress);
   }
-  std::vector<hv::DnsServer> DnsServers() override { return dns_.empty() ? system_->DnsServers() : dns_; }
+  hv::SendOutcome Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress) override {
+    return system_->Upload(job, progress);
+  }
   std::string LocalHostName() override { return system_->LocalHostName(); }
   std::uint32_t TickCount() override { return system_->TickCount(); }
   std::uint16_t RandomBelow65535() override { return system_->RandomBelow65535(); }
@@ -142,14 +147,13 @@ HWND ShowProgramWindow() {
 
 // What the clipboard holds as text after the delivery.
 void PrintClipboard() {
-  if (!OpenClipboard(nullptr)) return;
+  const hv::win32::OpenedClipboard clipboard;
+  if (!clipboard) return;
   if (const HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const auto* text = static_cast<const char*>(GlobalLock(data))) {
-      PrintLine(std::string("clipboard: ") + text);
-      GlobalUnlock(data);
-    }
+    const hv::win32::LockedGlobalMemory text(data);
+    if (text.get() != nullptr)
+      PrintLine(std::string("clipboard: ") + static_cast<const char*>(text.get()));
   }
-  CloseClipboard();
 }
 
 bool ParseServer(const std::string& text, hv::DnsServer& server) {

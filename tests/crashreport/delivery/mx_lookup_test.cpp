@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "crashreport/delivery/smtp_client.h"
+#include "platform/scoped_socket.h"
 
 namespace hv {
 namespace {
@@ -17,16 +18,15 @@ class LoopbackDnsServer {
   using Answerer = std::function<std::string(const std::string& query)>;
 
   explicit LoopbackDnsServer(Answerer answer) : answer_(std::move(answer)) {
-    EXPECT_TRUE(sockets::OpenDatagramSocket(socket_).ok());
-    EXPECT_TRUE(sockets::BindAnyAddress(socket_).ok());
+    EXPECT_TRUE(sockets::OpenDatagramSocket(*socket_.receive()).ok());
+    EXPECT_TRUE(sockets::BindAnyAddress(socket_.get()).ok());
     sockets::Ipv4Address address;
-    EXPECT_TRUE(sockets::LocalEndpoint(socket_, address, port_).ok());
+    EXPECT_TRUE(sockets::LocalEndpoint(socket_.get(), address, port_).ok());
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackDnsServer() {
     stop_ = true;
     thread_.join();
-    sockets::CloseSocket(socket_);
   }
   DnsServer Server() const { return {{{127, 0, 0, 1}}, port_}; }
   int Queries() const { return queries_; }
@@ -35,21 +35,29 @@ class LoopbackDnsServer {
   void Serve() {
     while (!stop_) {
       bool readable = false;
-      if (!sockets::WaitReadable(socket_, 20, readable).ok() || !readable) continue;
+      if (!sockets::WaitReadable(socket_.get(), 20, readable).ok() || !readable) continue;
       std::string query(512, '\0');
       std::size_t received = 0;
       sockets::Ipv4Address from;
       int from_port = 0;
-      if (!sockets::ReceiveDatagram(socket_, query.data(), query.size(), received, from, from_port).ok()) continue;
+      if (!sockets::ReceiveDatagram(socket_.get(), query.data(), query.size(), received, from,
+                                    from_port)
+               .ok()) {
+        continue;
+      }
       ++queries_;
       query.resize(received);
       const std::string answer = answer_(query);
-      if (!answer.empty()) sockets::SendDatagram(socket_, from, from_port, answer.data(), answer.size());
+      if (!answer.empty()) {
+        EXPECT_TRUE(
+            sockets::SendDatagram(socket_.get(), from, from_port, answer.data(), answer.size())
+                .ok());
+      }
     }
   }
 
   Answerer answer_;
-  sockets::SocketHandle socket_ = sockets::kInvalidSocket;
+  sockets::ScopedSocket socket_;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> queries_{0};

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "crashreport/delivery/attachment_names.h"
+#include "crashreport/delivery/mail_message.h"
 #include "crashreport/delivery/send_thread.h"
 #include "tests/crashreport/fixture_file.h"
 #include "platform/file_system.h"
@@ -19,28 +21,57 @@
 namespace hv {
 namespace {
 
+// The progress window's texts and percentages, in order.
+class RecordingProgress final : public DeliveryProgress {
+ public:
+  RecordingProgress(const TCrashModuleOptions& options, std::vector<std::string>& shown)
+      : options_(options), shown_(shown) {}
+  void SetStatus(int recipient, int recipients, DeliveryStep step) override {
+    shown_.push_back(ProgressStatusText(options_, recipient, recipients, step));
+  }
+  void SetPercent(int percent) override { shown_.push_back(std::to_string(percent) + " %"); }
+
+ private:
+  const TCrashModuleOptions& options_;
+  std::vector<std::string>& shown_;
+};
+
 // The ways of sending, recorded; each answers as told.
 class RecordingPlatform final : public DeliveryPlatform {
  public:
-  bool SendThroughMailClient(const MailClientMessage& message, std::string& failure) override {
+  SendOutcome SendThroughMailClient(const MailClientMessage& message) override {
     mail_client_messages.push_back(message);
     for (const auto& file : message.Files) {
       sent_files.push_back({file.SentName, testing::FileText(file.Path)});
     }
-    if (!mail_client_works) failure = "Cannot open the MAPI dll.";
-    return mail_client_works;
+    return mail_client_works ? SendOutcome::Sent()
+                             : SendOutcome::Failed("Cannot open the MAPI dll.");
   }
-  bool OpenMailtoLink(const std::string& url, std::string& failure) override {
+  SendOutcome OpenMailtoLink(const std::string& url) override {
     mailto_urls.push_back(url);
-    if (!mailto_works) failure = "No application is associated with the specified file.";
-    return mailto_works;
+    return mailto_works
+               ? SendOutcome::Sent()
+               : SendOutcome::Failed("No application is associated with the specified file.");
   }
-  bool Upload(const UploadJob& job, DeliveryProgress*, std::string& failure) override {
+  // A connection as the SMTP client makes it: connected, then refused or
+  // the whole message sent.
+  SendOutcome SendBySmtp(const SmtpJob& job, SmtpProgress& progress) override {
+    smtp_jobs.push_back(job);
+    progress.Step(DeliveryStep::kConnecting);
+    const auto refusal = smtp_refusals.find(job.Envelope.Recipient);
+    if (refusal != smtp_refusals.end() && refusal->second.Times-- > 0) {
+      return SendOutcome::Failed(refusal->second.Failure);
+    }
+    progress.Step(DeliveryStep::kConnected);
+    progress.Step(DeliveryStep::kSending);
+    progress.Percent(100);
+    return SendOutcome::Sent();
+  }
+  SendOutcome Upload(const UploadJob& job, DeliveryProgress*) override {
     uploads.push_back(job);
-    if (!upload_works) failure = "HTTP error code: 500 (Internal Server Error)";
-    return upload_works;
+    return upload_works ? SendOutcome::Sent()
+                        : SendOutcome::Failed("HTTP error code: 500 (Internal Server Error)");
   }
-  std::vector<DnsServer> DnsServers() override { return {}; }
   std::string LocalHostName() override { return "CLINIC-PC"; }
   std::uint32_t TickCount() override { return 1; }
   std::uint16_t RandomBelow65535() override { return 0xABCD; }
@@ -48,12 +79,24 @@ class RecordingPlatform final : public DeliveryPlatform {
   void ShowSendResult(const std::string& caption, const std::string& text, bool success) override {
     results.push_back(caption + "|" + text + "|" + (success ? "ok" : "failed"));
   }
-  std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions&) override { return nullptr; }
+  std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions& options) override {
+    if (!progress_window) return nullptr;
+    return std::make_unique<RecordingProgress>(options, progress_shown);
+  }
+
+  struct SmtpRefusal {
+    std::string Failure;
+    int Times = 1;  // connections refused before one goes through
+  };
 
   bool mail_client_works = true;
   bool mailto_works = true;
   bool upload_works = true;
+  bool progress_window = false;
+  std::map<std::string, SmtpRefusal> smtp_refusals;  // by recipient
   std::vector<MailClientMessage> mail_client_messages;
+  std::vector<SmtpJob> smtp_jobs;
+  std::vector<std::string> progress_shown;
   std::vector<std::pair<std::string, std::string>> sent_files;  // sent name, bytes
   std::vector<std::string> mailto_urls;
   std::vector<UploadJob> uploads;
@@ -82,8 +125,9 @@ class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
     names.push_back("clinic");
     values.push_back("Lausanne");
   }
-  void Warn(DeliveryFailure failure, const std::string& message, bool) override {
-    warnings.push_back(std::string(DeliveryFailureCodeName(failure)) + ": " + message);
+  void Warn(DeliveryFailure failure, const std::string& message, bool progress_open) override {
+    warnings.push_back(std::string(DeliveryFailureCodeName(failure)) +
+                       (progress_open ? " (box)" : "") + ": " + message);
   }
 
   std::optional<DeliveryWay> veto;
@@ -313,6 +357,147 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
   EXPECT_EQ(members[0].Name, "install_20261213060512.clf");
   EXPECT_EQ(members[0].Data, "Report 12\r\n\r\n\r\n");
   EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(ReportDelivery, SmtpSendsOneMessagePerRecipientToTheServerOrToEachRecipientsExchanger) {
+  struct Case {
+    const char* Why;
+    int MailMode;
+    const char* Recipients;
+    std::vector<std::string> Hosts;
+    bool Direct;
+    const char* User;
+  };
+  const Case cases[] = {
+      {"the server takes every message, with its credentials",
+       2,
+       "a@clinic.fr; b@lab.fr",
+       {"smtp.quorvane.fr", "smtp.quorvane.fr"},
+       false,
+       "clinic"},
+      {"each recipient's exchanger, without authentication",
+       3,
+       "a@clinic.fr, b@lab.fr",
+       {"clinic.fr", "lab.fr"},
+       true,
+       ""},
+      {"a recipient without a domain has no exchanger to name", 3, "support", {""}, true, ""},
+  };
+  options_.SetMailServerHost("smtp.quorvane.fr");
+  options_.SetMailServerPort(2525);
+  options_.SetMailServerUser("clinic");
+  options_.SetMailServerPassword("secret");
+  options_.SetMailSender("crash\tlog@quorvane.fr");
+  for (const Case& c : cases) {
+    options_.SetMailMode(static_cast<MailMode>(c.MailMode));
+    options_.SetMailRecipients(c.Recipients);
+    platform_.smtp_jobs.clear();
+    EXPECT_TRUE(Deliver()) << c.Why;
+    ASSERT_EQ(platform_.smtp_jobs.size(), c.Hosts.size()) << c.Why;
+    const std::vector<std::string> recipients = SplitRecipients(c.Recipients);
+    for (std::size_t i = 0; i < c.Hosts.size(); ++i) {
+      const SmtpJob& job = platform_.smtp_jobs[i];
+      EXPECT_EQ(job.Host, c.Hosts[i]) << c.Why;
+      EXPECT_EQ(job.DirectToExchanger, c.Direct) << c.Why;
+      EXPECT_EQ(job.Envelope.Port, 2525) << c.Why;
+      EXPECT_EQ(job.Envelope.User, c.User) << c.Why;
+      EXPECT_EQ(job.Envelope.Password, c.Direct ? "" : "secret") << c.Why;
+      EXPECT_EQ(job.Envelope.LocalHostName, "CLINIC-PC") << c.Why;
+      EXPECT_EQ(job.Envelope.Sender, "crash log@quorvane.fr") << c.Why;
+      EXPECT_EQ(job.Envelope.Recipient, recipients[i]) << c.Why;
+      EXPECT_NE(job.Envelope.Message.find("\r\nTo: <" + recipients[i] + ">\r\n"), std::string::npos)
+          << c.Why;
+      EXPECT_NE(job.Envelope.Message.find("filename=\"install.clf\""), std::string::npos) << c.Why;
+    }
+  }
+  EXPECT_TRUE(events_.warnings.empty());
+}
+
+TEST_F(ReportDelivery, ARefusedRecipientIsAWarningAndOneReachedIsEnough) {
+  struct Case {
+    const char* Why;
+    std::vector<std::string> Refused;
+    bool Delivered;
+  };
+  const Case cases[] = {
+      {"both reached", {}, true},
+      {"the first refused, the second reached", {"a@clinic.fr"}, true},
+      {"both refused", {"a@clinic.fr", "b@lab.fr"}, false},
+  };
+  options_.SetMailMode(MailMode::kSmtpServer);
+  options_.SetMailRecipients("a@clinic.fr;b@lab.fr");
+  for (const Case& c : cases) {
+    platform_.smtp_jobs.clear();
+    platform_.smtp_refusals.clear();
+    events_.warnings.clear();
+    std::vector<std::string> expected_warnings;
+    for (const std::string& recipient : c.Refused) {
+      const std::string dialogue =
+          "Connected to 127.0.0.1 port 25\r\nRCPT TO:<" + recipient + ">\r\n550 No\r\n";
+      platform_.smtp_refusals[recipient] = {dialogue};
+      expected_warnings.push_back("ceEmailSMTPError: [SMTP] " + dialogue);
+    }
+    EXPECT_EQ(Deliver(), c.Delivered) << c.Why;
+    EXPECT_EQ(platform_.smtp_jobs.size(), 2u) << c.Why << ": every recipient is tried";
+    EXPECT_EQ(events_.warnings, expected_warnings) << c.Why;
+  }
+}
+
+TEST_F(ReportDelivery, ASmtpRoundWithNobodyReachedIsTriedAgainWhileAReceiverAsks) {
+  struct Case {
+    const char* Why;
+    int RetriesAsked;
+    int RefusedConnections;
+    bool Delivered;
+    std::size_t Connections;
+    std::vector<std::string> Actions;
+  };
+  const Case cases[] = {
+      {"reached at once: no retry", 3, 0, true, 1, {"before email", "after email"}},
+      {"reached on the retry",
+       3,
+       1,
+       true,
+       2,
+       {"before email", "failed email", "after email"}},
+      {"never reached, one retry asked",
+       1,
+       5,
+       false,
+       2,
+       {"before email", "failed email", "failed email", "after email"}},
+  };
+  options_.SetMailMode(MailMode::kDirectSmtp);
+  for (const Case& c : cases) {
+    platform_.smtp_jobs.clear();
+    platform_.smtp_refusals = {
+        {"support@quorvane.fr",
+         {"Cannot resolve the \"quorvane.fr\" MX record.", c.RefusedConnections}}};
+    events_.actions.clear();
+    events_.retries = c.RetriesAsked;
+    EXPECT_EQ(Deliver(), c.Delivered) << c.Why;
+    EXPECT_EQ(platform_.smtp_jobs.size(), c.Connections) << c.Why;
+    EXPECT_EQ(events_.actions, c.Actions) << c.Why;
+  }
+}
+
+TEST_F(ReportDelivery, TheProgressWindowFollowsEachRecipientAndShowsItsFailures) {
+  options_.SetMailMode(MailMode::kDirectSmtp);
+  options_.SetMailRecipients("a@clinic.fr; b@lab.fr");
+  platform_.progress_window = true;
+  platform_.smtp_refusals["b@lab.fr"] = {"Socket timeout."};
+  EXPECT_TRUE(Deliver());
+  EXPECT_EQ(platform_.progress_shown, (std::vector<std::string>{
+                                          "Message 1/2: Resolving DNS...",
+                                          "Message 1/2: Connecting with server...",
+                                          "Message 1/2: Connected with server.",
+                                          "Message 1/2: Sending message...",
+                                          "100 %",
+                                          "Message 2/2: Resolving DNS...",
+                                          "Message 2/2: Connecting with server...",
+                                      }));
+  EXPECT_EQ(events_.warnings,
+            (std::vector<std::string>{"ceEmailSMTPError (box): [SMTP] Socket timeout."}));
 }
 
 TEST_F(ReportDelivery, InTheBackgroundItDeliversUnderTheReportLockThenHandsOver) {
