@@ -38,8 +38,16 @@ class Formatter {
         i = end + 1;
         continue;
       }
-      if (c == '/') { out_ += f_.date_separator; ++i; continue; }
-      if (c == ':') { out_ += f_.time_separator; ++i; continue; }
+      if (c == '/') {
+        out_ += f_.date_separator;
+        ++i;
+        continue;
+      }
+      if (c == ':') {
+        out_ += f_.time_separator;
+        ++i;
+        continue;
+      }
       const std::size_t n = RunLength(picture.substr(i));
       switch (std::tolower(static_cast<unsigned char>(c))) {
         case 'd': Days(n, depth); break;

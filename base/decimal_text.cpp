@@ -2,7 +2,8 @@
 
 namespace hv {
 
-std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
+std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t minimum,
+                                         std::int64_t maximum) {
   bool negative = false;
   if (!text.empty() && text[0] == '-' && minimum < 0) {
     negative = true;

@@ -11,6 +11,7 @@ namespace hv {
 // Decimal digits, after one "-" when the range allows negatives (never a
 // "+"); nothing when the text is anything else or the value lies outside
 // [minimum, maximum].
-std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t minimum, std::int64_t maximum);
+std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t minimum,
+                                         std::int64_t maximum);
 
 }  // namespace hv

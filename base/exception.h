@@ -33,11 +33,11 @@ bool ExceptionInheritsFrom(const std::exception& error, std::string_view class_n
 
 // Declares an exception class that keeps its base's constructors and answers
 // its own name. The base may be named with its namespace (hv::Exception).
-#define HV_DECLARE_EXCEPTION(Name, Base)                                       \
-  class Name : public Base {                                                   \
-    using Inherited = Base;                                                    \
-                                                                               \
-   public:                                                                     \
-    using Inherited::Inherited;                                                \
-    const char* ClassName() const noexcept override { return #Name; }          \
+#define HV_DECLARE_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                          \
+    using Inherited = Base;                                           \
+                                                                      \
+   public:                                                            \
+    using Inherited::Inherited;                                       \
+    const char* ClassName() const noexcept override { return #Name; } \
   }

@@ -12,11 +12,17 @@ std::size_t NameStart(std::string_view path) noexcept {
 
 }  // namespace
 
-bool IsPathSeparator(char c) noexcept { return kSeparators.find(c) != std::string_view::npos; }
+bool IsPathSeparator(char c) noexcept {
+  return kSeparators.find(c) != std::string_view::npos;
+}
 
-std::string FileNamePart(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+std::string FileNamePart(std::string_view path) {
+  return std::string(path.substr(NameStart(path)));
+}
 
-std::string FolderPart(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+std::string FolderPart(std::string_view path) {
+  return std::string(path.substr(0, NameStart(path)));
+}
 
 std::size_t ExtensionStart(std::string_view path) noexcept {
   const auto dot = path.rfind('.');

@@ -38,8 +38,12 @@ std::int64_t Stream::CopyFrom(Stream& source, std::int64_t count) {
   return count;
 }
 
-std::size_t ReadOnlyStream::Write(const void*, std::size_t) { throw EWriteError("Stream write error"); }
+std::size_t ReadOnlyStream::Write(const void*, std::size_t) {
+  throw EWriteError("Stream write error");
+}
 
-void ReadOnlyStream::SetSize(std::int64_t) { throw EWriteError("Stream write error"); }
+void ReadOnlyStream::SetSize(std::int64_t) {
+  throw EWriteError("Stream write error");
+}
 
 }  // namespace hv

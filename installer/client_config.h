@@ -7,11 +7,11 @@
 namespace hv {
 
 struct ClientConfigSettings {
-  bool workstation = true;      // the "station de travail" box; false: a server
-  std::string server_text;      // the server field, as typed
-  std::string database_text;    // the database path field, as typed
-  std::string computer_name;    // this computer's name, upper case
-  std::string install_dir;      // the installation folder, no trailing backslash
+  bool workstation = true;    // the "station de travail" box; false: a server
+  std::string server_text;    // the server field, as typed
+  std::string database_text;  // the database path field, as typed
+  std::string computer_name;  // this computer's name, upper case
+  std::string install_dir;    // the installation folder, no trailing backslash
 };
 
 // Line 1 carries the server and line 2 the local database path positionally,

@@ -65,7 +65,8 @@ DistributionManifest DistributionManifest::Parse(std::string_view text) {
     text.remove_prefix(end + kLineEnd.size());
     // A lone CR or LF inside the line would let two readers disagree on
     // where lines begin.
-    if (line.find_first_of("\r\n") != std::string_view::npos) Refuse(line_number, "holds a lone CR or LF");
+    if (line.find_first_of("\r\n") != std::string_view::npos)
+      Refuse(line_number, "holds a lone CR or LF");
     const auto digest = DigestFromHex(line.substr(0, kHexLength));
     if (!digest) Refuse(line_number, "does not start with 64 lower-case hex digits");
     if (line.substr(kHexLength, kSeparator.size()) != kSeparator)

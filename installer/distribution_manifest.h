@@ -36,7 +36,9 @@ class DistributionManifest {
 
   // The digest listed for a path; null when the list does not name it.
   const Sha256Digest* Find(std::string_view path) const;
-  const std::map<std::string, Sha256Digest, std::less<>>& Entries() const noexcept { return entries_; }
+  const std::map<std::string, Sha256Digest, std::less<>>& Entries() const noexcept {
+    return entries_;
+  }
 
  private:
   std::map<std::string, Sha256Digest, std::less<>> entries_;

@@ -35,7 +35,8 @@ Sha256Digest FileSha256(const std::string& file);
 // On, nothing passes until a signed list has been taken.
 class DownloadCheck {
  public:
-  explicit DownloadCheck(const std::optional<P256PublicKey>& vendor_key) : vendor_key_(vendor_key) {}
+  explicit DownloadCheck(const std::optional<P256PublicKey>& vendor_key)
+      : vendor_key_(vendor_key) {}
 
   bool On() const noexcept { return vendor_key_.has_value(); }
   // Takes the list as fetched. ESignatureInvalid, EManifestInvalid; the

@@ -246,7 +246,8 @@ class InstallationRun {
     wizard_.CreateShortcuts(installDir + "\\helvin.exe", "helvin");
     for (const char* folder : {"c:\\windows\\system32\\", "c:\\windows\\sysWOW64\\"}) {
       wizard_.AppendLog(std::string("Copier GDS32.DLL sur ") + folder);
-      static_cast<void>(CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL"));
+      static_cast<void>(
+          CopyFileReplacing(installDir + "/GDS32.DLL", std::string(folder) + "GDS32.DLL"));
     }
   }
 

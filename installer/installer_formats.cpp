@@ -11,12 +11,13 @@ FormatSettings FrenchRegionalFormats() {
   formats.date_separator = '/';
   formats.time_separator = ':';
   formats.decimal_separator = ',';
-  formats.short_month_names = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
-                               "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+  formats.short_month_names = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                               "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
   formats.long_month_names = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                               "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
   formats.short_day_names = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
-  formats.long_day_names = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
+  formats.long_day_names = {"dimanche", "lundi",    "mardi", "mercredi",
+                            "jeudi",    "vendredi", "samedi"};
   return formats;
 }
 

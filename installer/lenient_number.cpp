@@ -8,7 +8,9 @@
 namespace hv {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Decimal text with "." as separator, independent of the C locale.
 double ParseDecimal(std::string_view digits) {

@@ -10,7 +10,13 @@ namespace hv {
 enum class MessageKind { kUnchanged, kInformation, kAttention, kAlarm };
 
 // Buttons in the order of their digits 0 to 3.
-enum MessageButton : int { kButtonOk = 0, kButtonOui = 1, kButtonNon = 2, kButtonAbandon = 3, kNoButton = -1 };
+enum MessageButton : int {
+  kButtonOk = 0,
+  kButtonOui = 1,
+  kButtonNon = 2,
+  kButtonAbandon = 3,
+  kNoButton = -1
+};
 
 struct MessageCodeRules {
   MessageKind kind = MessageKind::kUnchanged;

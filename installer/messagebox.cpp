@@ -8,10 +8,13 @@ Tmessageform* messageform = nullptr;
 namespace {
 
 constexpr TColor kAlarmColor = 0xD9D9FF;  // RGB(255, 217, 217)
-constexpr TFormStyle kMessageFormStyle{WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
-                                       WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME};
+constexpr TFormStyle kMessageFormStyle{
+    WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
+    WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME};
 
-TFont ButtonFont() { return Arial(11, clWindowText, true); }
+TFont ButtonFont() {
+  return Arial(11, clWindowText, true);
+}
 
 }  // namespace
 
@@ -29,7 +32,11 @@ Tmessageform::Tmessageform() : TForm("messageform", "", {0, 0, 526, 200}, kMessa
   Panel3->SetTabContainer(false);
   Panel3->SetEnabled(false);
   Memo1 = Add<TMemo>(Panel3, "Memo1", TBounds{0, 0, 518, 115}, "",
-                     TMemoStyle{.border = false, .word_wrap = true, .read_only = true, .centered = true, .tab_stop = false});
+                     TMemoStyle{.border = false,
+                                .word_wrap = true,
+                                .read_only = true,
+                                .centered = true,
+                                .tab_stop = false});
   Memo1->SetFont(Arial(16, clWindowText, true));
   Memo1->SetAlign(TAlign::alClient);
 
@@ -87,8 +94,7 @@ void Tmessageform::FormShow() {
       Memo1->SetColor(kAlarmColor);
       SetCaption(std::string(hv::kAlarmTitle));
       break;
-    case hv::MessageKind::kUnchanged:
-      break;
+    case hv::MessageKind::kUnchanged: break;
   }
   for (int i = 0; i < 4; ++i)
     if (rules.shown[i]) buttons[i]->SetVisible(true);
@@ -103,9 +109,13 @@ void Tmessageform::FormShow() {
   CenterOnScreen();
 }
 
-void Tmessageform::FormClose(TCloseAction&) { Timer1->SetEnabled(false); }
+void Tmessageform::FormClose(TCloseAction&) {
+  Timer1->SetEnabled(false);
+}
 
-void Tmessageform::ouiClick() { Tag = 1; }
+void Tmessageform::ouiClick() {
+  Tag = 1;
+}
 
 void Tmessageform::nonClick() {
   Tag = 2;

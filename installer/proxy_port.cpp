@@ -18,7 +18,8 @@ int ProxyPortFromText(std::string_view text) {
   const double rounded = std::nearbyint(value);
   std::fesetround(former_mode);
   // Beyond int the conversion would be undefined; such text names no port.
-  if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())) return 0;
+  if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+    return 0;
   return static_cast<int>(rounded);
 }
 

@@ -3,6 +3,8 @@
 
 namespace hv {
 
-std::string GetProxy() { return ProxyTextFromList(QuerySystemProxyList()); }
+std::string GetProxy() {
+  return ProxyTextFromList(QuerySystemProxyList());
+}
 
 }  // namespace hv

@@ -9,7 +9,8 @@ std::optional<P256PublicKey> P256KeyFromPem(std::string_view pem) {
   constexpr std::string_view kEnd = "-----END PUBLIC KEY-----";
   const std::string text = Trim(pem);
   const std::string_view block = text;
-  if (!StartsWith(block, kBegin) || !EndsWith(block, kEnd) || block.size() < kBegin.size() + kEnd.size())
+  if (!StartsWith(block, kBegin) || !EndsWith(block, kEnd) ||
+      block.size() < kBegin.size() + kEnd.size())
     return std::nullopt;
   return P256KeyFromBase64(block.substr(kBegin.size(), block.size() - kBegin.size() - kEnd.size()));
 }

@@ -18,12 +18,12 @@ namespace vendor_key_detail {
 // SEQUENCE { OID id-ecPublicKey, OID prime256v1 }, BIT STRING (no unused
 // bits) holding 04 (uncompressed point) }, then X and Y.
 inline constexpr std::uint8_t kInfoPrefix[] = {
-    0x30, 0x59,                                            // SEQUENCE, 89 bytes
-    0x30, 0x13,                                            //   SEQUENCE, 19 bytes
-    0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01,  //     1.2.840.10045.2.1
+    0x30, 0x59,                                                  // SEQUENCE, 89 bytes
+    0x30, 0x13,                                                  //   SEQUENCE, 19 bytes
+    0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01,        //     1.2.840.10045.2.1
     0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07,  // 1.2.840.10045.3.1.7
-    0x03, 0x42, 0x00,                                      //   BIT STRING, 66 bytes
-    0x04};                                                 //     uncompressed point
+    0x03, 0x42, 0x00,                                            //   BIT STRING, 66 bytes
+    0x04};                                                       //     uncompressed point
 inline constexpr std::size_t kInfoSize = sizeof(kInfoPrefix) + sizeof(P256PublicKey);
 static_assert(kInfoSize == 2 + 0x59, "the outer length covers the rest");
 
@@ -36,7 +36,9 @@ constexpr int Base64Value(char c) {
   return -1;
 }
 
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace vendor_key_detail
 

@@ -6,7 +6,9 @@
 
 namespace hv {
 
-void ApplicationMessageProcessor::ProcessPendingMessages() { Application.ProcessMessages(); }
+void ApplicationMessageProcessor::ProcessPendingMessages() {
+  Application.ProcessMessages();
+}
 
 // The pump calls this between short network waits: it must never wait for a
 // message itself.

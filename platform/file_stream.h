@@ -10,9 +10,9 @@ namespace hv {
 class FileStream final : public Stream {
  public:
   enum class Mode {
-    kCreate,          // create or replace, read and write
-    kOpenRead,        // existing file, read only
-    kOpenReadWrite,   // existing file, read and write
+    kCreate,         // create or replace, read and write
+    kOpenRead,       // existing file, read only
+    kOpenReadWrite,  // existing file, read and write
   };
   // Whom else the file is shared with while it is open (Windows semantics; on
   // POSIX systems files are always shared).

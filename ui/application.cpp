@@ -15,7 +15,8 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   com_ = std::make_unique<hv::win32::ComApartment>();
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
 }
 
@@ -24,7 +25,9 @@ void TApplication::DestroyForm(TForm* form) {
   std::erase_if(owned_forms_, [form](const auto& owned) { return owned.get() == form; });
 }
 
-void TApplication::AddForm(TForm* form) { forms_.push_back(form); }
+void TApplication::AddForm(TForm* form) {
+  forms_.push_back(form);
+}
 
 void TApplication::RemoveForm(TForm* form) {
   std::erase(forms_, form);
@@ -45,7 +48,8 @@ bool TApplication::ProcessMessage() {
     return true;
   }
   HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-  if (root && dynamic_cast<TForm*>(TControl::FromHandle(root)) && ::IsDialogMessageA(root, &message))
+  if (root && dynamic_cast<TForm*>(TControl::FromHandle(root)) &&
+      ::IsDialogMessageA(root, &message))
     return true;
   ::TranslateMessage(&message);
   ::DispatchMessageA(&message);
@@ -66,7 +70,9 @@ void TApplication::Terminate() {
   ::PostQuitMessage(0);
 }
 
-void TApplication::Halt(unsigned exit_code) { ::ExitProcess(exit_code); }
+void TApplication::Halt(unsigned exit_code) {
+  ::ExitProcess(exit_code);
+}
 
 void TApplication::HandleException(std::exception_ptr error) noexcept {
   try {

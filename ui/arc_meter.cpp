@@ -4,7 +4,8 @@
 
 #include "ui/application.h"
 
-TArcMeter::TArcMeter(TControl* parent, std::string name, int left, int top) : TControl(parent, std::move(name)) {
+TArcMeter::TArcMeter(TControl* parent, std::string name, int left, int top)
+    : TControl(parent, std::move(name)) {
   SetColor(clBtnFace);
   CreateWindowHandle({nullptr, WS_VISIBLE | WS_DISABLED, 0, "0%", {left, top, 150, 16}});
 }
@@ -22,7 +23,9 @@ void TArcMeter::SetUsedColor(TColor color) {
   Invalidate();
 }
 
-void TArcMeter::SetUnusedColor(TColor color) { SetColor(color); }
+void TArcMeter::SetUnusedColor(TColor color) {
+  SetColor(color);
+}
 
 void TArcMeter::SetBorderStyle(TBorderStyle style) {
   border_style_ = style;
@@ -43,9 +46,11 @@ void TArcMeter::ProgressChanged() {
 void TArcMeter::Paint(HDC dc, const RECT& client) {
   ::FillRect(dc, &client, BackgroundBrush());
   hv::win32::ScopedBrush used(::CreateSolidBrush(ColorToRGB(used_color_)));
-  auto orientation = orientation_ == TMeterOrientation::moHorizontal ? hv::ui::MeterOrientation::kHorizontal
-                                                                      : hv::ui::MeterOrientation::kVertical;
-  for (const auto& block : hv::ui::ArcMeterBlocks(orientation, client.right, client.bottom, Percent())) {
+  auto orientation = orientation_ == TMeterOrientation::moHorizontal
+                         ? hv::ui::MeterOrientation::kHorizontal
+                         : hv::ui::MeterOrientation::kVertical;
+  for (const auto& block :
+       hv::ui::ArcMeterBlocks(orientation, client.right, client.bottom, Percent())) {
     RECT area{block.left, block.top, block.right, block.bottom};
     ::FillRect(dc, &area, used.get());
   }

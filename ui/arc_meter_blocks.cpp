@@ -4,7 +4,8 @@ namespace hv::ui {
 
 // The drawing works on the client size plus one in each direction, as the
 // meter always has.
-std::vector<BlockRect> ArcMeterBlocks(MeterOrientation orientation, int client_width, int client_height, int percent) {
+std::vector<BlockRect> ArcMeterBlocks(MeterOrientation orientation, int client_width,
+                                      int client_height, int percent) {
   int width = client_width + 1;
   int height = client_height + 1;
   int count = percent / 10;

@@ -13,6 +13,7 @@ struct BlockRect {
 };
 
 // client_width and client_height are the control's client size.
-std::vector<BlockRect> ArcMeterBlocks(MeterOrientation orientation, int client_width, int client_height, int percent);
+std::vector<BlockRect> ArcMeterBlocks(MeterOrientation orientation, int client_width,
+                                      int client_height, int percent);
 
 }  // namespace hv::ui

@@ -2,10 +2,13 @@
 
 TCheckBox::TCheckBox(TControl* parent, std::string name, TBounds bounds, const std::string& caption)
     : TControl(parent, std::move(name)) {
-  CreateWindowHandle({"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 0, caption, bounds});
+  CreateWindowHandle(
+      {"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 0, caption, bounds});
 }
 
-bool TCheckBox::Checked() const { return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TCheckBox::Checked() const {
+  return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void TCheckBox::SetChecked(bool checked) {
   ::SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -27,7 +27,9 @@ void TCheckListBox::AddItem(const std::string& text) {
   ::SendMessageA(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-int TCheckListBox::Count() const { return static_cast<int>(::SendMessageA(Handle(), LB_GETCOUNT, 0, 0)); }
+int TCheckListBox::Count() const {
+  return static_cast<int>(::SendMessageA(Handle(), LB_GETCOUNT, 0, 0));
+}
 
 bool TCheckListBox::Checked(int index) const {
   return ::SendMessageA(Handle(), LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
@@ -36,7 +38,8 @@ bool TCheckListBox::Checked(int index) const {
 void TCheckListBox::SetChecked(int index, bool checked) {
   ::SendMessageA(Handle(), LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
   RECT item;
-  if (::SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+  if (::SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item)) != LB_ERR)
     ::InvalidateRect(Handle(), &item, TRUE);
 }
 
@@ -60,7 +63,8 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   ::FillRect(dc, &item.rcItem, selected ? ::GetSysColorBrush(COLOR_HIGHLIGHT) : BackgroundBrush());
 
   int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - kBoxSize) / 2;
-  RECT box{item.rcItem.left + kBoxMargin, top, item.rcItem.left + kBoxMargin + kBoxSize, top + kBoxSize};
+  RECT box{item.rcItem.left + kBoxMargin, top, item.rcItem.left + kBoxMargin + kBoxSize,
+           top + kBoxSize};
   UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
   if (Checked(static_cast<int>(item.itemID))) state |= DFCS_CHECKED;
   if (!enabled) state |= DFCS_INACTIVE;
@@ -74,7 +78,9 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   text_area.left = box.right + 4;
   hv::win32::SelectedObject font(dc, FontHandle());
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  ::SetTextColor(dc, ::GetSysColor(!enabled   ? COLOR_GRAYTEXT
+                                   : selected ? COLOR_HIGHLIGHTTEXT
+                                              : COLOR_WINDOWTEXT));
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &text_area,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if ((item.itemState & ODS_FOCUS) && enabled) ::DrawFocusRect(dc, &item.rcItem);

@@ -12,7 +12,7 @@ inline constexpr TColor clNone = 0x1FFFFFFFu;  // "not set": the parent's or the
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clNavy = 0x800000;    // RGB(0, 0, 128) in the COLORREF byte order
+inline constexpr TColor clNavy = 0x800000;  // RGB(0, 0, 128) in the COLORREF byte order
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clBtnFace = kSystemColorFlag | COLOR_BTNFACE;

@@ -84,7 +84,8 @@ TControl* TControl::FromHandle(HWND window) noexcept {
   return static_cast<TControl*>(::GetPropA(window, kObjectProperty));
 }
 
-LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* creation = reinterpret_cast<CREATESTRUCTA*>(lparam);
     if (auto* self = static_cast<TControl*>(creation->lpCreateParams)) self->Bind(window);
@@ -148,8 +149,7 @@ bool TControl::ReflectToChild(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
         }
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -189,8 +189,7 @@ LRESULT TControl::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
       Resized();
       return handled;
     }
-    default:
-      break;
+    default: break;
   }
   return DefaultHandler(message, wparam, lparam);
 }
@@ -220,7 +219,9 @@ std::string TControl::Caption() const {
   return text;
 }
 
-void TControl::SetCaption(const std::string& text) { ::SetWindowTextA(handle_, text.c_str()); }
+void TControl::SetCaption(const std::string& text) {
+  ::SetWindowTextA(handle_, text.c_str());
+}
 
 TBounds TControl::Bounds() const {
   RECT r;
@@ -245,18 +246,33 @@ void TControl::SetTop(int top) {
   SetBounds(b);
 }
 
-bool TControl::Visible() const { return (::GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
-void TControl::SetVisible(bool visible) { ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE); }
-bool TControl::Showing() const { return ::IsWindowVisible(handle_) != FALSE; }
-bool TControl::Enabled() const { return ::IsWindowEnabled(handle_) != FALSE; }
-void TControl::SetEnabled(bool enabled) { ::EnableWindow(handle_, enabled ? TRUE : FALSE); }
-void TControl::SetFocus() { ::SetFocus(handle_); }
-bool TControl::Focused() const { return handle_ && ::GetFocus() == handle_; }
+bool TControl::Visible() const {
+  return (::GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+void TControl::SetVisible(bool visible) {
+  ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+}
+bool TControl::Showing() const {
+  return ::IsWindowVisible(handle_) != FALSE;
+}
+bool TControl::Enabled() const {
+  return ::IsWindowEnabled(handle_) != FALSE;
+}
+void TControl::SetEnabled(bool enabled) {
+  ::EnableWindow(handle_, enabled ? TRUE : FALSE);
+}
+void TControl::SetFocus() {
+  ::SetFocus(handle_);
+}
+bool TControl::Focused() const {
+  return handle_ && ::GetFocus() == handle_;
+}
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;
   font_handle_ = hv::ui::CreateFontHandle(font_);
-  if (handle_) ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle_.get()), TRUE);
+  if (handle_)
+    ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle_.get()), TRUE);
   FontChanged();
 }
 
@@ -280,7 +296,9 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
-  if (handle_) ::RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (handle_)
+    ::RedrawWindow(handle_, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // Top-aligned children stack from the top and bottom-aligned ones from the
@@ -288,9 +306,11 @@ void TControl::Repaint() {
 void TControl::AlignChildren() {
   if (!handle_) return;
   std::vector<TControl*> children;
-  for (HWND child = ::GetWindow(handle_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child = ::GetWindow(handle_, GW_CHILD); child;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
     TControl* control = FromHandle(child);
-    if (control && control->parent_ == this && control->align_ != TAlign::alNone) children.push_back(control);
+    if (control && control->parent_ == this && control->align_ != TAlign::alNone)
+      children.push_back(control);
   }
   RECT area;
   ::GetClientRect(handle_, &area);

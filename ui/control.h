@@ -12,9 +12,8 @@
 
 #include "platform/windows/gdi_object.h"
 #include "ui/color.h"
-#include "ui/font.h"
-
 #include "ui/component.h"
+#include "ui/font.h"
 
 class TForm;
 

@@ -20,10 +20,12 @@ std::vector<std::string> SubFolders(const std::string& folder) {
   if (!search) return names;
   do {
     std::string name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") names.push_back(name);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
+      names.push_back(name);
   } while (::FindNextFileA(search.get(), &found));
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return hv::LowerCase(a) < hv::LowerCase(b); });
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return hv::LowerCase(a) < hv::LowerCase(b);
+  });
   return names;
 }
 
@@ -59,7 +61,8 @@ void TDirectoryListBox::SetDirectory(const std::string& folder) {
   std::string full = FullPath(folder);
   DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  bool drive_changed = directory_.empty() || hv::UpperCase(directory_.substr(0, 2)) != hv::UpperCase(full.substr(0, 2));
+  bool drive_changed = directory_.empty() ||
+                       hv::UpperCase(directory_.substr(0, 2)) != hv::UpperCase(full.substr(0, 2));
   directory_ = full;
   Fill();
   if (label_) label_->SetCaption(directory_);
@@ -86,7 +89,8 @@ void TDirectoryListBox::Fill() {
   }
   int current_index = static_cast<int>(entries_.size()) - 1;
   for (const std::string& sub : SubFolders(directory_))
-    entries_.push_back({directory_ + (hv::EndsWith(directory_, "\\") ? "" : "\\") + sub, sub, level, false});
+    entries_.push_back(
+        {directory_ + (hv::EndsWith(directory_, "\\") ? "" : "\\") + sub, sub, level, false});
 
   ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
   ::SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
@@ -97,7 +101,9 @@ void TDirectoryListBox::Fill() {
   Invalidate();
 }
 
-void TDirectoryListBox::SelectItem(int index) { ::SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void TDirectoryListBox::SelectItem(int index) {
+  ::SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
 void TDirectoryListBox::OpenItem(int index) {
   if (index >= 0 && index < ItemCount()) SetDirectory(entries_[static_cast<size_t>(index)].path);
@@ -139,7 +145,8 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   hv::win32::SelectedObject font(dc, FontHandle());
   SIZE extent;
   ::GetTextExtentPoint32A(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), &extent);
-  RECT highlight{text_area.left - 1, text_area.top, text_area.left + extent.cx + 2, text_area.bottom};
+  RECT highlight{text_area.left - 1, text_area.top, text_area.left + extent.cx + 2,
+                 text_area.bottom};
   if (selected) ::FillRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

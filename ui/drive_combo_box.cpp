@@ -10,11 +10,14 @@ namespace {
 // asked for theirs, which could wait for a medium.
 std::string DriveText(char drive) {
   std::string root = std::string(1, drive) + ":\\";
-  std::string text = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(drive)))) + ":";
+  std::string text =
+      std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(drive)))) + ":";
   UINT type = ::GetDriveTypeA(root.c_str());
   if (type == DRIVE_FIXED || type == DRIVE_RAMDISK) {
     char volume[MAX_PATH + 1] = {};
-    if (::GetVolumeInformationA(root.c_str(), volume, sizeof volume, nullptr, nullptr, nullptr, nullptr, 0) && volume[0])
+    if (::GetVolumeInformationA(root.c_str(), volume, sizeof volume, nullptr, nullptr, nullptr,
+                                nullptr, 0) &&
+        volume[0])
       text += std::string(" [") + volume + "]";
   }
   return text;
@@ -25,7 +28,8 @@ std::string DriveText(char drive) {
 TDriveComboBox::TDriveComboBox(TControl* parent, std::string name, TBounds bounds)
     : TControl(parent, std::move(name)) {
   SetColor(clWindow);
-  CreateWindowHandle({"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {}, bounds});
+  CreateWindowHandle(
+      {"COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, {}, bounds});
   DWORD mask = ::GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
@@ -35,7 +39,8 @@ TDriveComboBox::TDriveComboBox(TControl* parent, std::string name, TBounds bound
     ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   char current[MAX_PATH * 4];
-  if (::GetCurrentDirectoryA(sizeof current, current) >= 2 && current[1] == ':') ShowDrive(current[0]);
+  if (::GetCurrentDirectoryA(sizeof current, current) >= 2 && current[1] == ':')
+    ShowDrive(current[0]);
 }
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
@@ -61,5 +66,6 @@ void TDriveComboBox::SetDrive(char drive) {
 void TDriveComboBox::CommandNotify(WORD code) {
   if (code != CBN_SELCHANGE) return;
   auto index = ::SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
-  if (index >= 0 && static_cast<size_t>(index) < drives_.size()) SetDrive(drives_[static_cast<size_t>(index)]);
+  if (index >= 0 && static_cast<size_t>(index) < drives_.size())
+    SetDrive(drives_[static_cast<size_t>(index)]);
 }

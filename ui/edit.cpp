@@ -3,10 +3,12 @@
 TEdit::TEdit(TControl* parent, std::string name, TBounds bounds, const std::string& text)
     : TControl(parent, std::move(name)) {
   SetColor(clWindow);
-  CreateWindowHandle({"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, text, bounds});
+  CreateWindowHandle(
+      {"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, text, bounds});
 }
 
-TMemo::TMemo(TControl* parent, std::string name, TBounds bounds, const std::string& text, TMemoStyle style)
+TMemo::TMemo(TControl* parent, std::string name, TBounds bounds, const std::string& text,
+             TMemoStyle style)
     : TControl(parent, std::move(name)) {
   DWORD kind = WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL;
   if (!style.word_wrap) kind |= ES_AUTOHSCROLL;
@@ -14,7 +16,8 @@ TMemo::TMemo(TControl* parent, std::string name, TBounds bounds, const std::stri
   if (style.centered) kind |= ES_CENTER;
   if (style.tab_stop) kind |= WS_TABSTOP;
   SetColor(clWindow);
-  CreateWindowHandle({"EDIT", kind, style.border ? DWORD{WS_EX_CLIENTEDGE} : DWORD{0}, text, bounds});
+  CreateWindowHandle(
+      {"EDIT", kind, style.border ? DWORD{WS_EX_CLIENTEDGE} : DWORD{0}, text, bounds});
 }
 
 void TMemo::AddLine(const std::string& line) {
@@ -33,7 +36,8 @@ int TMemo::DisplayedLineCount() const {
   auto lines = static_cast<int>(::SendMessageA(Handle(), EM_GETLINECOUNT, 0, 0));
   if (lines > 0) {
     LRESULT last_start = ::SendMessageA(Handle(), EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
-    if (last_start >= 0 && ::SendMessageA(Handle(), EM_LINELENGTH, static_cast<WPARAM>(last_start), 0) == 0)
+    if (last_start >= 0 &&
+        ::SendMessageA(Handle(), EM_LINELENGTH, static_cast<WPARAM>(last_start), 0) == 0)
       --lines;
   }
   return lines;

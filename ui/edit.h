@@ -22,7 +22,8 @@ struct TMemoStyle {
 
 class TMemo : public TControl {
  public:
-  TMemo(TControl* parent, std::string name, TBounds bounds, const std::string& text, TMemoStyle style = {});
+  TMemo(TControl* parent, std::string name, TBounds bounds, const std::string& text,
+        TMemoStyle style = {});
 
   std::string Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }

@@ -57,7 +57,9 @@ void TForm::Show() {
   ::SetForegroundWindow(Handle());
 }
 
-void TForm::Hide() { ::ShowWindow(Handle(), SW_HIDE); }
+void TForm::Hide() {
+  ::ShowWindow(Handle(), SW_HIDE);
+}
 
 int TForm::ShowModal() {
   modal_result_ = mrNone;
@@ -142,7 +144,8 @@ void TForm::SetActiveControl(TControl* control) {
 
 void TForm::DialogKey(WORD key) {
   if (key == IDOK) {
-    if (auto* focused = dynamic_cast<TButton*>(FromHandle(::GetFocus())); focused && focused->Enabled()) {
+    if (auto* focused = dynamic_cast<TButton*>(FromHandle(::GetFocus()));
+        focused && focused->Enabled()) {
       focused->Click();
       return;
     }
@@ -178,14 +181,13 @@ LRESULT TForm::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       // From the dialog manager: Enter and Esc come as IDOK and IDCANCEL
       // without a control of that identifier.
-      if ((LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) && !FromHandle(reinterpret_cast<HWND>(lparam))) {
+      if ((LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) &&
+          !FromHandle(reinterpret_cast<HWND>(lparam))) {
         DialogKey(LOWORD(wparam));
         return 0;
       }
       break;
-    case WM_CLOSE:
-      Close();
-      return 0;
+    case WM_CLOSE: Close(); return 0;
     case WM_TIMER:
       if (auto found = timers_.find(wparam); found != timers_.end()) {
         found->second->Fire();
@@ -199,15 +201,15 @@ LRESULT TForm::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
         HWND focus = ::GetFocus();
         if (focus && ::IsChild(Handle(), focus)) last_focus_ = focus;
       } else if (!HIWORD(wparam)) {
-        if (last_focus_ && ::IsWindow(last_focus_) && ::IsWindowVisible(last_focus_) && ::IsWindowEnabled(last_focus_))
+        if (last_focus_ && ::IsWindow(last_focus_) && ::IsWindowVisible(last_focus_) &&
+            ::IsWindowEnabled(last_focus_))
           ::SetFocus(last_focus_);
         else
           FocusFirstControl();
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return TControl::WndProc(message, wparam, lparam);
 }

@@ -22,7 +22,9 @@ void TGauge::SetProgress(std::int64_t progress) {
   Changed();
 }
 
-int TGauge::PercentDone() const { return hv::ui::GaugePercent(progress_, max_); }
+int TGauge::PercentDone() const {
+  return hv::ui::GaugePercent(progress_, max_);
+}
 
 void TGauge::Changed() {
   std::string text = std::to_string(PercentDone()) + "%";
@@ -35,7 +37,8 @@ void TGauge::Changed() {
 void TGauge::Paint(HDC dc, const RECT& client) {
   RECT inside = client;
   ::DrawEdge(dc, &inside, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  int filled = static_cast<int>((inside.right - inside.left) * static_cast<std::int64_t>(PercentDone()) / 100);
+  int filled = static_cast<int>((inside.right - inside.left) *
+                                static_cast<std::int64_t>(PercentDone()) / 100);
   RECT bar{inside.left, inside.top, inside.left + filled, inside.bottom};
   RECT rest{bar.right, inside.top, inside.right, inside.bottom};
   hv::win32::ScopedBrush fore(::CreateSolidBrush(ColorToRGB(fore_color_)));
@@ -50,7 +53,8 @@ void TGauge::Paint(HDC dc, const RECT& client) {
     ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     ::SetTextColor(dc, color);
     RECT area = inside;
-    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ::RestoreDC(dc, saved);
   };
   draw_clipped(rest, ColorToRGB(fore_color_));

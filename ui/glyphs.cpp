@@ -71,7 +71,7 @@ void FillRoundRect(HDC dc, RECT r, int radius, COLORREF fill, COLORREF edge) {
 void ThickLine(HDC dc, const std::vector<POINT>& points, int width, COLORREF color) {
   LOGBRUSH brush{BS_SOLID, color, 0};
   win32::ScopedPen pen(::ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
-                               static_cast<DWORD>(width), &brush, 0, nullptr));
+                                      static_cast<DWORD>(width), &brush, 0, nullptr));
   win32::SelectedObject p(dc, pen.get());
   ::Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
@@ -81,16 +81,16 @@ void DrawGlyph(HDC dc, Glyph glyph) {
   const COLORREF green = RGB(40, 150, 60), red = RGB(200, 40, 40);
   switch (glyph) {
     case Glyph::kPrevious:
-      FillPolygon(dc, {{2, 8}, {8, 2}, {8, 5}, {14, 5}, {14, 11}, {8, 11}, {8, 14}}, blue, dark_blue);
+      FillPolygon(dc, {{2, 8}, {8, 2}, {8, 5}, {14, 5}, {14, 11}, {8, 11}, {8, 14}}, blue,
+                  dark_blue);
       break;
     case Glyph::kNext:
-      FillPolygon(dc, {{14, 8}, {8, 2}, {8, 5}, {2, 5}, {2, 11}, {8, 11}, {8, 14}}, blue, dark_blue);
+      FillPolygon(dc, {{14, 8}, {8, 2}, {8, 5}, {2, 5}, {2, 11}, {8, 11}, {8, 14}}, blue,
+                  dark_blue);
       break;
     case Glyph::kProceed:
     case Glyph::kYes:
-    case Glyph::kOk:
-      ThickLine(dc, {{3, 8}, {6, 12}, {13, 4}}, 3, green);
-      break;
+    case Glyph::kOk: ThickLine(dc, {{3, 8}, {6, 12}, {13, 4}}, 3, green); break;
     case Glyph::kAbandon:
     case Glyph::kNo:
       ThickLine(dc, {{4, 4}, {12, 12}}, 3, red);
@@ -113,7 +113,8 @@ win32::ScopedIcon CreateProgramIcon(int size) {
   Canvas canvas(size);
   HDC dc = canvas.dc();
   int edge = size / 16;
-  FillRoundRect(dc, {edge, edge, size - edge, size - edge}, size / 4, RGB(58, 110, 165), RGB(30, 70, 120));
+  FillRoundRect(dc, {edge, edge, size - edge, size - edge}, size / 4, RGB(58, 110, 165),
+                RGB(30, 70, 120));
   int arm = size / 7;
   int middle = size / 2;
   int reach = size * 5 / 16;
@@ -148,8 +149,10 @@ void DrawHeartbeat(HDC dc, int left, int top, int size) {
   {
     win32::SelectedObject b(dc, red.get());
     win32::SelectedObject p(dc, edge.get());
-    ::Ellipse(dc, left + size / 8, top + size / 8, left + size / 8 + 2 * r + 1, top + size / 8 + 2 * r + 1);
-    ::Ellipse(dc, left + size / 2 - 1, top + size / 8, left + size / 2 + 2 * r, top + size / 8 + 2 * r + 1);
+    ::Ellipse(dc, left + size / 8, top + size / 8, left + size / 8 + 2 * r + 1,
+              top + size / 8 + 2 * r + 1);
+    ::Ellipse(dc, left + size / 2 - 1, top + size / 8, left + size / 2 + 2 * r,
+              top + size / 8 + 2 * r + 1);
     POINT triangle[] = {{left + size / 8 + 1, top + size / 8 + r + 3},
                         {left + size - size / 8 - 1, top + size / 8 + r + 3},
                         {left + size / 2, top + size - size / 8}};
@@ -169,12 +172,19 @@ void DrawHeartbeat(HDC dc, int left, int top, int size) {
 
 void DrawFolderGlyph(HDC dc, int left, int top, bool open) {
   const COLORREF body = RGB(240, 200, 80), edge = RGB(170, 130, 30), front = RGB(250, 220, 120);
-  FillPolygon(dc, {{left + 1, top + 3}, {left + 6, top + 3}, {left + 7, top + 4}, {left + 14, top + 4},
-                   {left + 14, top + 13}, {left + 1, top + 13}},
+  FillPolygon(dc,
+              {{left + 1, top + 3},
+               {left + 6, top + 3},
+               {left + 7, top + 4},
+               {left + 14, top + 4},
+               {left + 14, top + 13},
+               {left + 1, top + 13}},
               body, edge);
   if (open) {
-    FillPolygon(dc, {{left + 1, top + 13}, {left + 4, top + 7}, {left + 16, top + 7}, {left + 13, top + 13}}, front,
-                edge);
+    FillPolygon(
+        dc,
+        {{left + 1, top + 13}, {left + 4, top + 7}, {left + 16, top + 7}, {left + 13, top + 13}},
+        front, edge);
   }
 }
 

@@ -11,6 +11,8 @@ EOSError::EOSError(DWORD code)
                     hv::win32::SystemErrorMessage(code)),
       code_(code) {}
 
-void RaiseLastOSError() { throw EOSError(::GetLastError()); }
+void RaiseLastOSError() {
+  throw EOSError(::GetLastError());
+}
 
 }  // namespace hv::ui

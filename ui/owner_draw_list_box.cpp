@@ -4,7 +4,9 @@ TOwnerDrawListBox::TOwnerDrawListBox(TControl* parent, std::string name, TBounds
     : TControl(parent, std::move(name)) {
   SetColor(clWindow);
   CreateWindowHandle({"LISTBOX",
-                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
-                          LBS_NOINTEGRALHEIGHT,
-                      WS_EX_CLIENTEDGE, {}, bounds});
+                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                          LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                      WS_EX_CLIENTEDGE,
+                      {},
+                      bounds});
 }

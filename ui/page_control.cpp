@@ -8,8 +8,13 @@ TTabSheet::TTabSheet(TPageControl* pages, std::string name, const std::string& c
   pages->AddPage(this, caption);
 }
 
-TPageControl::TPageControl(TControl* parent, std::string name, TBounds bounds) : TControl(parent, std::move(name)) {
-  CreateWindowHandle({WC_TABCONTROLA, WS_VISIBLE | WS_CLIPCHILDREN | TCS_BUTTONS, WS_EX_CONTROLPARENT, {}, bounds});
+TPageControl::TPageControl(TControl* parent, std::string name, TBounds bounds)
+    : TControl(parent, std::move(name)) {
+  CreateWindowHandle({WC_TABCONTROLA,
+                      WS_VISIBLE | WS_CLIPCHILDREN | TCS_BUTTONS,
+                      WS_EX_CONTROLPARENT,
+                      {},
+                      bounds});
 }
 
 void TPageControl::AddPage(TTabSheet* page, const std::string& caption) {
@@ -52,7 +57,9 @@ LRESULT TPageControl::Notify(const NMHDR& header) {
   return 0;
 }
 
-void TPageControl::Resized() { PlacePages(); }
+void TPageControl::Resized() {
+  PlacePages();
+}
 
 void TPageControl::PlacePages() {
   RECT area;

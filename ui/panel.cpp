@@ -1,13 +1,15 @@
 #include "ui/panel.h"
 
-TPanel::TPanel(TControl* parent, std::string name, TBounds bounds, const std::string& caption, TBevelCut bevel)
+TPanel::TPanel(TControl* parent, std::string name, TBounds bounds, const std::string& caption,
+               TBevelCut bevel)
     : TControl(parent, std::move(name)), bevel_(bevel) {
   CreateWindowHandle({nullptr, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, caption, bounds});
 }
 
 void TPanel::SetTabContainer(bool container) {
   LONG_PTR ex_style = ::GetWindowLongPtrA(Handle(), GWL_EXSTYLE);
-  ex_style = container ? (ex_style | WS_EX_CONTROLPARENT) : (ex_style & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+  ex_style = container ? (ex_style | WS_EX_CONTROLPARENT)
+                       : (ex_style & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
   ::SetWindowLongPtrA(Handle(), GWL_EXSTYLE, ex_style);
 }
 
@@ -23,7 +25,8 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
 void TPanel::Paint(HDC dc, const RECT& client) {
   RECT area = client;
   if (bevel_ != TBevelCut::bvNone) {
-    ::DrawEdge(dc, &area, bevel_ == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    ::DrawEdge(dc, &area, bevel_ == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER,
+               BF_RECT | BF_ADJUST);
   }
   std::string caption = Caption();
   if (caption.empty()) return;
@@ -36,7 +39,8 @@ void TPanel::Paint(HDC dc, const RECT& client) {
 
 TGroupBox::TGroupBox(TControl* parent, std::string name, TBounds bounds, const std::string& caption)
     : TControl(parent, std::move(name)) {
-  CreateWindowHandle({"BUTTON", WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, caption, bounds});
+  CreateWindowHandle(
+      {"BUTTON", WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, caption, bounds});
 }
 
 LRESULT TGroupBox::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -54,7 +58,8 @@ LRESULT TGroupBox::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return TControl::WndProc(message, wparam, lparam);
 }
 
-TPaintBox::TPaintBox(TControl* parent, std::string name, TBounds bounds) : TControl(parent, std::move(name)) {
+TPaintBox::TPaintBox(TControl* parent, std::string name, TBounds bounds)
+    : TControl(parent, std::move(name)) {
   CreateWindowHandle({nullptr, WS_VISIBLE, 0, {}, bounds});
 }
 

@@ -48,7 +48,8 @@ enum class TBevelShape { bsTopLine, bsFrame };
 // An etched line or frame that separates groups of controls.
 class TBevel : public TControl {
  public:
-  TBevel(TControl* parent, std::string name, TBounds bounds, TBevelShape shape = TBevelShape::bsTopLine);
+  TBevel(TControl* parent, std::string name, TBounds bounds,
+         TBevelShape shape = TBevelShape::bsTopLine);
 
  protected:
   void Paint(HDC dc, const RECT& client) override;

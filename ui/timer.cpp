@@ -2,9 +2,12 @@
 
 #include "ui/form.h"
 
-TTimer::TTimer(TForm& owner, unsigned interval_ms) : owner_(owner), id_(owner.AttachTimer(this)), interval_(interval_ms) {}
+TTimer::TTimer(TForm& owner, unsigned interval_ms)
+    : owner_(owner), id_(owner.AttachTimer(this)), interval_(interval_ms) {}
 
-TTimer::~TTimer() { owner_.DetachTimer(id_); }
+TTimer::~TTimer() {
+  owner_.DetachTimer(id_);
+}
 
 void TTimer::SetEnabled(bool enabled) {
   enabled_ = enabled;

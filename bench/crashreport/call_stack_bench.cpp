@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "crashreport/callstack/name_cipher.h"
-#include "crashreport/options/password_event.h"
 #include "crashreport/callstack/win32/module_source.h"
 #include "crashreport/callstack/win32/report_call_stack.h"
 #include "crashreport/callstack/win32/thread_system.h"
+#include "crashreport/options/password_event.h"
 
 namespace {
 
@@ -40,8 +40,10 @@ __attribute__((noipa)) void WorkerWaits() {
   sink = 1;
 }
 __attribute__((noipa)) void WorkerWorks(int depth) {
-  if (depth > 0) WorkerWorks(depth - 1);
-  else WorkerWaits();
+  if (depth > 0)
+    WorkerWorks(depth - 1);
+  else
+    WorkerWaits();
   sink = depth;
 }
 DWORD WINAPI Worker(void*) {
@@ -51,14 +53,14 @@ DWORD WINAPI Worker(void*) {
 
 // System libraries to load until the process has kModules modules.
 const char* const kLibraries[] = {
-    "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "ole32.dll",    "oleaut32.dll",
-    "comctl32.dll", "comdlg32.dll", "ws2_32.dll",   "wininet.dll",  "psapi.dll",    "iphlpapi.dll",
-    "winmm.dll",    "shlwapi.dll",  "crypt32.dll",  "rpcrt4.dll",   "secur32.dll",  "setupapi.dll",
-    "imm32.dll",    "urlmon.dll",   "netapi32.dll", "dnsapi.dll",   "mpr.dll",      "userenv.dll",
-    "wintrust.dll", "riched20.dll", "riched32.dll", "msimg32.dll",  "usp10.dll",    "uxtheme.dll",
-    "dwmapi.dll",   "winhttp.dll",  "bcrypt.dll",   "wldap32.dll",  "mswsock.dll",  "oledlg.dll",
-    "wsock32.dll",  "mapi32.dll",   "msacm32.dll",  "avifil32.dll", "msvfw32.dll",  "winspool.drv",
-    "hid.dll",      "d3d9.dll",     "ddraw.dll",    "dsound.dll",   "dinput8.dll",  "opengl32.dll"};
+    "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "ole32.dll",   "oleaut32.dll",
+    "comctl32.dll", "comdlg32.dll", "ws2_32.dll",   "wininet.dll",  "psapi.dll",   "iphlpapi.dll",
+    "winmm.dll",    "shlwapi.dll",  "crypt32.dll",  "rpcrt4.dll",   "secur32.dll", "setupapi.dll",
+    "imm32.dll",    "urlmon.dll",   "netapi32.dll", "dnsapi.dll",   "mpr.dll",     "userenv.dll",
+    "wintrust.dll", "riched20.dll", "riched32.dll", "msimg32.dll",  "usp10.dll",   "uxtheme.dll",
+    "dwmapi.dll",   "winhttp.dll",  "bcrypt.dll",   "wldap32.dll",  "mswsock.dll", "oledlg.dll",
+    "wsock32.dll",  "mapi32.dll",   "msacm32.dll",  "avifil32.dll", "msvfw32.dll", "winspool.drv",
+    "hid.dll",      "d3d9.dll",     "ddraw.dll",    "dsound.dll",   "dinput8.dll", "opengl32.dll"};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -73,7 +75,9 @@ double EntryCost(hv::Win32ModuleSource& source, std::uintptr_t module, int runs)
     hv::TCrashModulesList modules(&source);
     const auto start = std::chrono::steady_clock::now();
     modules.FindOrCreate(module);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   return Median(times);
 }
@@ -89,7 +93,9 @@ double SymbolDataCost(const std::string& path, int runs) {
     if (!data) return -1;
     const hv::NameCipher cipher(hv::BuildSymbolPassword());
     const hv::StoredSymbolTable table(data->SymbolTable, cipher);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   return Median(times);
 }
@@ -106,8 +112,8 @@ std::string InstallerPath(const char* given) {
 // the machine runs meanwhile.
 void PrintAgainstGoal(const char* what, const std::vector<double>& times) {
   const double fastest = *std::min_element(times.begin(), times.end());
-  std::printf("%-56s median %.2f ms, fastest %.2f ms (goal 20 ms: %.2fx)\n", what, Median(times), fastest,
-              Median(times) / 20.0);
+  std::printf("%-56s median %.2f ms, fastest %.2f ms (goal 20 ms: %.2fx)\n", what, Median(times),
+              fastest, Median(times) / 20.0);
 }
 
 }  // namespace
@@ -148,17 +154,25 @@ int main(int argc, char** argv) {
     const auto snapshot = threads.Snapshot();
     hv::TCrashModulesList fresh(&source);
     auto start = std::chrono::steady_clock::now();
-    const hv::ReportCallStack first = hv::BuildReportCallStack(state, *snapshot, system, fresh, hv::CallStackFlagSet(0x1F));
-    cold.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const hv::ReportCallStack first =
+        hv::BuildReportCallStack(state, *snapshot, system, fresh, hv::CallStackFlagSet(0x1F));
+    cold.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     hv::TCrashModulesList at_start(&source);
     at_start.FindOrCreate(program);
     start = std::chrono::steady_clock::now();
     hv::BuildReportCallStack(state, *snapshot, system, at_start, hv::CallStackFlagSet(0x1F));
-    started.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    started.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     hv::BuildReportCallStack(state, *snapshot, system, kept, hv::CallStackFlagSet(0x1F));
     start = std::chrono::steady_clock::now();
-    const hv::ReportCallStack second = hv::BuildReportCallStack(state, *snapshot, system, kept, hv::CallStackFlagSet(0x1F));
-    warm.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const hv::ReportCallStack second =
+        hv::BuildReportCallStack(state, *snapshot, system, kept, hv::CallStackFlagSet(0x1F));
+    warm.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     entries = second.Entries.size();
     groups = second.Threads.size();
   }
@@ -167,12 +181,15 @@ int main(int argc, char** argv) {
   PrintAgainstGoal("fresh modules list (entries made on first need)", cold);
   PrintAgainstGoal("the program's entry made at start-up", started);
   PrintAgainstGoal("modules list already filled", warm);
-  std::printf("median, the program's entry at start-up, this program:   %.2f ms\n", EntryCost(source, program, runs));
+  std::printf("median, the program's entry at start-up, this program:   %.2f ms\n",
+              EntryCost(source, program, runs));
   char own[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, own, MAX_PATH);
-  std::printf("median, its build-time data and symbol table:           %.2f ms\n", SymbolDataCost(own, runs));
+  std::printf("median, its build-time data and symbol table:           %.2f ms\n",
+              SymbolDataCost(own, runs));
   const std::string installer = InstallerPath(argc > 2 ? argv[2] : nullptr);
-  std::printf("median, the same for %s: %.2f ms\n", installer.c_str(), SymbolDataCost(installer, runs));
+  std::printf("median, the same for %s: %.2f ms\n", installer.c_str(),
+              SymbolDataCost(installer, runs));
   SetEvent(stop);
   return 0;
 }

@@ -6,6 +6,7 @@
 //
 //   winsock_into_memory HOST PORT PATH OUTFILE
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
 
 #include <cctype>
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
   if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return Fail("WSAStartup");
   const SOCKET s = ConnectTo(argv[1], argv[2]);
   if (s == INVALID_SOCKET) return Fail("connect");
-  const std::string request = std::string("GET ") + argv[3] + " HTTP/1.1\r\nHost: " + argv[1] + ":" +
-                              argv[2] + "\r\nConnection: close\r\n\r\n";
+  const std::string request = std::string("GET ") + argv[3] + " HTTP/1.1\r\nHost: " + argv[1] +
+                              ":" + argv[2] + "\r\nConnection: close\r\n\r\n";
   if (!SendAll(s, request)) return Fail("send");
 
   // The header block, and whatever body bytes came with it.

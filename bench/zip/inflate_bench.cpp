@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_stream.h"
 #include "base/crc32.h"
+#include "base/memory_stream.h"
 #include "transfer/zip/inflater.h"
 
 namespace {

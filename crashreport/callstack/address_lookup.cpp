@@ -9,7 +9,8 @@
 namespace hv {
 namespace {
 
-bool FromSymbolTable(const TCrashModuleInfo& module, std::uint64_t address, TCrashDebugInfo& entry) {
+bool FromSymbolTable(const TCrashModuleInfo& module, std::uint64_t address,
+                     TCrashDebugInfo& entry) {
   if (!module.Symbols || address < module.Handle) return false;
   const std::uint64_t offset = address - module.Handle;
   if (offset > 0xFFFFFFFFu) return false;

@@ -19,7 +19,8 @@ void PutInteger(std::string& out, std::uint64_t value, int bytes) {
 std::uint64_t GetInteger(std::string_view bytes, int count) {
   std::uint64_t value = 0;
   for (int i = 0; i < count; ++i)
-    value |= std::uint64_t{static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)])} << (8 * i);
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)])}
+             << (8 * i);
   return value;
 }
 
@@ -50,8 +51,10 @@ std::string Inflate(std::string_view data, std::size_t limit) {
     stream.avail_out = sizeof chunk;
     result = inflate(&stream, Z_NO_FLUSH);
     const std::size_t produced = sizeof chunk - stream.avail_out;
-    if (out.size() + produced > limit) result = Z_MEM_ERROR;
-    else out.append(chunk, produced);
+    if (out.size() + produced > limit)
+      result = Z_MEM_ERROR;
+    else
+      out.append(chunk, produced);
     if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
   }
   const bool complete = result == Z_STREAM_END && stream.avail_in == 0;
@@ -65,7 +68,9 @@ class BlockReader {
  public:
   explicit BlockReader(std::string_view block) : rest_(block) {}
 
-  std::uint64_t Integer(int bytes) { return GetInteger(Take(static_cast<std::size_t>(bytes)), bytes); }
+  std::uint64_t Integer(int bytes) {
+    return GetInteger(Take(static_cast<std::size_t>(bytes)), bytes);
+  }
   std::string_view Take(std::size_t count) {
     if (count > rest_.size()) Damaged("the block is cut short.");
     const std::string_view taken = rest_.substr(0, count);
@@ -86,7 +91,8 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t year_of_era = year - era * 400;
   const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -158,12 +164,14 @@ BuildTimeData ReadBuildTimeData(std::string_view block) {
   if (in.Integer(4) != kBuildTimeDataMarker) Damaged("no marker.");
   BuildTimeData data;
   data.DataVersion = static_cast<std::uint16_t>(in.Integer(2));
-  if (data.DataVersion < kBuildTimeDataVersion) Damaged("a data version this module does not read.");
+  if (data.DataVersion < kBuildTimeDataVersion)
+    Damaged("a data version this module does not read.");
   const std::uint64_t date_bits = in.Integer(8);
   double days = 0;
   std::memcpy(&days, &date_bits, sizeof days);
   // Dates outside years 1..9999 are damage, not a build date.
-  if (!std::isfinite(days) || days < -693593 || days > 2958466) Damaged("the build date is damaged.");
+  if (!std::isfinite(days) || days < -693593 || days > 2958466)
+    Damaged("the build date is damaged.");
   if (days != 0) data.BuildDate = DaysToDateTime(days);
   const std::uint64_t hooks_length = in.Integer(4);
   if (hooks_length % kHookEntryBytes != 0) Damaged("the hook table is damaged.");
@@ -175,7 +183,8 @@ BuildTimeData ReadBuildTimeData(std::string_view block) {
     hook.Value = static_cast<std::uint32_t>(hooks.Integer(4));
   }
   const std::uint64_t options_length = in.Integer(4);
-  data.StoredOptions = Inflate(in.Take(static_cast<std::size_t>(options_length)), kMaxStoredOptionsBytes);
+  data.StoredOptions =
+      Inflate(in.Take(static_cast<std::size_t>(options_length)), kMaxStoredOptionsBytes);
   data.CheckValue = static_cast<std::uint32_t>(in.Integer(4));
   const std::string symbols = Inflate(in.Rest(), std::size_t{kMaxSymbolTableBytes} + 4);
   BlockReader symbol_block(symbols);
@@ -203,8 +212,10 @@ std::uint64_t EndOfModuleData(std::string_view headers, std::uint64_t file_size)
   if (headers.size() < kNewHeaderOffset + 4 || headers.substr(0, 2) != "MZ") return file_size;
   const std::uint64_t pe = GetInteger(headers.substr(kNewHeaderOffset), 4);
   if (pe > headers.size() || headers.size() - pe < kOptionalHeaderAt + 2) return file_size;
-  if (headers.substr(static_cast<std::size_t>(pe), 4) != std::string_view("PE\0\0", 4)) return file_size;
-  const std::string_view optional = headers.substr(static_cast<std::size_t>(pe) + kOptionalHeaderAt);
+  if (headers.substr(static_cast<std::size_t>(pe), 4) != std::string_view("PE\0\0", 4))
+    return file_size;
+  const std::string_view optional =
+      headers.substr(static_cast<std::size_t>(pe) + kOptionalHeaderAt);
   std::size_t count_at = 0;
   switch (GetInteger(optional, 2)) {
     case 0x10B: count_at = 92; break;   // PE32
@@ -212,16 +223,20 @@ std::uint64_t EndOfModuleData(std::string_view headers, std::uint64_t file_size)
     default: return file_size;
   }
   const std::size_t entry_at = count_at + 4 + kSecurityDirectory * 8;
-  if (optional.size() < entry_at + 8 || GetInteger(optional.substr(count_at), 4) <= kSecurityDirectory) return file_size;
+  if (optional.size() < entry_at + 8 ||
+      GetInteger(optional.substr(count_at), 4) <= kSecurityDirectory)
+    return file_size;
   const std::uint64_t table = GetInteger(optional.substr(entry_at), 4);
   const std::uint64_t table_size = GetInteger(optional.substr(entry_at + 4), 4);
   // A table that is not the file's last part is no signature of the whole
   // file: the data goes on to the end.
-  if (table == 0 || table_size == 0 || table > file_size || table_size != file_size - table) return file_size;
+  if (table == 0 || table_size == 0 || table > file_size || table_size != file_size - table)
+    return file_size;
   return table;
 }
 
-std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail, std::uint64_t data_end) {
+std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail,
+                                                       std::uint64_t data_end) {
   if (tail.size() > data_end) return std::nullopt;
   // The trailer ends 0..7 zero bytes before the data's end; the marker's
   // non-zero bytes make at most one of these places fit.
@@ -229,7 +244,8 @@ std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail, st
     if (tail.size() < kAppendedTrailerBytes + padding) break;
     const std::string_view skipped = tail.substr(tail.size() - padding);
     if (skipped.find_first_not_of('\0') != std::string_view::npos) break;
-    const std::string_view trailer = tail.substr(tail.size() - padding - kAppendedTrailerBytes, kAppendedTrailerBytes);
+    const std::string_view trailer =
+        tail.substr(tail.size() - padding - kAppendedTrailerBytes, kAppendedTrailerBytes);
     if (GetInteger(trailer.substr(4), 4) != kBuildTimeDataMarker) continue;
     const std::uint64_t trailer_at = data_end - padding - kAppendedTrailerBytes;
     const auto length = static_cast<std::uint32_t>(GetInteger(trailer, 4));

@@ -84,7 +84,8 @@ struct AppendedBlock {
   std::uint64_t Offset = 0;
   std::uint32_t Length = 0;
 };
-std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail, std::uint64_t data_end);
+std::optional<AppendedBlock> FindAppendedBuildTimeData(std::string_view tail,
+                                                       std::uint64_t data_end);
 
 // Build dates as days since 1899-12-30, the time as the fraction.
 double DateTimeToDays(const DateTime& value);

@@ -1,4 +1,5 @@
 #include "crashreport/callstack/call_instruction.h"
+
 #include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
@@ -66,9 +67,12 @@ bool MatchFixedForm(const BytesBefore& bytes, const FixedForm& form) {
 }
 
 constexpr FixedForm kFixedForms[] = {
-    {CallForm::kRegister, 2},         {CallForm::kRegisterIndirect, 2},
-    {CallForm::kDisplacement8, 3},    {CallForm::kDisplacement32, 6},
-    {CallForm::kStack, 3},            {CallForm::kStackDisplacement8, 4},
+    {CallForm::kRegister, 2},
+    {CallForm::kRegisterIndirect, 2},
+    {CallForm::kDisplacement8, 3},
+    {CallForm::kDisplacement32, 6},
+    {CallForm::kStack, 3},
+    {CallForm::kStackDisplacement8, 4},
     {CallForm::kStackDisplacement32, 7},
 };
 
@@ -121,8 +125,8 @@ ImportJump DecodeImportJump(CpuArchitecture architecture, std::uint64_t address,
                                 static_cast<std::uint32_t>(code[at + 5]) << 24;
   if (architecture == CpuArchitecture::kX64) {
     const std::uint64_t next = address + at + 6;
-    return {true, next + static_cast<std::uint64_t>(static_cast<std::int64_t>(
-                             static_cast<std::int32_t>(operand)))};
+    return {true, next + static_cast<std::uint64_t>(
+                             static_cast<std::int64_t>(static_cast<std::int32_t>(operand)))};
   }
   return {true, operand};
 }

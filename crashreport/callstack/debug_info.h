@@ -9,8 +9,8 @@
 
 #include "base/date_time.h"
 #include "crashreport/callstack/build_time_data.h"
-#include "crashreport/options/module_options.h"
 #include "crashreport/callstack/symbol_table.h"
+#include "crashreport/options/module_options.h"
 
 // Kinds of call-stack entries, by what named them.
 namespace hv::entry_kind {
@@ -39,7 +39,7 @@ inline constexpr std::uint8_t kLibrary = 3;
 struct TCrashModuleInfo {
   std::uintptr_t Handle = 0;
   std::uint64_t ImageSize = 0;  // bytes of the image in memory
-  std::string FileName;  // full path, long names
+  std::string FileName;         // full path, long names
   std::string Description;
   std::string Version;  // "1.2.3.4", empty when none
   std::uint64_t FileSize = 0;
@@ -50,7 +50,7 @@ struct TCrashModuleInfo {
   std::unique_ptr<TCrashModuleOptionsEx> Options;
   std::vector<hv::HookTableEntry> Hooks;
   std::shared_ptr<const hv::StoredSymbolTable> Symbols;  // none without readable names
-  hv::DateTime LastWriteTime;                       // local time
+  hv::DateTime LastWriteTime;                            // local time
   bool FromEnumeration = false;
 };
 

@@ -19,8 +19,7 @@ class ModuleSource {
   virtual std::uintptr_t ModuleAt(std::uint64_t address) = 0;
   // The entry of a loaded module. During a full enumeration the export list,
   // the module kind and the symbol table are left out (kind 0).
-  virtual std::unique_ptr<TCrashModuleInfo> ReadModule(std::uintptr_t handle,
-                                                       bool enumerating) = 0;
+  virtual std::unique_ptr<TCrashModuleInfo> ReadModule(std::uintptr_t handle, bool enumerating) = 0;
   virtual std::vector<std::uintptr_t> LoadedModules() = 0;
   // The file's last-write time now; none when it cannot be read.
   virtual std::optional<DateTime> LastWriteTime(const TCrashModuleInfo& module) = 0;

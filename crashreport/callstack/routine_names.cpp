@@ -88,7 +88,8 @@ RoutineName CppRoutineName(std::string_view demangled) {
   // that comes before the last scope ("operator new" keeps its blank).
   const TopLevel qualified = ScanTopLevel(name);
   if (qualified.LastSpace != std::string_view::npos &&
-      (qualified.LastScope == std::string_view::npos || qualified.LastSpace < qualified.LastScope) &&
+      (qualified.LastScope == std::string_view::npos ||
+       qualified.LastSpace < qualified.LastScope) &&
       !name.substr(0, qualified.LastSpace).ends_with(kOperator)) {
     name = name.substr(qualified.LastSpace + 1);
   }

@@ -1,7 +1,7 @@
 #include "crashreport/callstack/stack_scan.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "crashreport/callstack/call_instruction.h"
 #include "crashreport/machine/cpu_architecture.h"
@@ -29,11 +29,13 @@ class StackScanner {
     if (scan_.ExceptionAddress) Append(*scan_.ExceptionAddress);
     if (scan_.StackEnd <= scan_.StackStart) return;
     std::uint64_t end = scan_.StackEnd;
-    if (end - scan_.StackStart > kMaxScannedStackBytes) end = scan_.StackStart + kMaxScannedStackBytes;
+    if (end - scan_.StackStart > kMaxScannedStackBytes)
+      end = scan_.StackStart + kMaxScannedStackBytes;
     std::array<std::uint8_t, kStackWindowBytes> window;
     std::uint64_t position = scan_.StackStart;
     while (end - position >= value_bytes_) {
-      auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kStackWindowBytes, end - position));
+      auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kStackWindowBytes, end - position));
       size -= size % value_bytes_;
       if (!memory_.Read(position, window.data(), size)) {
         size = value_bytes_;
@@ -42,7 +44,8 @@ class StackScanner {
           continue;
         }
       }
-      for (std::size_t at = 0; at < size; at += value_bytes_) ExamineValue(ValueAt(window.data() + at));
+      for (std::size_t at = 0; at < size; at += value_bytes_)
+        ExamineValue(ValueAt(window.data() + at));
       position += size;
     }
   }

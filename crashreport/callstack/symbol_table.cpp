@@ -142,10 +142,9 @@ std::string NameFrom(const std::string& pool, const NameRef& ref) {
 
 template <typename Item, typename Key>
 const Item* LastAtOrBefore(const std::vector<Item>& items, std::uint32_t offset, Key key) {
-  const auto after = std::upper_bound(items.begin(), items.end(), offset,
-                                      [&](std::uint32_t value, const Item& item) {
-                                        return value < key(item);
-                                      });
+  const auto after =
+      std::upper_bound(items.begin(), items.end(), offset,
+                       [&](std::uint32_t value, const Item& item) { return value < key(item); });
   return after == items.begin() ? nullptr : &*(after - 1);
 }
 
@@ -159,7 +158,8 @@ SymbolHit FindInUnit(const SymbolUnit& unit, std::uint32_t offset) {
     hit.RoutineName = routine->Name;
     hit.FirstLine = routine->FirstLine;
   }
-  const SymbolLine* line = LastAtOrBefore(unit.Lines, offset, [](const SymbolLine& l) { return l.Address; });
+  const SymbolLine* line =
+      LastAtOrBefore(unit.Lines, offset, [](const SymbolLine& l) { return l.Address; });
   if (line != nullptr && line->Line != 0) {
     hit.Line = line->Line;
     hit.UnitName = unit.Files[line->File];
@@ -174,7 +174,8 @@ SymbolUnit NamedUnit(const RawUnit& from, const std::string& pool) {
   unit.Size = from.Size;
   for (const NameRef& file : from.Files) unit.Files.push_back(NameFrom(pool, file));
   for (const RawRoutine& routine : from.Routines) {
-    unit.Routines.push_back({routine.Start, routine.Size, NameFrom(pool, routine.Name), routine.FirstLine});
+    unit.Routines.push_back(
+        {routine.Start, routine.Size, NameFrom(pool, routine.Name), routine.FirstLine});
   }
   unit.Lines = from.Lines;
   return unit;
@@ -255,8 +256,9 @@ const SymbolUnit& StoredSymbolTable::Unit(std::size_t index) const {
 }
 
 std::optional<SymbolHit> StoredSymbolTable::Find(std::uint32_t offset) const {
-  const auto after = std::upper_bound(places_.begin(), places_.end(), offset,
-                                      [](std::uint32_t value, const UnitPlace& p) { return value < p.Start; });
+  const auto after =
+      std::upper_bound(places_.begin(), places_.end(), offset,
+                       [](std::uint32_t value, const UnitPlace& p) { return value < p.Start; });
   if (after == places_.begin()) return std::nullopt;
   const auto index = static_cast<std::size_t>(after - places_.begin() - 1);
   if (offset - places_[index].Start >= places_[index].Size) return std::nullopt;

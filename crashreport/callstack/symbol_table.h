@@ -49,9 +49,9 @@ struct SymbolUnit {
   std::string Name;  // source file of the object file, without folders
   std::uint32_t Start = 0;
   std::uint32_t Size = 0;
-  std::vector<std::string> Files;        // without folders
-  std::vector<SymbolRoutine> Routines;   // by address
-  std::vector<SymbolLine> Lines;         // by address
+  std::vector<std::string> Files;       // without folders
+  std::vector<SymbolRoutine> Routines;  // by address
+  std::vector<SymbolLine> Lines;        // by address
   bool operator==(const SymbolUnit&) const = default;
 };
 

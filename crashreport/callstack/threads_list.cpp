@@ -13,8 +13,9 @@ TCrashThreadsSnapshot::~TCrashThreadsSnapshot() {
 }
 
 const TCrashThreadEntry* TCrashThreadsSnapshot::FindById(std::uint32_t thread_id) const {
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
+  const auto found =
+      std::find_if(entries_.begin(), entries_.end(),
+                   [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
   return found == entries_.end() ? nullptr : &*found;
 }
 
@@ -26,8 +27,9 @@ TCrashThreadsList::~TCrashThreadsList() {
 
 void TCrashThreadsList::Add(TCrashThreadEntry entry) {
   std::unique_lock lock(lock_);
-  const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const TCrashThreadEntry& e) { return e.ThreadId == entry.ThreadId; });
+  const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const TCrashThreadEntry& e) {
+    return e.ThreadId == entry.ThreadId;
+  });
   if (same != entries_.end()) {
     if (same->Handle != 0) system_.Close(same->Handle);
     *same = std::move(entry);
@@ -39,8 +41,9 @@ void TCrashThreadsList::Add(TCrashThreadEntry entry) {
 bool TCrashThreadsList::RecordCreator(std::uint32_t thread_id, std::uint32_t creator_id,
                                       std::string creator_stack) {
   std::unique_lock lock(lock_);
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
+  const auto found =
+      std::find_if(entries_.begin(), entries_.end(),
+                   [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
   if (found == entries_.end()) return false;
   found->CreatorId = creator_id;
   found->CreatorStack = std::move(creator_stack);
@@ -95,8 +98,9 @@ std::optional<TCrashThreadEntry> TCrashThreadsList::FindByObject(const void* thr
 
 std::optional<std::int32_t> TCrashThreadsList::Priority(std::uint32_t thread_id) {
   std::unique_lock lock(lock_);
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
+  const auto found =
+      std::find_if(entries_.begin(), entries_.end(),
+                   [&](const TCrashThreadEntry& e) { return e.ThreadId == thread_id; });
   if (found == entries_.end()) return std::nullopt;
   if (found->Priority == kUnreadPriority) {
     const std::optional<std::int32_t> priority = system_.ReadPriority(found->Handle);

@@ -33,7 +33,7 @@ inline constexpr std::int32_t kUnreadPriority = static_cast<std::int32_t>(0x8000
 
 struct TCrashThreadEntry {
   std::uint32_t ThreadId = 0;
-  ThreadHandle Handle = 0;  // owned by the list (or by the snapshot for its copy)
+  ThreadHandle Handle = 0;      // owned by the list (or by the snapshot for its copy)
   std::uint32_t CreatorId = 0;  // the thread that resumed it; 0 when unknown
   std::int32_t Priority = kUnreadPriority;
   bool MainThread = false;

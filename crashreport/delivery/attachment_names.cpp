@@ -11,9 +11,10 @@ namespace hv {
 std::string TimestampedName(std::string_view file_name, const DateTime& time) {
   const std::size_t extension = ExtensionStart(file_name);
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", time.year, time.month, time.day, time.hour,
-                time.minute, time.second);
-  return std::string(file_name.substr(0, extension)) + stamp + std::string(file_name.substr(extension));
+  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return std::string(file_name.substr(0, extension)) + stamp +
+         std::string(file_name.substr(extension));
 }
 
 std::string SentNameOf(std::string_view path, bool timestamp, const DateTime& time) {

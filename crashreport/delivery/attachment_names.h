@@ -29,6 +29,7 @@ std::string PackStoredName(std::string_view pack_sent_name);
 
 // Of the names given, those of "*.tgz" files that must go so that at most
 // `keep` remain: the first ones in ascending name order.
-std::vector<std::string> PacksToDelete(std::vector<std::string> names, std::size_t keep = kKeptPacks);
+std::vector<std::string> PacksToDelete(std::vector<std::string> names,
+                                       std::size_t keep = kKeptPacks);
 
 }  // namespace hv

@@ -133,7 +133,8 @@ class DeliveryPlatform {
   virtual std::uint16_t RandomBelow65535() = 0;
   virtual void PutOnClipboard(const std::string& text) = 0;
   // The ShowSendResult box: caption Texts[0], the information or error icon.
-  virtual void ShowSendResult(const std::string& caption, const std::string& text, bool success) = 0;
+  virtual void ShowSendResult(const std::string& caption, const std::string& text,
+                              bool success) = 0;
   // The progress window, when shown (ShowSendProgress in a windowed
   // program); null otherwise. Closed when the returned object goes.
   virtual std::unique_ptr<DeliveryProgress> OpenProgress(const TCrashModuleOptions& options) = 0;

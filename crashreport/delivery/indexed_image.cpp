@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
 
 PaletteColour ColourOf(std::uint32_t pixel) {
-  return PaletteColour{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                       static_cast<std::uint8_t>(pixel)};
+  return PaletteColour{static_cast<std::uint8_t>(pixel >> 16),
+                       static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel)};
 }
 
 // 5 bits per channel: red in bits 10..14, green 5..9, blue 0..4.
@@ -124,7 +124,8 @@ IndexedImage MedianCut(const std::uint32_t* pixels, std::size_t count) {
 }  // namespace
 
 IndexedImage ReduceTo256Colours(const std::uint32_t* pixels, int width, int height) {
-  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
   std::unordered_map<std::uint32_t, std::uint8_t> colours;
   bool few = true;
   for (std::size_t i = 0; i < count && few; ++i) {

@@ -22,7 +22,8 @@ std::string DotStuffed(std::string_view text) {
 }
 
 std::string ContentTypeOf(std::string_view sent_name) {
-  return SameText(sent_name.substr(ExtensionStart(sent_name)), ".PNG") ? "image/png" : "application/octet-stream";
+  return SameText(sent_name.substr(ExtensionStart(sent_name)), ".PNG") ? "image/png"
+                                                                       : "application/octet-stream";
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
-std::string MailBodyText(std::string_view mail_body, bool log_in_mail_body, std::string_view text_to_send) {
+std::string MailBodyText(std::string_view mail_body, bool log_in_mail_body,
+                         std::string_view text_to_send) {
   std::string body(mail_body);
   if (log_in_mail_body) {
     body += "\r\n\r\n\r\n";
@@ -62,16 +64,18 @@ std::string BuildMailMessage(const MailMessageInput& input) {
   message += "From: <" + OneLine(input.Sender) + ">\r\n";
   message += "Subject: " + OneLine(input.Subject) + "\r\n";
   message += "To: <" + OneLine(input.Recipient) + ">\r\n";
-  message += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";\r\nMIME-Version: 1.0\r\n";
+  message +=
+      "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";\r\nMIME-Version: 1.0\r\n";
   message += "Message-ID: <" + std::to_string(input.TickCount) + "@" + kMessageIdHost + ">\r\n\r\n";
   message += "This is a multi-part message in MIME format\r\n\r\n--" + boundary +
              "\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\n";
   message += DotStuffed(input.Body);
   message += "\r\n";
   for (const MailAttachment& attachment : input.Attachments) {
-    message += "\r\n--" + boundary + "\r\nContent-Type: " + ContentTypeOf(attachment.SentName) + ";\r\n" +
-               "        name=\"" + attachment.SentName + "\"\r\n" + "Content-Transfer-Encoding: base64\r\n" +
-               "Content-Disposition: attachment;\r\n" + "        filename=\"" + attachment.SentName + "\"\r\n\r\n";
+    message += "\r\n--" + boundary + "\r\nContent-Type: " + ContentTypeOf(attachment.SentName) +
+               ";\r\n" + "        name=\"" + attachment.SentName + "\"\r\n" +
+               "Content-Transfer-Encoding: base64\r\n" + "Content-Disposition: attachment;\r\n" +
+               "        filename=\"" + attachment.SentName + "\"\r\n\r\n";
     message += Base64Lines(attachment.Content, kBase64LineLength);
     message += "\r\n";
   }

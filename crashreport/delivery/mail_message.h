@@ -23,7 +23,8 @@ std::vector<std::string> SplitRecipients(std::string_view recipients);
 std::string OneLine(std::string_view text);
 
 // MailBody, followed with LogInMailBody by "\r\n\r\n\r\n" and the text.
-std::string MailBodyText(std::string_view mail_body, bool log_in_mail_body, std::string_view text_to_send);
+std::string MailBodyText(std::string_view mail_body, bool log_in_mail_body,
+                         std::string_view text_to_send);
 
 struct MailAttachment {
   std::string SentName;

@@ -13,7 +13,8 @@ std::string Encode(std::string_view text, std::string_view also_kept) {
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (Alphanumeric(byte) || byte >= 128 || c == '-' || also_kept.find(c) != std::string_view::npos) {
+    if (Alphanumeric(byte) || byte >= 128 || c == '-' ||
+        also_kept.find(c) != std::string_view::npos) {
       out += c;
     } else {
       char escaped[4];
@@ -30,7 +31,8 @@ std::string MailtoEncode(std::string_view text) {
   return Encode(text, {});
 }
 
-std::string MailtoUrl(std::string_view recipients, std::string_view subject, std::string_view body) {
+std::string MailtoUrl(std::string_view recipients, std::string_view subject,
+                      std::string_view body) {
   return "mailto:" + Encode(recipients, "@._+,;") + "?Subject=" + MailtoEncode(subject) +
          "&Body=" + MailtoEncode(body);
 }

@@ -27,7 +27,8 @@ std::optional<std::string> AskServer(sockets::SocketHandle socket, const DnsServ
   }
   std::string answer(kMaxDnsAnswer, '\0');
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return std::nullopt;
     bool readable = false;
     if (!sockets::WaitReadable(socket, static_cast<int>(left), readable).ok() || !readable) {
@@ -52,14 +53,16 @@ int MxPassTimeMs(int budget_ms, int pass) {
   return (budget_ms + 150) / 5 + 50 * pass;
 }
 
-std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers, int budget_ms) {
+std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers,
+                                int budget_ms) {
   const std::optional<std::string> query = BuildMxQuery(domain);
   sockets::ScopedSocket socket;
   const bool opened = sockets::OpenDatagramSocket(*socket.receive()).ok();
   if (query && opened && !servers.empty()) {
     for (int pass = 0; pass < kMxLookupPasses; ++pass) {
       const auto pass_end = Clock::now() + std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass));
-      const auto share = std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass)) / static_cast<int>(servers.size());
+      const auto share = std::chrono::milliseconds(MxPassTimeMs(budget_ms, pass)) /
+                         static_cast<int>(servers.size());
       for (const DnsServer& server : servers) {
         const auto now = Clock::now();
         if (now >= pass_end) break;

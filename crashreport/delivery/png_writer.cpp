@@ -54,9 +54,9 @@ std::string EncodePng(const IndexedImage& image) {
   std::string header;
   PutBigEndian(header, static_cast<std::uint32_t>(width));
   PutBigEndian(header, static_cast<std::uint32_t>(height));
-  header += '\x08';               // bit depth
-  header += '\x03';               // colour type: palette
-  header.append(3, '\0');         // deflate, adaptive filtering, no interlace
+  header += '\x08';        // bit depth
+  header += '\x03';        // colour type: palette
+  header.append(3, '\0');  // deflate, adaptive filtering, no interlace
   PutChunk(png, "IHDR", header);
 
   std::string palette;

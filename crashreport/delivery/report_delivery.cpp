@@ -90,11 +90,14 @@ bool WillDeliver(const TCrashModuleOptions& options, const DeliveryReport& repor
 }
 
 bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& report) {
-  return report.DialogShown ? report.ScreenshotTicked : options.SendFlags().Has(SendFlag::kAttachScreenshot);
+  return report.DialogShown ? report.ScreenshotTicked
+                            : options.SendFlags().Has(SendFlag::kAttachScreenshot);
 }
 
-std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step) {
-  return options.Text(CrashText::kMessage) + " " + std::to_string(recipient) + "/" + std::to_string(recipients) + ": " +
+std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients,
+                               DeliveryStep step) {
+  return options.Text(CrashText::kMessage) + " " + std::to_string(recipient) + "/" +
+         std::to_string(recipients) + ": " +
          options.Text(CrashText::kResolvingDns + static_cast<int>(step));
 }
 
@@ -103,8 +106,13 @@ std::string ScreenshotFilePath() {
 }
 
 TReportDelivery::TReportDelivery(const TCrashModuleOptions& options, const DeliveryReport& report,
-                                 DeliveryPlatform& platform, DeliveryEvents& events, DeliveryWarnings& warnings)
-    : options_(options), report_(report), platform_(platform), events_(events), warnings_(warnings) {}
+                                 DeliveryPlatform& platform, DeliveryEvents& events,
+                                 DeliveryWarnings& warnings)
+    : options_(options),
+      report_(report),
+      platform_(platform),
+      events_(events),
+      warnings_(warnings) {}
 
 bool TReportDelivery::Timestamped() const {
   return options_.SendFlags().Has(SendFlag::kTimestampAttachments);
@@ -124,7 +132,8 @@ bool TReportDelivery::Deliver() {
     std::erase_if(files, [](const std::string& file) { return !FileExists(file); });
     if (options_.SendFlags().Has(SendFlag::kPackAttachments) && !files.empty()) Pack(files);
     for (const std::string& file : files) attachments_.push_back({file, SentName(file)});
-    if (!pack_.empty() && !attachments_.empty()) attachments_.front().SentName = SentName(kPackFileName);
+    if (!pack_.empty() && !attachments_.empty())
+      attachments_.front().SentName = SentName(kPackFileName);
 
     if (options_.MailMode() != MailMode::kNone) {
       delivered = WithRetries(DeliveryWay::kEmail, &TReportDelivery::SendMailOnce) && delivered;
@@ -140,10 +149,12 @@ bool TReportDelivery::Deliver() {
       platform_.PutOnClipboard(report_.ReportText);
     }
     if (options_.SendFlags().Has(SendFlag::kShowSendResult)) {
-      platform_.ShowSendResult(options_.Text(CrashText::kInformationCaption),
-                               options_.Text(delivered ? CrashText::kSentOk : CrashText::kSentFailed), delivered);
+      platform_.ShowSendResult(
+          options_.Text(CrashText::kInformationCaption),
+          options_.Text(delivered ? CrashText::kSentOk : CrashText::kSentFailed), delivered);
     }
-    if (!delivered && options_.BehaviourFlags().Has(BehaviourFlag::kKeepPackOnSendFailure)) KeepPack(files);
+    if (!delivered && options_.BehaviourFlags().Has(BehaviourFlag::kKeepPackOnSendFailure))
+      KeepPack(files);
   } catch (const std::exception&) {
     // What follows a failed delivery must not stop the clean-up.
   }
@@ -205,8 +216,10 @@ bool TReportDelivery::WithRetries(DeliveryWay way, bool (TReportDelivery::*attem
 }
 
 bool TReportDelivery::SendMailOnce() {
-  const std::string body = MailBodyText(options_.MailBody(), options_.LogInMailBody(), report_.TextToSend);
-  if (options_.MailMode() == MailMode::kSmtpServer || options_.MailMode() == MailMode::kDirectSmtp) return SendBySmtp(body);
+  const std::string body =
+      MailBodyText(options_.MailBody(), options_.LogInMailBody(), report_.TextToSend);
+  if (options_.MailMode() == MailMode::kSmtpServer || options_.MailMode() == MailMode::kDirectSmtp)
+    return SendBySmtp(body);
   if (options_.MailMode() != MailMode::kMailClient) return false;
   if (SendThroughMailClient(body)) return true;
   const std::string url = MailtoUrl(options_.MailRecipients(), options_.MailSubject(),
@@ -223,7 +236,8 @@ bool TReportDelivery::SendThroughMailClient(const std::string& body) {
   message.Body = body;
   message.Recipients = SplitRecipients(options_.MailRecipients());
   for (const Attachment& attachment : attachments_) {
-    if (FileExists(attachment.Path)) message.Files.push_back({attachment.Path, attachment.SentName});
+    if (FileExists(attachment.Path))
+      message.Files.push_back({attachment.Path, attachment.SentName});
   }
   message.ShowComposeWindow = options_.SendFlags().Has(SendFlag::kShowSendProgress);
   const SendOutcome sent = platform_.SendThroughMailClient(message);
@@ -243,7 +257,8 @@ bool TReportDelivery::SendBySmtp(const std::string& body) {
   input.Body = body;
   for (const Attachment& attachment : attachments_) {
     try {
-      if (FileExists(attachment.Path)) input.Attachments.push_back({attachment.SentName, ReadWholeFile(attachment.Path)});
+      if (FileExists(attachment.Path))
+        input.Attachments.push_back({attachment.SentName, ReadWholeFile(attachment.Path)});
     } catch (const std::exception&) {
       // A file that cannot be read any more is left out; the others go.
     }
@@ -292,12 +307,16 @@ bool TReportDelivery::UploadOnce() {
   for (const Attachment& attachment : attachments_) {
     const std::optional<std::int64_t> size = [&]() -> std::optional<std::int64_t> {
       try {
-        return FileStream(attachment.Path, FileStream::Mode::kOpenRead, FileStream::Share::kDenyNone).Size();
+        return FileStream(attachment.Path, FileStream::Mode::kOpenRead,
+                          FileStream::Share::kDenyNone)
+            .Size();
       } catch (const std::exception&) {
         return std::nullopt;
       }
     }();
-    if (size) job.Files.push_back({attachment.Path, attachment.SentName, static_cast<std::uint64_t>(*size)});
+    if (size)
+      job.Files.push_back(
+          {attachment.Path, attachment.SentName, static_cast<std::uint64_t>(*size)});
   }
   if (job.Files.empty()) return true;
   if (job.WebMode != WebMode::kFtp) {
@@ -317,8 +336,9 @@ bool TReportDelivery::UploadOnce() {
 void TReportDelivery::KeepPack(const std::vector<std::string>& files) {
   const std::string folder = FolderPart(report_.LogFileName);
   if (files.empty() || folder.empty()) return;
-  const std::string kept = folder + (Timestamped() ? TimestampedName(kPackFileName, report_.ReportTime)
-                                                   : std::string(kPackFileName));
+  const std::string kept =
+      folder + (Timestamped() ? TimestampedName(kPackFileName, report_.ReportTime)
+                              : std::string(kPackFileName));
   static_cast<void>(RemoveFile(kept));
   if (!pack_.empty()) {
     if (RenameFile(pack_, kept)) {

@@ -27,15 +27,16 @@ bool ScreenshotWanted(const TCrashModuleOptions& options, const DeliveryReport& 
 
 // What the progress window shows for a step of recipient k of n: "%s %d/%d: "
 // with the text "Message", then the step's own text.
-std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients, DeliveryStep step);
+std::string ProgressStatusText(const TCrashModuleOptions& options, int recipient, int recipients,
+                               DeliveryStep step);
 
 // The temporary screenshot file, "Screenshot.png" in the temporary folder.
 std::string ScreenshotFilePath();
 
 class TReportDelivery {
  public:
-  TReportDelivery(const TCrashModuleOptions& options, const DeliveryReport& report, DeliveryPlatform& platform,
-                  DeliveryEvents& events, DeliveryWarnings& warnings);
+  TReportDelivery(const TCrashModuleOptions& options, const DeliveryReport& report,
+                  DeliveryPlatform& platform, DeliveryEvents& events, DeliveryWarnings& warnings);
 
   // The whole procedure; true when every way attempted succeeded. Never
   // throws: a failed way is a warning and counts as a failed delivery.
@@ -68,7 +69,7 @@ class TReportDelivery {
   DeliveryEvents& events_;
   DeliveryWarnings& warnings_;
 
-  std::string log_copy_;   // temporary files written, "" when not
+  std::string log_copy_;  // temporary files written, "" when not
   std::string last_page_;
   std::string xml_copy_;
   std::string pack_;

@@ -8,7 +8,8 @@ namespace hv {
 
 bool WriteScreenshotPng(const ScreenPicture& picture, const std::string& path) {
   try {
-    const std::string png = EncodePng(ReduceTo256Colours(picture.Pixels.data(), picture.Width, picture.Height));
+    const std::string png =
+        EncodePng(ReduceTo256Colours(picture.Pixels.data(), picture.Width, picture.Height));
     FileStream file(path, FileStream::Mode::kCreate);
     file.WriteBuffer(png.data(), png.size());
     return true;

@@ -9,11 +9,14 @@ namespace hv {
 namespace {
 
 std::string WithLineEnd(const std::string& command) {
-  return command.size() >= 2 && command.compare(command.size() - 2, 2, "\r\n") == 0 ? command : command + "\r\n";
+  return command.size() >= 2 && command.compare(command.size() - 2, 2, "\r\n") == 0
+             ? command
+             : command + "\r\n";
 }
 
 std::string StatusText(const sockets::SocketStatus& status) {
-  if (status.function != nullptr) return std::string("The function ") + status.function + " is missing.";
+  if (status.function != nullptr)
+    return std::string("The function ") + status.function + " is missing.";
   std::string text = sockets::SocketErrorText(status.error);
   if (text.empty()) text = "Socket error # " + std::to_string(status.error);
   return text;
@@ -29,7 +32,8 @@ sockets::SocketStatus SocketSmtpTransport::Connect(const sockets::Ipv4Address& a
   return sockets::ConnectSocket(socket_.get(), address, port);
 }
 
-sockets::SocketStatus SocketSmtpTransport::Send(const char* data, std::size_t count, std::size_t& sent) {
+sockets::SocketStatus SocketSmtpTransport::Send(const char* data, std::size_t count,
+                                                std::size_t& sent) {
   return sockets::SendBytes(socket_.get(), data, count, sent);
 }
 
@@ -37,7 +41,8 @@ sockets::SocketStatus SocketSmtpTransport::WaitReadable(int timeout_ms, bool& re
   return sockets::WaitReadable(socket_.get(), timeout_ms, readable);
 }
 
-sockets::SocketStatus SocketSmtpTransport::Receive(char* buffer, std::size_t count, std::size_t& received) {
+sockets::SocketStatus SocketSmtpTransport::Receive(char* buffer, std::size_t count,
+                                                   std::size_t& received) {
   return sockets::ReceiveBytes(socket_.get(), buffer, count, received);
 }
 
@@ -78,8 +83,9 @@ void TSmtpClient::Converse(const SmtpEnvelope& envelope) {
   status = transport_.Connect(envelope.Address, envelope.Port);
   if (!status.ok()) FailSocket("Connection error: \"%s\"", status);
   char connected[64];
-  std::snprintf(connected, sizeof connected, "Connected to %d.%d.%d.%d port %d\r\n", envelope.Address.bytes[0],
-                envelope.Address.bytes[1], envelope.Address.bytes[2], envelope.Address.bytes[3], envelope.Port);
+  std::snprintf(connected, sizeof connected, "Connected to %d.%d.%d.%d port %d\r\n",
+                envelope.Address.bytes[0], envelope.Address.bytes[1], envelope.Address.bytes[2],
+                envelope.Address.bytes[3], envelope.Port);
   dialogue_ = connected;
   Expect({220});
 
@@ -122,7 +128,8 @@ void TSmtpClient::Command(const std::string& command, const std::string& shown, 
     dialogue_ += shown;
   } else if (message && line.size() > kDialogueMessageShown) {
     dialogue_.append(line, 0, kDialogueMessageShown);
-    dialogue_ += "\r\n[... " + std::to_string(line.size() - kDialogueMessageShown) + " more bytes of the message]\r\n";
+    dialogue_ += "\r\n[... " + std::to_string(line.size() - kDialogueMessageShown) +
+                 " more bytes of the message]\r\n";
   } else {
     dialogue_ += line;
   }
@@ -157,7 +164,9 @@ std::string TSmtpClient::ReadReply() {
     reply.append(buffer, received);
     wait = timings_.ReplyPauseMs;
     // A server that trickles without ever pausing still ends its reply.
-    if (std::chrono::steady_clock::now() - first_wait > std::chrono::milliseconds(timings_.ReplyTimeoutMs)) break;
+    if (std::chrono::steady_clock::now() - first_wait >
+        std::chrono::milliseconds(timings_.ReplyTimeoutMs))
+      break;
   }
   if (reply.empty()) throw ECrashSocketError("Socket timeout.");
   dialogue_ += reply;
@@ -173,7 +182,8 @@ void TSmtpClient::FailSocket(const char* format, const sockets::SocketStatus& st
   // `format` holds one "%s", for the sockets library's text.
   const std::string_view pattern(format);
   const std::size_t at = pattern.find("%s");
-  std::string message = std::string(pattern.substr(0, at)) + StatusText(status) + std::string(pattern.substr(at + 2));
+  std::string message =
+      std::string(pattern.substr(0, at)) + StatusText(status) + std::string(pattern.substr(at + 2));
   if (!dialogue_.empty()) message += "\r\nSocket log:\r\n" + dialogue_;
   throw ECrashSocketError(message);
 }

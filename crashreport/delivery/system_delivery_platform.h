@@ -11,8 +11,10 @@ namespace hv {
 
 // Opens the error dialog's progress window for one delivery step (SMTP or
 // upload); null when none shows. The report flow connects the dialog's.
-using ProgressWindowOpener = std::function<std::unique_ptr<DeliveryProgress>(const TCrashModuleOptions&)>;
+using ProgressWindowOpener =
+    std::function<std::unique_ptr<DeliveryProgress>(const TCrashModuleOptions&)>;
 
-std::unique_ptr<DeliveryPlatform> MakeSystemDeliveryPlatform(ProgressWindowOpener open_progress = {});
+std::unique_ptr<DeliveryPlatform> MakeSystemDeliveryPlatform(
+    ProgressWindowOpener open_progress = {});
 
 }  // namespace hv

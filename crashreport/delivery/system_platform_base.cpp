@@ -55,7 +55,8 @@ std::uint16_t SystemPlatformBase::RandomBelow65535() {
   return static_cast<std::uint16_t>(std::uniform_int_distribution<unsigned>(0, 65534)(random_));
 }
 
-std::unique_ptr<DeliveryProgress> SystemPlatformBase::OpenProgress(const TCrashModuleOptions& options) {
+std::unique_ptr<DeliveryProgress> SystemPlatformBase::OpenProgress(
+    const TCrashModuleOptions& options) {
   return open_progress_ ? open_progress_(options) : nullptr;
 }
 

@@ -24,10 +24,12 @@ constexpr std::size_t kMagicAt = 257, kMagicWidth = 8;  // magic and version
 // Right-aligned octal with leading blanks and a trailing blank.
 void PutOctal(std::string& header, std::size_t at, std::size_t width, std::uint64_t value) {
   char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%llo", static_cast<unsigned long long>(value));
+  const int length =
+      std::snprintf(digits, sizeof digits, "%llo", static_cast<unsigned long long>(value));
   const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(length), width - 1);
   std::fill_n(header.begin() + static_cast<std::ptrdiff_t>(at), width - 1, ' ');
-  header.replace(at + width - 1 - used, used, digits + (static_cast<std::size_t>(length) - used), used);
+  header.replace(at + width - 1 - used, used, digits + (static_cast<std::size_t>(length) - used),
+                 used);
   header[at + width - 1] = ' ';
 }
 
@@ -114,10 +116,10 @@ void GzipMemberWriter::Finish() {
   const std::uint32_t crc = crc_.Value();
   const auto length = static_cast<std::uint32_t>(length_);
   const unsigned char trailer[8] = {
-      static_cast<unsigned char>(crc),       static_cast<unsigned char>(crc >> 8),
-      static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24),
-      static_cast<unsigned char>(length),           static_cast<unsigned char>(length >> 8),
-      static_cast<unsigned char>(length >> 16),     static_cast<unsigned char>(length >> 24)};
+      static_cast<unsigned char>(crc),          static_cast<unsigned char>(crc >> 8),
+      static_cast<unsigned char>(crc >> 16),    static_cast<unsigned char>(crc >> 24),
+      static_cast<unsigned char>(length),       static_cast<unsigned char>(length >> 8),
+      static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
   target_.WriteBuffer(trailer, sizeof trailer);
 }
 
@@ -130,12 +132,14 @@ void TTGZWriter::WritePack(const std::string& target, const std::string& stored_
     for (const PackMember& member : members) {
       FileStream input(member.Path, FileStream::Mode::kOpenRead, FileStream::Share::kDenyNone);
       const auto size = static_cast<std::uint64_t>(input.Size());
-      const std::string header = TarHeader(member.SentName, size, FileModifiedUnixTime(member.Path).value_or(0));
+      const std::string header =
+          TarHeader(member.SentName, size, FileModifiedUnixTime(member.Path).value_or(0));
       gzip.Write(header.data(), header.size());
       std::uint64_t copied = 0;
       while (copied < size) {
-        const std::size_t read = input.Read(buffer.data(), static_cast<std::size_t>(
-                                                               std::min<std::uint64_t>(buffer.size(), size - copied)));
+        const std::size_t read = input.Read(
+            buffer.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied)));
         if (read == 0) throw ECrashPackError("The file \"" + member.Path + "\" ended early.");
         gzip.Write(buffer.data(), read);
         copied += read;

@@ -24,7 +24,7 @@ UploadTarget ParseUploadUrl(std::string_view url);
 std::string MultipartBoundary(std::uint16_t a, std::uint16_t b, std::uint16_t c);
 
 struct UploadFile {
-  std::string Path;      // read when the body is sent
+  std::string Path;  // read when the body is sent
   std::string SentName;
   std::uint64_t Size = 0;
 };
@@ -43,8 +43,10 @@ struct MultipartBody {
 
 // Fields first, then the files named "cl_upload_file_0", "_1", ..., then
 // the closing boundary. `files` must outlive the body.
-MultipartBody BuildMultipartBody(const std::string& boundary, const std::vector<std::string>& field_names,
-                                 const std::vector<std::string>& field_values, const std::vector<UploadFile>& files);
+MultipartBody BuildMultipartBody(const std::string& boundary,
+                                 const std::vector<std::string>& field_names,
+                                 const std::vector<std::string>& field_values,
+                                 const std::vector<UploadFile>& files);
 
 // "Authorization: Basic " + Base64(user + ":" + password).
 std::string BasicAuthorizationHeader(const std::string& user, const std::string& password);

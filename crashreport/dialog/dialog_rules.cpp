@@ -24,7 +24,8 @@ BottomArea BottomAreaOf(const ErrorDialogRequest& request) {
 
 CheckBoxStart CheckBoxStartOf(const TCrashModuleOptions& options) {
   CheckBoxStart start;
-  start.SendTicked = DeliveryConfigured(options) && options.DialogFlags().Has(DialogFlag::kSendChecked);
+  start.SendTicked =
+      DeliveryConfigured(options) && options.DialogFlags().Has(DialogFlag::kSendChecked);
   start.ScreenshotTicked = options.SendFlags().Has(SendFlag::kAttachScreenshot) &&
                            options.DialogFlags().Has(DialogFlag::kScreenshotChecked);
   return start;

@@ -4,8 +4,8 @@
 
 #include "base/ansi_string.h"
 #include "base/path_text.h"
-#include "platform/file_system.h"
 #include "crashreport/log/log_file_name.h"
+#include "platform/file_system.h"
 
 namespace hv {
 namespace {
@@ -34,7 +34,8 @@ void ReadColumns(DialogSettingsFile& file, const std::string& prefix, std::array
 template <std::size_t N>
 void WriteColumns(DialogSettingsFile& file, const std::string& prefix,
                   const std::array<int, N>& widths) {
-  for (std::size_t i = 0; i < N; ++i) file.Write(prefix + std::to_string(i), std::to_string(widths[i]));
+  for (std::size_t i = 0; i < N; ++i)
+    file.Write(prefix + std::to_string(i), std::to_string(widths[i]));
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ void WriteColumns(DialogSettingsFile& file, const std::string& prefix,
 DialogCoordinates ReadCoordinates(DialogSettingsFile& file) {
   DialogCoordinates coordinates;
   if (auto width = ReadNumber(file, "Width", 100, kLargestCoordinate)) coordinates.Width = *width;
-  if (auto height = ReadNumber(file, "Height", 100, kLargestCoordinate)) coordinates.Height = *height;
+  if (auto height = ReadNumber(file, "Height", 100, kLargestCoordinate))
+    coordinates.Height = *height;
   coordinates.Left = ReadNumber(file, "Left", -kLargestCoordinate, kLargestCoordinate);
   coordinates.Top = ReadNumber(file, "Top", -kLargestCoordinate, kLargestCoordinate);
   if (auto state = ReadNumber(file, "WindowsState", 1, 3); state && *state != 2) {

@@ -17,8 +17,8 @@ inline constexpr std::array<int, 6> kDefaultStackColumns = {89, 92, 126, 126, 20
 inline constexpr std::array<int, 7> kDefaultModuleColumns = {80, 96, 175, 50, 54, 712, 80};
 
 struct DialogCoordinates {
-  int Width = 745;   // the detailed window, pixels
-  int Height = 468;  // without the check-box area
+  int Width = 745;          // the detailed window, pixels
+  int Height = 468;         // without the check-box area
   std::optional<int> Left;  // centred when absent
   std::optional<int> Top;
   int WindowsState = 1;  // 1 normal, 3 maximized

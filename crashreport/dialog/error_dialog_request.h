@@ -14,9 +14,9 @@ namespace hv {
 
 struct ErrorDialogRequest {
   const TCrashModuleOptions* Options = nullptr;  // the current options
-  std::string DialogMessage;  // the exception message as the report shows it
-  ReportText Text;            // General and CPU pages
-  std::string OtherText;      // the custom data; the Other page shows only with it
+  std::string DialogMessage;                     // the exception message as the report shows it
+  ReportText Text;                               // General and CPU pages
+  std::string OtherText;  // the custom data; the Other page shows only with it
   const TCrashStackList* CallStack = nullptr;
   const TCrashThreadSummaries* Threads = nullptr;
   const TCrashModulesList* Modules = nullptr;
@@ -30,9 +30,9 @@ struct ErrorDialogRequest {
 };
 
 struct ErrorDialogChoice {
-  bool Send = false;               // the send box was ticked
-  bool AttachScreenshot = false;   // the screenshot box was ticked
-  bool CopyToClipboard = false;    // the copy box was ticked
+  bool Send = false;                 // the send box was ticked
+  bool AttachScreenshot = false;     // the screenshot box was ticked
+  bool CopyToClipboard = false;      // the copy box was ticked
   bool AfterErrorRequested = false;  // terminate/restart was chosen and confirmed
   bool Painted = false;              // the dialog reached the screen
 };

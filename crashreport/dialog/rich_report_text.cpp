@@ -124,7 +124,8 @@ std::string CpuRichText(const RichTextFont& font, const std::string& cpu_text) {
     if (IsDashLine(line)) continue;
     const auto columns = CpuColumns(line);
     if (columns.size() > widths.size()) widths.resize(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], columns[c].size());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      widths[c] = std::max(widths[c], columns[c].size());
   }
   const int twips_per_character = 12 * font.BaseSize;
   std::string stops = "\\pard";

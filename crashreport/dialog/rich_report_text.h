@@ -7,9 +7,9 @@
 namespace hv {
 
 struct RichTextFont {
-  int CharSet = 0;      // the font table's \fcharset
-  std::string Face;     // the report font
-  int BaseSize = 8;     // points
+  int CharSet = 0;   // the font table's \fcharset
+  std::string Face;  // the report font
+  int BaseSize = 8;  // points
 };
 
 // The colour table's entries.

@@ -44,8 +44,8 @@ ListRows CallStackRows(const TCrashModuleOptions& options, const TCrashStackList
       heading.RowKind = ListRow::Kind::kHeading;
       heading.Indent = indent;
       heading.Calling = entry.Running == 0;
-      heading.Cells = {ThreadHeadingText(options, ThreadGroupKindText(entries, i, exception_group_end),
-                                         entry.ThreadId, threads)};
+      heading.Cells = {ThreadHeadingText(
+          options, ThreadGroupKindText(entries, i, exception_group_end), entry.ThreadId, threads)};
       rows.push_back(heading);
     }
     previous = &entry;
@@ -91,9 +91,12 @@ ListRows ModuleRows(const TCrashModulesList& modules) {
   for (const auto& module : modules) {
     ListRow row;
     row.Icon = ModuleFileIcon(module->FileName);
-    row.Cells = {HexText(module->Handle, digits),  FileNamePart(module->FileName),
-                 module->Description,               ShortVersionText(module->Version),
-                 KilobytesText(module->FileSize),   ModifiedDateText(module->LastWriteTime),
+    row.Cells = {HexText(module->Handle, digits),
+                 FileNamePart(module->FileName),
+                 module->Description,
+                 ShortVersionText(module->Version),
+                 KilobytesText(module->FileSize),
+                 ModifiedDateText(module->LastWriteTime),
                  ModuleFolderText(module->FileName)};
     rows.push_back(row);
   }
@@ -119,9 +122,9 @@ bool HitsSign(int x, int y, int indent_pixels) {
 }
 
 std::string MailslotMessage(const TCrashDebugInfo& entry) {
-  const std::string build_date =
-      entry.Module != nullptr && entry.Module->BuildDate ? ModifiedDateText(*entry.Module->BuildDate)
-                                                         : std::string();
+  const std::string build_date = entry.Module != nullptr && entry.Module->BuildDate
+                                     ? ModifiedDateText(*entry.Module->BuildDate)
+                                     : std::string();
   return "Unit=" + entry.UnitName + "\r\nClass=" + entry.ClassName +
          "\r\nProcedure=" + entry.ProcedureName + "\r\nLine=" + std::to_string(entry.Line) +
          "\r\nLineOffset=" + std::to_string(entry.LineOffset) + "\r\nBuildDate=" + build_date +

@@ -18,8 +18,8 @@ enum class ListIcon { kNone, kDll, kBpl, kVcl, kPas };
 struct ListRow {
   enum class Kind { kEmpty, kHeading, kEntry };
   Kind RowKind = Kind::kEntry;
-  int Indent = 0;        // nesting steps: 1 for a calling-thread group
-  bool Calling = false;  // heading of a calling-thread group
+  int Indent = 0;                  // nesting steps: 1 for a calling-thread group
+  bool Calling = false;            // heading of a calling-thread group
   std::vector<std::string> Cells;  // one for a heading
   ListIcon Icon = ListIcon::kNone;
   const TCrashDebugInfo* Entry = nullptr;  // for a call-stack entry

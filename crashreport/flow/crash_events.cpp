@@ -24,7 +24,8 @@ std::vector<TCrashLogReceiver*> TCrashLogList::Taking(unsigned event) const {
 }
 
 template <typename ReceiverCall, typename ProcedureCall>
-void TCrashLogEvents::Raise(unsigned event, ReceiverCall receiver_call, ProcedureCall procedure_call) {
+void TCrashLogEvents::Raise(unsigned event, ReceiverCall receiver_call,
+                            ProcedureCall procedure_call) {
   const auto call = [&] {
     for (TCrashLogReceiver* receiver : receivers_.Taking(event)) {
       try {
@@ -48,7 +49,8 @@ void TCrashLogEvents::Raise(unsigned event, ReceiverCall receiver_call, Procedur
 bool TCrashLogEvents::BeforeReport(const TCrashExceptionRecord& record) {
   bool allowed = true;
   Raise(
-      TCrashLogReceiver::kBeforeReport, [&](TCrashLogReceiver& r) { r.BeforeReport(record, allowed); },
+      TCrashLogReceiver::kBeforeReport,
+      [&](TCrashLogReceiver& r) { r.BeforeReport(record, allowed); },
       [&] {
         if (procedures_.BeforeReport) procedures_.BeforeReport(record, allowed);
       });
@@ -58,7 +60,8 @@ bool TCrashLogEvents::BeforeReport(const TCrashExceptionRecord& record) {
 bool TCrashLogEvents::Action(const TCrashExceptionRecord& record, TCrashAction action) {
   bool go_on = true;
   Raise(
-      TCrashLogReceiver::kAction, [&](TCrashLogReceiver& r) { r.ActionEvent(record, action, go_on); },
+      TCrashLogReceiver::kAction,
+      [&](TCrashLogReceiver& r) { r.ActionEvent(record, action, go_on); },
       [&] {
         if (procedures_.ActionEvent) procedures_.ActionEvent(record, action, go_on);
       });
@@ -68,7 +71,8 @@ bool TCrashLogEvents::Action(const TCrashExceptionRecord& record, TCrashAction a
 bool TCrashLogEvents::ActionError(const TCrashExceptionRecord& record, TCrashAction action) {
   bool retry = false;
   Raise(
-      TCrashLogReceiver::kActionError, [&](TCrashLogReceiver& r) { r.ActionErrorEvent(record, action, retry); },
+      TCrashLogReceiver::kActionError,
+      [&](TCrashLogReceiver& r) { r.ActionErrorEvent(record, action, retry); },
       [&] {
         if (procedures_.ActionErrorEvent) procedures_.ActionErrorEvent(record, action, retry);
       });
@@ -78,25 +82,29 @@ bool TCrashLogEvents::ActionError(const TCrashExceptionRecord& record, TCrashAct
 std::string TCrashLogEvents::CustomData(const TCrashExceptionRecord& record) {
   std::string text;
   Raise(
-      TCrashLogReceiver::kCustomData, [&](TCrashLogReceiver& r) { r.CustomDataEvent(record, text); },
+      TCrashLogReceiver::kCustomData,
+      [&](TCrashLogReceiver& r) { r.CustomDataEvent(record, text); },
       [&] {
         if (procedures_.CustomDataEvent) procedures_.CustomDataEvent(record, text);
       });
   return text;
 }
 
-void TCrashLogEvents::Attachments(const TCrashExceptionRecord& record, std::vector<std::string>& files) {
+void TCrashLogEvents::Attachments(const TCrashExceptionRecord& record,
+                                  std::vector<std::string>& files) {
   Raise(
-      TCrashLogReceiver::kAttachments, [&](TCrashLogReceiver& r) { r.AttachmentsEvent(record, files); },
+      TCrashLogReceiver::kAttachments,
+      [&](TCrashLogReceiver& r) { r.AttachmentsEvent(record, files); },
       [&] {
         if (procedures_.AttachmentsEvent) procedures_.AttachmentsEvent(record, files);
       });
 }
 
-void TCrashLogEvents::WebFields(const TCrashExceptionRecord& record, std::vector<std::string>& names,
-                                std::vector<std::string>& values) {
+void TCrashLogEvents::WebFields(const TCrashExceptionRecord& record,
+                                std::vector<std::string>& names, std::vector<std::string>& values) {
   Raise(
-      TCrashLogReceiver::kWebFields, [&](TCrashLogReceiver& r) { r.WebFieldsEvent(record, names, values); },
+      TCrashLogReceiver::kWebFields,
+      [&](TCrashLogReceiver& r) { r.WebFieldsEvent(record, names, values); },
       [&] {
         if (procedures_.WebFieldsEvent) procedures_.WebFieldsEvent(record, names, values);
       });

@@ -57,10 +57,13 @@ class TCrashLogReceiver {
   virtual unsigned Events() const = 0;
 
   virtual void BeforeReport(const TCrashExceptionRecord&, bool& /*allowed*/) {}
-  virtual void ActionEvent(const TCrashExceptionRecord&, TCrashAction /*action*/, bool& /*go_on*/) {}
-  virtual void ActionErrorEvent(const TCrashExceptionRecord&, TCrashAction /*action*/, bool& /*retry*/) {}
+  virtual void ActionEvent(const TCrashExceptionRecord&, TCrashAction /*action*/, bool& /*go_on*/) {
+  }
+  virtual void ActionErrorEvent(const TCrashExceptionRecord&, TCrashAction /*action*/,
+                                bool& /*retry*/) {}
   virtual void CustomDataEvent(const TCrashExceptionRecord&, std::string& /*text*/) {}
-  virtual void AttachmentsEvent(const TCrashExceptionRecord&, std::vector<std::string>& /*files*/) {}
+  virtual void AttachmentsEvent(const TCrashExceptionRecord&, std::vector<std::string>& /*files*/) {
+  }
   virtual void WebFieldsEvent(const TCrashExceptionRecord&, std::vector<std::string>& /*names*/,
                               std::vector<std::string>& /*values*/) {}
 };
@@ -84,7 +87,8 @@ struct TCrashLogProcedures {
   std::function<void(const TCrashExceptionRecord&, TCrashAction, bool&)> ActionErrorEvent;
   std::function<void(const TCrashExceptionRecord&, std::string&)> CustomDataEvent;
   std::function<void(const TCrashExceptionRecord&, std::vector<std::string>&)> AttachmentsEvent;
-  std::function<void(const TCrashExceptionRecord&, std::vector<std::string>&, std::vector<std::string>&)>
+  std::function<void(const TCrashExceptionRecord&, std::vector<std::string>&,
+                     std::vector<std::string>&)>
       WebFieldsEvent;
 };
 

@@ -23,6 +23,7 @@ void RecordErrorTime(std::vector<std::string>& error_times, const DateTime& time
 
 // True when the list holds exactly CrashLoopCount entries spanning at most
 // CrashLoopMinutes (only with RecordErrorTimes).
-bool CrashLoopReached(const TCrashModuleOptions& options, const std::vector<std::string>& error_times);
+bool CrashLoopReached(const TCrashModuleOptions& options,
+                      const std::vector<std::string>& error_times);
 
 }  // namespace hv

@@ -33,12 +33,17 @@ TCrashAction After(DeliveryWay way) {
 // by value: a delivery in the background outlives the report procedure.
 class ReceiversOfReport final : public DeliveryEvents {
  public:
-  ReceiversOfReport(TCrashLogEvents& events, const TCrashExceptionRecord& record) : events_(events), record_(record) {}
+  ReceiversOfReport(TCrashLogEvents& events, const TCrashExceptionRecord& record)
+      : events_(events), record_(record) {}
 
   bool BeforeSending(DeliveryWay way) override { return events_.Action(record_, Before(way)); }
-  bool RetryAfterFailure(DeliveryWay way) override { return events_.ActionError(record_, After(way)); }
+  bool RetryAfterFailure(DeliveryWay way) override {
+    return events_.ActionError(record_, After(way));
+  }
   void AfterSending(DeliveryWay way) override { events_.Action(record_, After(way)); }
-  void Attachments(std::vector<std::string>& files) override { events_.Attachments(record_, files); }
+  void Attachments(std::vector<std::string>& files) override {
+    events_.Attachments(record_, files);
+  }
   void WebFields(std::vector<std::string>& names, std::vector<std::string>& values) override {
     events_.WebFields(record_, names, values);
   }
@@ -87,7 +92,8 @@ void AddReportTexts(const ReportView& view, DeliveryReport& report) {
 
 }  // namespace
 
-DeliveryOutput::DeliveryOutput(ReportSystem& system, TCrashLogEvents& events, ReportLockRunner under_report_lock,
+DeliveryOutput::DeliveryOutput(ReportSystem& system, TCrashLogEvents& events,
+                               ReportLockRunner under_report_lock,
                                DeliveryPlatformMaker make_platform)
     : system_(system),
       events_(events),
@@ -107,7 +113,9 @@ void DeliveryOutput::TakeScreenshot(const ReportView& view) {
   screenshot_.reset();
   const TCrashModuleOptions& options = *view.Options;
   // Only a report that can go with a screenshot pays for taking one.
-  if (!DeliveryConfigured(options) || view.Duplicate || !options.SendFlags().Has(SendFlag::kAttachScreenshot)) return;
+  if (!DeliveryConfigured(options) || view.Duplicate ||
+      !options.SendFlags().Has(SendFlag::kAttachScreenshot))
+    return;
   screenshot_ = ::hv::TakeScreenshot(options.SendFlags().Has(SendFlag::kScreenshotActiveWindow));
 }
 
@@ -123,7 +131,9 @@ void DeliveryOutput::PrepareAttachments(const ReportView& view, const DialogOutc
 }
 
 ProgressWindowOpener DeliveryOutput::ProgressFor(const ReportView& view) const {
-  if (!open_progress_ || !view.Windowed || !view.Options->SendFlags().Has(SendFlag::kShowSendProgress)) return {};
+  if (!open_progress_ || !view.Windowed ||
+      !view.Options->SendFlags().Has(SendFlag::kShowSendProgress))
+    return {};
   return open_progress_;
 }
 
@@ -132,7 +142,9 @@ bool DeliveryOutput::Deliver(const DeliveryJob& job) {
   DeliveryReport report = DeliveryChoices(view, job.Outcome);
   if (!hv::WillDeliver(*view.Options, report)) return false;
   AddReportTexts(view, report);
-  if (view.Options->SendFlags().Has(SendFlag::kSendInBackground) && DeliverInBackground(job, report)) return true;
+  if (view.Options->SendFlags().Has(SendFlag::kSendInBackground) &&
+      DeliverInBackground(job, report))
+    return true;
   // In place: the report thread already holds the report lock.
   ReceiversOfReport events(events_, *view.Record);
   ReportWarnings warnings(system_, view.Record->Address);
@@ -150,8 +162,8 @@ bool DeliveryOutput::DeliverInBackground(const DeliveryJob& job, const DeliveryR
   // The exception, its stack and the module list end with the report; the
   // receivers of a background delivery learn its address, thread and
   // options.
-  const TCrashExceptionRecord record{nullptr, view.Record->Address, view.Record->ThreadId, nullptr, options.get(),
-                                     nullptr};
+  const TCrashExceptionRecord record{nullptr, view.Record->Address, view.Record->ThreadId,
+                                     nullptr, options.get(),        nullptr};
   auto background = std::make_unique<BackgroundDelivery>();
   background->Events = std::make_unique<ReceiversOfReport>(events_, record);
   background->Warnings = std::make_unique<ReportWarnings>(system_, record.Address);
@@ -159,7 +171,8 @@ bool DeliveryOutput::DeliverInBackground(const DeliveryJob& job, const DeliveryR
   background->Report = report;
   background->Platform = make_platform_(ProgressFor(view));
   background->UnderReportLock = under_report_lock_;
-  background->After = [this, apply_rule = job.ApplyCrashLoopRule, carry_out = job.CarryOutAfterErrorAction](bool) {
+  background->After = [this, apply_rule = job.ApplyCrashLoopRule,
+                       carry_out = job.CarryOutAfterErrorAction](bool) {
     // The report state these steps change is the report lock's.
     under_report_lock_([&] {
       apply_rule();

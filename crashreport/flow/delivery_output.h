@@ -23,7 +23,8 @@ namespace hv {
 // Runs its argument while holding the report lock.
 using ReportLockRunner = std::function<void(const std::function<void()>&)>;
 // The ways of sending of one delivery, with the progress window given.
-using DeliveryPlatformMaker = std::function<std::unique_ptr<DeliveryPlatform>(ProgressWindowOpener)>;
+using DeliveryPlatformMaker =
+    std::function<std::unique_ptr<DeliveryPlatform>(ProgressWindowOpener)>;
 
 class DeliveryOutput final : public ReportDelivery {
  public:
@@ -32,7 +33,9 @@ class DeliveryOutput final : public ReportDelivery {
 
   // The error dialog's progress window, for programs that link the dialog;
   // none by default. Between reports only (under the report lock).
-  void SetProgressWindow(ProgressWindowOpener open_progress) { open_progress_ = std::move(open_progress); }
+  void SetProgressWindow(ProgressWindowOpener open_progress) {
+    open_progress_ = std::move(open_progress);
+  }
 
   // Waits until the deliveries running in the background are over, at most
   // `limit`; true when none runs. The module's end must not pull the report

@@ -2,7 +2,8 @@
 
 namespace hv {
 
-std::optional<FilterHit> MatchExceptionFilter(const TCrashModuleOptions& options, const ReportedException& exception) {
+std::optional<FilterHit> MatchExceptionFilter(const TCrashModuleOptions& options,
+                                              const ReportedException& exception) {
   if (exception.ThreadTopLevel || !options.FilterEnabled()) return std::nullopt;
   const auto& classes = options.FilterClasses();
   const auto& messages = options.FilterMessages();

@@ -16,6 +16,7 @@ struct FilterHit {
 
 // The first entry naming the exception's class or an ancestor, with
 // FilterEnabled; none for an exception that escaped its thread.
-std::optional<FilterHit> MatchExceptionFilter(const TCrashModuleOptions& options, const ReportedException& exception);
+std::optional<FilterHit> MatchExceptionFilter(const TCrashModuleOptions& options,
+                                              const ReportedException& exception);
 
 }  // namespace hv

@@ -30,12 +30,14 @@ const char* CrashLogErrorCodeName(TCrashLogErrorCode code) {
 
 std::string InternalWarningText(TCrashLogErrorCode code, std::uint64_t exception_address,
                                 const std::string& message) {
-  return std::string("[WARNING] - Code: ") + CrashLogErrorCodeName(code) + " - Address: " +
-         Address8(exception_address) + " - Message: \"" + message + "\"";
+  return std::string("[WARNING] - Code: ") + CrashLogErrorCodeName(code) +
+         " - Address: " + Address8(exception_address) + " - Message: \"" + message + "\"";
 }
 
-std::string InternalErrorText(const std::string& section, std::uint64_t address, const std::string& message) {
-  return "[ERROR] - Section: " + section + " - Address: " + Address8(address) + " - Message: \"" + message + "\"";
+std::string InternalErrorText(const std::string& section, std::uint64_t address,
+                              const std::string& message) {
+  return "[ERROR] - Section: " + section + " - Address: " + Address8(address) + " - Message: \"" +
+         message + "\"";
 }
 
 std::string StepSectionText(const std::string& step_name, std::uint64_t routine_address) {

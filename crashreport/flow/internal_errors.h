@@ -26,7 +26,8 @@ const char* CrashLogErrorCodeName(TCrashLogErrorCode code);
 std::string InternalWarningText(TCrashLogErrorCode code, std::uint64_t exception_address,
                                 const std::string& message);
 // "[ERROR] - Section: %s - Address: %s - Message: \"%s\""
-std::string InternalErrorText(const std::string& section, std::uint64_t address, const std::string& message);
+std::string InternalErrorText(const std::string& section, std::uint64_t address,
+                              const std::string& message);
 
 // The section of a failed start-up or shutdown step: "%s (Address: %s)".
 std::string StepSectionText(const std::string& step_name, std::uint64_t routine_address);

@@ -22,16 +22,16 @@ struct ReportView {
   const TCrashExceptionRecord* Record = nullptr;
   std::string DialogMessage;  // the message as the report shows it
   ReportText Text;
-  std::string OtherText;    // the custom data (Other section), when any
+  std::string OtherText;  // the custom data (Other section), when any
   const TCrashStackList* CallStack = nullptr;
   const TCrashThreadSummaries* Threads = nullptr;
   const TCrashModulesList* Modules = nullptr;
   int ErrorCount = 0;      // reports made in this run, this one included
   bool Duplicate = false;  // the log already holds this error
   std::string LogFileName;
-  DateTime ReportTime;     // local time the report started
-  std::string DateText;    // that time as the report writes it
-  bool Windowed = true;    // a program of the windows subsystem
+  DateTime ReportTime;   // local time the report started
+  std::string DateText;  // that time as the report writes it
+  bool Windowed = true;  // a program of the windows subsystem
   // With SendWholeLog, the whole log once the report is stored in it.
   std::optional<std::string> WholeLog;
   // Raises ActionEvent 8 before a terminate or restart the user chose;
@@ -41,9 +41,9 @@ struct ReportView {
 
 // What the user chose in the dialog.
 struct DialogOutcome {
-  bool Send = false;              // the send box was ticked
-  bool AttachScreenshot = false;  // the screenshot box was ticked
-  bool CopyToClipboard = false;   // the copy box was ticked
+  bool Send = false;                 // the send box was ticked
+  bool AttachScreenshot = false;     // the screenshot box was ticked
+  bool CopyToClipboard = false;      // the copy box was ticked
   bool AfterErrorRequested = false;  // terminate/restart was chosen
 };
 

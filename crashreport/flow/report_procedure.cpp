@@ -42,9 +42,11 @@ std::uint8_t TCrashReportProcedure::Run(const ReportRequest& request) noexcept {
     try {
       result = Stages(request);
     } catch (const std::exception& error) {
-      system_.DebugOutput(InternalErrorText(StageSectionText(state_.StageCode), address_, error.what()));
+      system_.DebugOutput(
+          InternalErrorText(StageSectionText(state_.StageCode), address_, error.what()));
     } catch (...) {
-      system_.DebugOutput(InternalErrorText(StageSectionText(state_.StageCode), address_, "Unknown exception."));
+      system_.DebugOutput(
+          InternalErrorText(StageSectionText(state_.StageCode), address_, "Unknown exception."));
     }
   } catch (...) {
     // Not even the debugger output could be written: the program goes on.
@@ -62,7 +64,8 @@ void TCrashReportProcedure::Warn(TCrashLogErrorCode code, const std::string& mes
   }
 }
 
-TCrashModuleInfo* TCrashReportProcedure::ModuleForOptions(const ReportRequest& request, std::uint64_t address) {
+TCrashModuleInfo* TCrashReportProcedure::ModuleForOptions(const ReportRequest& request,
+                                                          std::uint64_t address) {
   TCrashModulesList& modules = system_.Modules();
   state_.StageCode = stage::kModuleOfAddress;
   TCrashModuleInfo* module = modules.FindOrCreateForAddress(address);
@@ -71,8 +74,8 @@ TCrashModuleInfo* TCrashReportProcedure::ModuleForOptions(const ReportRequest& r
     module = modules.FindOrCreate(request.ModuleHandle);
   }
   TCrashModuleInfo* main = nullptr;
-  if (!HasBuildTimeData(module) ||
-      (module->Options && module->Options->BehaviourFlags().Has(BehaviourFlag::kUseMainModuleOptions))) {
+  if (!HasBuildTimeData(module) || (module->Options && module->Options->BehaviourFlags().Has(
+                                                           BehaviourFlag::kUseMainModuleOptions))) {
     state_.StageCode = stage::kMainModule;
     main = modules.FindOrCreate(system_.MainModule());
   }
@@ -90,7 +93,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   modules.DropChanged();
 
   TCrashModuleOptionsEx& options = state_.CurrentOptions;
-  if (TCrashModuleInfo* module = ModuleForOptions(request, address); module != nullptr && module->Options) {
+  if (TCrashModuleInfo* module = ModuleForOptions(request, address);
+      module != nullptr && module->Options) {
     state_.StageCode = stage::kOptions;
     options.Assign(module->Options.get());
     options.SetModuleFileName(module->FileName);
@@ -124,12 +128,14 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   if (options.LogFlags().Has(LogFlag::kModulesSection)) modules.Enumerate();
 
   state_.StageCode = stage::kRecord;
-  const TCrashExceptionRecord record{&request.Exception, address, thread_id, &call_stack, &options, &modules};
+  const TCrashExceptionRecord record{&request.Exception, address,  thread_id,
+                                     &call_stack,        &options, &modules};
   record_ = &record;
   ReportInput input;
   input.Options = &options;
   input.StartTime = state_.StartTime;
-  if (const TCrashModuleInfo* main = modules.FindOrCreate(system_.MainModule())) input.BuildDate = main->BuildDate;
+  if (const TCrashModuleInfo* main = modules.FindOrCreate(system_.MainModule()))
+    input.BuildDate = main->BuildDate;
   input.ReportTime = system_.Now();
   input.Exception = ReportedExceptionFacts(request.Exception);
   input.Exception.Address = address;
@@ -193,7 +199,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
       try {
         outcome = dialog_->Show(view);
       } catch (const std::exception& error) {
-        Warn(TCrashLogErrorCode::ceShowError, std::string(dialog_->OutputName()) + ": " + error.what());
+        Warn(TCrashLogErrorCode::ceShowError,
+             std::string(dialog_->OutputName()) + ": " + error.what());
       }
       state_.StageCode = stage::kAfterShow;
       events_.Action(record, TCrashAction::kAfterShow);
@@ -201,8 +208,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   }
   if (outcome.AfterErrorRequested) state_.AfterErrorRequested = true;
   const bool will_deliver = delivery_.WillDeliver(view, outcome);
-  if (options.LogFlags().Has(LogFlag::kAskReproduceSteps) && input.Application.Windowed && !view.Duplicate &&
-      (will_deliver || options.SaveLog())) {
+  if (options.LogFlags().Has(LogFlag::kAskReproduceSteps) && input.Application.Windowed &&
+      !view.Duplicate && (will_deliver || options.SaveLog())) {
     input.RequestText = Trim(dialog_->AskReproduceSteps(view));
     if (!input.RequestText.empty()) view.Text = BuildReportText(input);
   }
@@ -221,7 +228,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
       [&](const std::string& word, const std::string& failure) {
         Warn(TCrashLogErrorCode::ceLogError, word + ": " + failure);
       }};
-  const StoreRequest store{view.LogFileName, view.Text.Whole, view.Duplicate, input.Application.Version};
+  const StoreRequest store{view.LogFileName, view.Text.Whole, view.Duplicate,
+                           input.Application.Version};
   if (!view.LogFileName.empty()) {
     ClearLogOfOtherVersion(options, store, store_events);
     view.WholeLog = StoreReport(options, store, store_events);
@@ -229,7 +237,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   if (outcome.CopyToClipboard) system_.PutOnClipboard(view.Text.Whole);
 
   state_.StageCode = stage::kDeliver;
-  const DeliveryJob job{&view, outcome, [this] { ApplyCrashLoopRule(); }, [this] { CarryOutAfterErrorAction(); }};
+  const DeliveryJob job{&view, outcome, [this] { ApplyCrashLoopRule(); },
+                        [this] { CarryOutAfterErrorAction(); }};
   if (delivery_.Deliver(job)) return 0;
   ApplyCrashLoopRule();
   state_.StageCode = stage::kFreeCallStack;
@@ -249,13 +258,16 @@ void TCrashReportProcedure::ApplyCrashLoopRule() {
 void TCrashReportProcedure::CarryOutAfterErrorAction() {
   if (!state_.AfterErrorRequested) return;
   if (!state_.AfterErrorConfirmed) {
-    const TCrashExceptionRecord options_only{nullptr, address_, 0, nullptr, &state_.CurrentOptions, nullptr};
-    state_.AfterErrorConfirmed = events_.Action(record_ != nullptr ? *record_ : options_only, TCrashAction::kBeforeTerminate);
+    const TCrashExceptionRecord options_only{nullptr, address_, 0, nullptr, &state_.CurrentOptions,
+                                             nullptr};
+    state_.AfterErrorConfirmed = events_.Action(record_ != nullptr ? *record_ : options_only,
+                                                TCrashAction::kBeforeTerminate);
   }
   const bool confirmed = state_.AfterErrorConfirmed;
   state_.AfterErrorRequested = false;
   state_.AfterErrorConfirmed = false;
-  if (confirmed) system_.EndAfterError(state_.CurrentOptions.AfterErrorAction(), state_.StartupDirectory);
+  if (confirmed)
+    system_.EndAfterError(state_.CurrentOptions.AfterErrorAction(), state_.StartupDirectory);
 }
 
 }  // namespace hv

@@ -4,8 +4,10 @@
 
 namespace hv {
 
-std::string FocusedWindowText(const std::string& class_name, const std::string& text, bool password_style) {
-  if (password_style && UpperCase(class_name).find("EDIT") != std::string::npos) return std::string(text.size(), '*');
+std::string FocusedWindowText(const std::string& class_name, const std::string& text,
+                              bool password_style) {
+  if (password_style && UpperCase(class_name).find("EDIT") != std::string::npos)
+    return std::string(text.size(), '*');
   return text;
 }
 

@@ -12,7 +12,7 @@ namespace hv {
 
 // Modes of ExceptionManager.
 namespace manager_mode {
-inline constexpr std::uint8_t kHandOver = 0;    // thread hooks, the runtime's unhandled exceptions
+inline constexpr std::uint8_t kHandOver = 0;     // thread hooks, the runtime's unhandled exceptions
 inline constexpr std::uint8_t kApplication = 1;  // the window layer's application handlers
 inline constexpr std::uint8_t kWebRequest = 2;   // web request handlers (not in this program)
 }  // namespace manager_mode
@@ -28,7 +28,8 @@ struct TExceptNotifyParams {
 
 // FocusedText of a window: with the password style in an edit class, every
 // character becomes "*".
-std::string FocusedWindowText(const std::string& class_name, const std::string& text, bool password_style);
+std::string FocusedWindowText(const std::string& class_name, const std::string& text,
+                              bool password_style);
 
 struct ReportRequest {
   ReportedException Exception;

@@ -30,7 +30,8 @@ class ReportSystem {
                                    const TCrashThreadsSnapshot& threads, ReportCallStack& into) = 0;
   // Every other thread the call-stack options include, each stopped while
   // it is read.
-  virtual void ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
+  virtual void ScanOtherThreads(std::uint32_t exception_thread,
+                                const TCrashThreadsSnapshot& threads,
                                 CallStackFlagSet call_stack_flags, ReportCallStack& into) = 0;
   // The threads BehaviourFlags ask to pause for the report, never the
   // calling thread nor the exception's; resumed by ResumePausedThreads.

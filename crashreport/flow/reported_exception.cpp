@@ -24,13 +24,22 @@ constexpr SystemExceptionClass kSystemClasses[] = {
     {0xC000008C, {"ERangeError", "EIntError", "EExternal"}, "Erreur de vérification d'étendue"},
     {kStackOverflowCode, {"EStackOverflow", "EExternal", nullptr}, "Débordement de pile"},
     {0xC0000096, {"EPrivilege", "EExternal", nullptr}, "Instruction privilégiée"},
-    {0xC000008E, {"EZeroDivide", "EMathError", "EExternal"}, "Division en virgule flottante par zéro"},
+    {0xC000008E,
+     {"EZeroDivide", "EMathError", "EExternal"},
+     "Division en virgule flottante par zéro"},
     {0xC0000091, {"EOverflow", "EMathError", "EExternal"}, "Débordement en virgule flottante"},
-    {0xC0000093, {"EUnderflow", "EMathError", "EExternal"}, "Dépassement inférieur en virgule flottante"},
-    {0xC0000090, {"EInvalidOp", "EMathError", "EExternal"}, "Opération en virgule flottante incorrecte"},
-    {0xC0000092, {"EInvalidOp", "EMathError", "EExternal"}, "Opération en virgule flottante incorrecte"},
+    {0xC0000093,
+     {"EUnderflow", "EMathError", "EExternal"},
+     "Dépassement inférieur en virgule flottante"},
+    {0xC0000090,
+     {"EInvalidOp", "EMathError", "EExternal"},
+     "Opération en virgule flottante incorrecte"},
+    {0xC0000092,
+     {"EInvalidOp", "EMathError", "EExternal"},
+     "Opération en virgule flottante incorrecte"},
 };
-constexpr SystemExceptionClass kExternalException = {0, {"EExternalException", "EExternal", nullptr}, ""};
+constexpr SystemExceptionClass kExternalException = {
+    0, {"EExternalException", "EExternal", nullptr}, ""};
 
 const SystemExceptionClass& ClassOf(std::uint32_t code) {
   const auto found = std::find_if(std::begin(kSystemClasses), std::end(kSystemClasses),
@@ -41,11 +50,13 @@ const SystemExceptionClass& ClassOf(std::uint32_t code) {
 }  // namespace
 
 std::uint64_t ReportedAddress(const ReportedException& exception) {
-  return exception.RaisedByRuntime && exception.Address >= 5 ? exception.Address - 5 : exception.Address;
+  return exception.RaisedByRuntime && exception.Address >= 5 ? exception.Address - 5
+                                                             : exception.Address;
 }
 
 ExceptionFacts ReportedExceptionFacts(const ReportedException& exception) {
-  if (!exception.System) return exception.Object ? ExceptionFactsFrom(exception.Object) : ExceptionFacts{};
+  if (!exception.System)
+    return exception.Object ? ExceptionFactsFrom(exception.Object) : ExceptionFacts{};
   const SystemException& system = *exception.System;
   const SystemExceptionClass& found = ClassOf(system.Code);
   ExceptionFacts facts;
@@ -63,7 +74,8 @@ ExceptionFacts ReportedExceptionFacts(const ReportedException& exception) {
   return facts;
 }
 
-bool ReportedExceptionInheritsFrom(const ReportedException& exception, std::string_view class_name) {
+bool ReportedExceptionInheritsFrom(const ReportedException& exception,
+                                   std::string_view class_name) {
   if (class_name == "Exception") return true;
   if (exception.System) {
     const SystemExceptionClass& found = ClassOf(exception.System->Code);

@@ -24,7 +24,7 @@ struct SystemException {
 };
 
 struct ReportedException {
-  std::exception_ptr Object;             // a C++ exception
+  std::exception_ptr Object;              // a C++ exception
   std::optional<SystemException> System;  // or a system exception
   std::uint64_t Address = 0;
   // Noted at a C++ throw: the address is where the throwing call returns to.

@@ -4,11 +4,11 @@
 namespace hv::stage {
 
 inline constexpr int kIdle = 0;
-inline constexpr int kThreads = 1;              // snapshot of the thread list, the address
-inline constexpr int kModuleOfAddress = 101;    // the module that holds the address
-inline constexpr int kModuleOfCaller = 102;     // the module that handed the exception over
-inline constexpr int kMainModule = 103;         // the program's own module
-inline constexpr int kOptions = 104;            // its options become the current ones
+inline constexpr int kThreads = 1;            // snapshot of the thread list, the address
+inline constexpr int kModuleOfAddress = 101;  // the module that holds the address
+inline constexpr int kModuleOfCaller = 102;   // the module that handed the exception over
+inline constexpr int kMainModule = 103;       // the program's own module
+inline constexpr int kOptions = 104;          // its options become the current ones
 inline constexpr int kFilter = 2;
 inline constexpr int kFilterMessage = 201;
 inline constexpr int kCallStack = 3;

@@ -9,7 +9,8 @@ std::uint64_t THookedMethodsList::Patch(std::uint64_t slot, std::uint64_t value,
   if (bytes != 4 && bytes != 8) throw HookingError(name);
   std::lock_guard lock(lock_);
   std::uint64_t previous = 0;
-  if (!memory_.Read(slot, &previous, bytes) || !memory_.Write(slot, &value, bytes)) throw HookingError(name);
+  if (!memory_.Read(slot, &previous, bytes) || !memory_.Write(slot, &value, bytes))
+    throw HookingError(name);
   entries_.push_back({slot, previous, bytes});
   return previous;
 }

@@ -27,7 +27,8 @@ class THookedMethodsList {
 
   // Writes `value` into the slot of `bytes` (4 or 8) bytes and returns the
   // value it held; EHookingError, naming `name`, when it cannot be written.
-  std::uint64_t Patch(std::uint64_t slot, std::uint64_t value, std::size_t bytes, const std::string& name);
+  std::uint64_t Patch(std::uint64_t slot, std::uint64_t value, std::size_t bytes,
+                      const std::string& name);
   // The slots' previous values, the last patch first.
   void RestoreAll() noexcept;
 

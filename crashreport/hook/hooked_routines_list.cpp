@@ -27,7 +27,8 @@ std::uint64_t THookedRoutinesList::FollowImportJump(std::uint64_t routine) {
   return target;
 }
 
-std::uint64_t THookedRoutinesList::Hook(std::uint64_t routine, std::uint64_t replacement, const std::string& name) {
+std::uint64_t THookedRoutinesList::Hook(std::uint64_t routine, std::uint64_t replacement,
+                                        const std::string& name) {
   if (routine == 0) throw NullProcedureError(name);
   routine = FollowImportJump(routine);
   std::array<std::uint8_t, kCodeToDecode> code{};
@@ -51,7 +52,8 @@ std::uint64_t THookedRoutinesList::Hook(std::uint64_t routine, std::uint64_t rep
   }
   if (!memory_.Write(*trampoline, block.data(), block.size())) throw HookingError(name);
 
-  THookedRoutine entry{routine, *trampoline, copy->CopiedBytes, std::vector<std::uint8_t>(kPatchJumpBytes)};
+  THookedRoutine entry{routine, *trampoline, copy->CopiedBytes,
+                       std::vector<std::uint8_t>(kPatchJumpBytes)};
   if (!memory_.Read(routine, entry.Overwritten.data(), kPatchJumpBytes) ||
       !memory_.Write(routine, jump->data(), jump->size())) {
     throw HookingError(name);

@@ -22,10 +22,11 @@ void WriteLittleEndian(std::uint8_t* at, std::uint64_t value, std::size_t size) 
 // The displacement from `next` (the address after the instruction) to
 // `target` in `size` bytes; i686 addresses wrap at 4 GB, so there every
 // 32-bit displacement reaches.
-std::optional<std::int64_t> Displacement(CpuArchitecture architecture, std::uint64_t next, std::uint64_t target,
-                                         std::size_t size) {
+std::optional<std::int64_t> Displacement(CpuArchitecture architecture, std::uint64_t next,
+                                         std::uint64_t target, std::size_t size) {
   std::int64_t distance = static_cast<std::int64_t>(target - next);
-  if (architecture == CpuArchitecture::kX86) distance = static_cast<std::int32_t>(static_cast<std::uint32_t>(distance));
+  if (architecture == CpuArchitecture::kX86)
+    distance = static_cast<std::int32_t>(static_cast<std::uint32_t>(distance));
   const std::int64_t limit = size == 1 ? 0x80 : std::int64_t{0x80000000};
   if (distance < -limit || distance >= limit) return std::nullopt;
   return distance;
@@ -38,9 +39,10 @@ struct CopiedInstruction {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> RelativeJump(CpuArchitecture architecture, std::uint64_t from,
-                                                      std::uint64_t to) {
-  const std::optional<std::int64_t> distance = Displacement(architecture, from + kPatchJumpBytes, to, 4);
+std::optional<std::vector<std::uint8_t>> RelativeJump(CpuArchitecture architecture,
+                                                      std::uint64_t from, std::uint64_t to) {
+  const std::optional<std::int64_t> distance =
+      Displacement(architecture, from + kPatchJumpBytes, to, 4);
   if (!distance) return std::nullopt;
   std::vector<std::uint8_t> jump(kPatchJumpBytes, 0xE9);
   WriteLittleEndian(jump.data() + 1, static_cast<std::uint64_t>(*distance), 4);
@@ -55,7 +57,8 @@ std::vector<std::uint8_t> AbsoluteJump64(std::uint64_t to) {
 }
 
 std::optional<Trampoline> BuildTrampoline(CpuArchitecture architecture, std::uint64_t routine,
-                                          std::span<const std::uint8_t> code, std::uint64_t trampoline) {
+                                          std::span<const std::uint8_t> code,
+                                          std::uint64_t trampoline) {
   std::vector<CopiedInstruction> copied;
   std::size_t covered = 0;
   while (covered < kPatchJumpBytes) {
@@ -77,7 +80,8 @@ std::optional<Trampoline> BuildTrampoline(CpuArchitecture architecture, std::uin
   out.insert(out.end(), back->begin(), back->end());
 
   const auto is_boundary = [&](std::uint64_t offset) {
-    return std::any_of(copied.begin(), copied.end(), [&](const CopiedInstruction& c) { return c.At == offset; });
+    return std::any_of(copied.begin(), copied.end(),
+                       [&](const CopiedInstruction& c) { return c.At == offset; });
   };
   // The copy keeps every instruction's size and place, so a branch between
   // copied instructions keeps its displacement; only targets outside move.
@@ -86,8 +90,10 @@ std::optional<Trampoline> BuildTrampoline(CpuArchitecture architecture, std::uin
     const std::uint64_t old_next = routine + c.At + instruction.Length;
     const std::uint64_t new_next = trampoline + c.At + instruction.Length;
     if (instruction.Branch != BranchKind::kNone) {
-      const std::size_t size =
-          instruction.Branch == BranchKind::kJump8 || instruction.Branch == BranchKind::kConditional8 ? 1 : 4;
+      const std::size_t size = instruction.Branch == BranchKind::kJump8 ||
+                                       instruction.Branch == BranchKind::kConditional8
+                                   ? 1
+                                   : 4;
       const std::size_t field = c.At + instruction.BranchOffset;
       std::uint64_t target = old_next + static_cast<std::uint64_t>(ReadSigned(out, field, size));
       if (architecture == CpuArchitecture::kX86) target &= 0xFFFFFFFFu;

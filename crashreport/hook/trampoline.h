@@ -33,11 +33,12 @@ inline constexpr std::size_t kMaxTrampolineBytes = 4 + 15 + 5 * kPatchJumpBytes 
 // an instruction is not understood, the routine ends before 5 bytes, or a
 // re-targeted displacement does not reach from `trampoline`.
 std::optional<Trampoline> BuildTrampoline(CpuArchitecture architecture, std::uint64_t routine,
-                                          std::span<const std::uint8_t> code, std::uint64_t trampoline);
+                                          std::span<const std::uint8_t> code,
+                                          std::uint64_t trampoline);
 
 // E9 rel32 from `from` to `to`; none when the distance does not fit.
-std::optional<std::vector<std::uint8_t>> RelativeJump(CpuArchitecture architecture, std::uint64_t from,
-                                                      std::uint64_t to);
+std::optional<std::vector<std::uint8_t>> RelativeJump(CpuArchitecture architecture,
+                                                      std::uint64_t from, std::uint64_t to);
 
 // x86_64: FF 25 00000000 followed by the 8-byte target, a jump that reaches
 // anywhere (14 bytes).

@@ -46,6 +46,7 @@ inline constexpr std::size_t kMaxInstructionBytes = 15;
 
 // Decodes the instruction at the start of `code`; invalid when it is not
 // understood or does not fit in the bytes given.
-X86Instruction DecodeX86Instruction(CpuArchitecture architecture, std::span<const std::uint8_t> code);
+X86Instruction DecodeX86Instruction(CpuArchitecture architecture,
+                                    std::span<const std::uint8_t> code);
 
 }  // namespace hv

@@ -12,8 +12,8 @@ namespace {
 
 std::string JournalLine(const DateTime& when, const std::string& text) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", when.year, when.month, when.day, when.hour,
-                when.minute, when.second);
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", when.year, when.month,
+                when.day, when.hour, when.minute, when.second);
   std::string line = stamp;
   // One line per message, whatever it holds.
   for (const char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
@@ -29,7 +29,8 @@ std::string ReadWhole(FileStream& file) {
 
 // The newer half of the journal's lines, then the new one, written beside
 // it and renamed over it.
-void ReplaceWithNewerHalf(const std::string& file_name, const std::string& journal, const std::string& line) {
+void ReplaceWithNewerHalf(const std::string& file_name, const std::string& journal,
+                          const std::string& line) {
   std::size_t cut = journal.find("\r\n", journal.size() / 2);
   cut = cut == std::string::npos ? journal.size() : cut + 2;
   const std::string kept = journal.substr(cut) + line;
@@ -48,10 +49,12 @@ std::string JournalFileName(const std::string& log_file_name) {
   return log_file_name.substr(0, ExtensionStart(log_file_name)) + ".log";
 }
 
-void AppendToJournal(const std::string& file_name, const DateTime& when, const std::string& text) noexcept {
+void AppendToJournal(const std::string& file_name, const DateTime& when,
+                     const std::string& text) noexcept {
   try {
     const std::string line = JournalLine(when, text);
-    if (!FileExists(file_name)) FileStream(file_name, FileStream::Mode::kCreate, FileStream::Share::kDenyNone);
+    if (!FileExists(file_name))
+      FileStream(file_name, FileStream::Mode::kCreate, FileStream::Share::kDenyNone);
     std::string journal;
     {
       FileStream file(file_name, FileStream::Mode::kOpenReadWrite, FileStream::Share::kDenyNone);

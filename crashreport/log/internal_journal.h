@@ -20,6 +20,7 @@ std::string JournalFileName(const std::string& log_file_name);
 
 // Adds a line; a journal that cannot be written loses the line, nothing
 // else (the module's own failures never escape).
-void AppendToJournal(const std::string& file_name, const DateTime& when, const std::string& text) noexcept;
+void AppendToJournal(const std::string& file_name, const DateTime& when,
+                     const std::string& text) noexcept;
 
 }  // namespace hv

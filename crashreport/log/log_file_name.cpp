@@ -5,8 +5,8 @@
 #include "base/stream_errors.h"
 #include "platform/environment.h"
 #include "platform/file_operations.h"
-#include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 
 namespace hv {
 namespace {

@@ -7,10 +7,12 @@
 namespace hv {
 namespace {
 
-void Fail(const StartupStep& step, const StartupFailureHandling& handling, const std::string& message) {
+void Fail(const StartupStep& step, const StartupFailureHandling& handling,
+          const std::string& message) {
   try {
     if (handling.HandlerInstalled) {
-      if (handling.InternalError) handling.InternalError(StepSectionText(step.Name, step.RoutineAddress), message);
+      if (handling.InternalError)
+        handling.InternalError(StepSectionText(step.Name, step.RoutineAddress), message);
     } else if (handling.Stop) {
       handling.Stop(CriticalErrorText(step.Name, message));
     }

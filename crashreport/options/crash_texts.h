@@ -121,9 +121,13 @@ enum class CrashText : int {
   kSentFailed = 95,
 };
 
-constexpr int IndexOf(CrashText text) { return static_cast<int>(text); }
+constexpr int IndexOf(CrashText text) {
+  return static_cast<int>(text);
+}
 // A text of a run that starts at `first` (table columns, a tab's caption and
 // header, the steps of sending).
-constexpr CrashText operator+(CrashText first, int offset) { return static_cast<CrashText>(IndexOf(first) + offset); }
+constexpr CrashText operator+(CrashText first, int offset) {
+  return static_cast<CrashText>(IndexOf(first) + offset);
+}
 
 }  // namespace hv

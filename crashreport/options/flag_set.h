@@ -20,8 +20,12 @@ class FlagSet {
   }
 
   constexpr bool Has(Flag flag) const { return (bits_ & static_cast<Bits>(flag)) != 0; }
-  constexpr FlagSet With(Flag flag) const { return FlagSet(static_cast<Bits>(bits_ | static_cast<Bits>(flag))); }
-  constexpr FlagSet Without(Flag flag) const { return FlagSet(static_cast<Bits>(bits_ & ~static_cast<Bits>(flag))); }
+  constexpr FlagSet With(Flag flag) const {
+    return FlagSet(static_cast<Bits>(bits_ | static_cast<Bits>(flag)));
+  }
+  constexpr FlagSet Without(Flag flag) const {
+    return FlagSet(static_cast<Bits>(bits_ & ~static_cast<Bits>(flag)));
+  }
   constexpr Bits ToBits() const { return bits_; }
 
   bool operator==(const FlagSet&) const = default;

@@ -119,7 +119,8 @@ struct CrashOptionValues {
   bool TerminateButton = true;
   bool SaveLog = true;
   hv::LogFlagSet LogFlags{LogFlag::kModulesSection, LogFlag::kCpuSection};
-  hv::SendFlagSet SendFlags{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot, SendFlag::kAttachLastWebPage};
+  hv::SendFlagSet SendFlags{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot,
+                            SendFlag::kAttachLastWebPage};
   std::uint8_t FirstTab = 0;
   std::int32_t LogCapacity = 32;
   std::int32_t TerminateButtonThreshold = 3;
@@ -130,17 +131,20 @@ struct CrashOptionValues {
   hv::MailMode MailMode = hv::MailMode::kNone;
   hv::WebMode WebMode = hv::WebMode::kNone;
   std::string ExtraFiles;
-  hv::DialogFlagSet DialogFlags{DialogFlag::kShowDialog, DialogFlag::kSendChecked, DialogFlag::kScreenshotChecked,
-                              DialogFlag::kShowCopyOption, DialogFlag::kShowDetailsButton};
+  hv::DialogFlagSet DialogFlags{DialogFlag::kShowDialog, DialogFlag::kSendChecked,
+                                DialogFlag::kScreenshotChecked, DialogFlag::kShowCopyOption,
+                                DialogFlag::kShowDetailsButton};
   std::int32_t AutoCloseSecs = 0;
   std::string SupportLink;
   std::string WebPageTemplate = kDefaultWebPageTemplate;
   std::uint8_t CrashLoopAction = 1;
   std::int32_t CrashLoopCount = 10;
   std::int32_t CrashLoopMinutes = 1;
-  hv::CallStackFlagSet CallStackFlags{CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames,
-                                    CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks};
-  hv::BehaviourFlagSet BehaviourFlags{BehaviourFlag::kUseMainModuleOptions, BehaviourFlag::kClipboardOnSendFailure};
+  hv::CallStackFlagSet CallStackFlags{
+      CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames,
+      CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks};
+  hv::BehaviourFlagSet BehaviourFlags{BehaviourFlag::kUseMainModuleOptions,
+                                      BehaviourFlag::kClipboardOnSendFailure};
   std::string UploadUrl;
   std::uint32_t UploadPort = 0;
   std::string UploadPassword;
@@ -151,4 +155,3 @@ struct CrashOptionValues {
 };
 
 }  // namespace hv
-

@@ -3,14 +3,13 @@
 #include <charconv>
 #include <functional>
 #include <limits>
-#include <type_traits>
 #include <map>
+#include <type_traits>
 
 #include "base/ansi_string.h"
 
 namespace hv {
 namespace {
-
 
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw EOptionsFile("options file, line " + std::to_string(line) + ": " + what);
@@ -22,7 +21,8 @@ std::uint64_t Number(const std::string& value, std::uint64_t maximum, int line) 
   const char* first = value.data() + (hex ? 2 : 0);
   const char* last = value.data() + value.size();
   const auto [end, error] = std::from_chars(first, last, number, hex ? 16 : 10);
-  if (error != std::errc() || end != last || number > maximum) Fail(line, "\"" + value + "\" is no valid number here");
+  if (error != std::errc() || end != last || number > maximum)
+    Fail(line, "\"" + value + "\" is no valid number here");
   return number;
 }
 
@@ -36,7 +36,8 @@ template <typename Int>
 Int Integer(const std::string& value, int line) {
   if constexpr (std::is_signed_v<Int>) {
     if (!value.empty() && value[0] == '-') {
-      return static_cast<Int>(-static_cast<std::int64_t>(Number(value.substr(1), 0x80000000u, line)));
+      return static_cast<Int>(
+          -static_cast<std::int64_t>(Number(value.substr(1), 0x80000000u, line)));
     }
   }
   return static_cast<Int>(Number(value, std::numeric_limits<Int>::max(), line));
@@ -48,8 +49,12 @@ template <typename Flag>
 struct IsFlagSet<hv::FlagSet<Flag>> : std::true_type {};
 
 // Modes are given by their numbers; a number above a mode's last names none.
-constexpr hv::MailMode LastOf(hv::MailMode) { return hv::kLastMailMode; }
-constexpr hv::WebMode LastOf(hv::WebMode) { return hv::kLastWebMode; }
+constexpr hv::MailMode LastOf(hv::MailMode) {
+  return hv::kLastMailMode;
+}
+constexpr hv::WebMode LastOf(hv::WebMode) {
+  return hv::kLastWebMode;
+}
 
 using Setter = std::function<void(CrashOptionValues&, const std::string&, int)>;
 
@@ -61,11 +66,13 @@ Setter Set(Field CrashOptionValues::*field) {
     } else if constexpr (std::is_same_v<Field, bool>) {
       values.*field = Boolean(value, line);
     } else if constexpr (std::is_same_v<Field, hv::GeneralFieldSet>) {
-      values.*field = hv::GeneralFieldSet(Number(value, (1ull << hv::kGeneralFieldCount) - 1, line));
+      values.*field =
+          hv::GeneralFieldSet(Number(value, (1ull << hv::kGeneralFieldCount) - 1, line));
     } else if constexpr (IsFlagSet<Field>::value) {
       values.*field = Field(Integer<typename Field::Bits>(value, line));
     } else if constexpr (std::is_enum_v<Field>) {
-      values.*field = static_cast<Field>(Number(value, static_cast<std::uint64_t>(LastOf(Field{})), line));
+      values.*field =
+          static_cast<Field>(Number(value, static_cast<std::uint64_t>(LastOf(Field{})), line));
     } else {
       values.*field = Integer<Field>(value, line);
     }
@@ -146,9 +153,11 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char Windows1252Of(char32_t code_point) {
-  if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) return static_cast<char>(code_point);
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF))
+    return static_cast<char>(code_point);
   for (int i = 0; i < 32; ++i) {
-    if (kWindows1252High[i] != 0 && kWindows1252High[i] == code_point) return static_cast<char>(0x80 + i);
+    if (kWindows1252High[i] != 0 && kWindows1252High[i] == code_point)
+      return static_cast<char>(0x80 + i);
   }
   throw EOptionsFile("options file: a character that Windows-1252 does not have");
 }
@@ -159,8 +168,13 @@ std::string Utf8ToWindows1252(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) throw EOptionsFile("options file: not UTF-8");
+    const int length = lead < 0x80             ? 1
+                       : (lead & 0xE0) == 0xC0 ? 2
+                       : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
+      throw EOptionsFile("options file: not UTF-8");
     char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
@@ -173,7 +187,8 @@ std::string Utf8ToWindows1252(const std::string& text) {
   return out;
 }
 
-void SetOptionValue(hv::CrashOptionValues& values, const std::string& name, const std::string& value) {
+void SetOptionValue(hv::CrashOptionValues& values, const std::string& name,
+                    const std::string& value) {
   const auto field = Fields().find(name);
   if (field == Fields().end()) throw EOptionsFile("unknown option \"" + name + "\"");
   field->second(values, value, 0);
@@ -203,14 +218,16 @@ hv::CrashOptionValues ParseOptions(const std::string& text, Secrets secrets) {
     if (secrets == Secrets::kRefused && IsSecretOption(name)) {
       Fail(line, name + " is a password: it comes from the build's settings");
     }
-    const std::string value = Unquoted(hv::Trim(std::string_view(content).substr(equals + 1)), line);
+    const std::string value =
+        Unquoted(hv::Trim(std::string_view(content).substr(equals + 1)), line);
     if (name.rfind("Text.", 0) == 0) {
       const auto index = Number(name.substr(5), values.Texts.size() - 1, line);
       values.Texts[static_cast<std::size_t>(index)] = value;
     } else if (name == "Filter") {
       const std::size_t bar = value.find('|');
       values.FilterClasses.push_back(value.substr(0, bar));
-      values.FilterMessages.push_back(bar == std::string::npos ? std::string() : value.substr(bar + 1));
+      values.FilterMessages.push_back(bar == std::string::npos ? std::string()
+                                                               : value.substr(bar + 1));
     } else {
       const auto field = Fields().find(name);
       if (field == Fields().end()) Fail(line, "unknown option \"" + name + "\"");
@@ -226,8 +243,8 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text) {
   return ParseOptions(text, Secrets::kAllowed);
 }
 
-hv::CrashOptionValues ParseBuildOptions(const std::string& text,
-                                        const std::vector<std::pair<std::string, std::string>>& secrets) {
+hv::CrashOptionValues ParseBuildOptions(
+    const std::string& text, const std::vector<std::pair<std::string, std::string>>& secrets) {
   CrashOptionValues values = ParseOptions(text, Secrets::kRefused);
   for (const auto& [name, value] : secrets) {
     if (!IsSecretOption(name)) throw EOptionsFile("\"" + name + "\" is no password option");

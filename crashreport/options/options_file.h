@@ -21,11 +21,12 @@ hv::CrashOptionValues ParseOptionsFile(const std::string& text);
 
 // The options of a build: its options file, which may not name a password
 // (EOptionsFile), and the passwords from the build's settings.
-hv::CrashOptionValues ParseBuildOptions(const std::string& text,
-                                        const std::vector<std::pair<std::string, std::string>>& secrets);
+hv::CrashOptionValues ParseBuildOptions(
+    const std::string& text, const std::vector<std::pair<std::string, std::string>>& secrets);
 
 // Sets one field by its name, the value as the file would give it.
-void SetOptionValue(hv::CrashOptionValues& values, const std::string& name, const std::string& value);
+void SetOptionValue(hv::CrashOptionValues& values, const std::string& name,
+                    const std::string& value);
 
 // The fields that hold secrets (the SMTP and upload passwords): build
 // settings, never written in a repository's options file.

@@ -9,7 +9,9 @@ namespace {
 
 struct ProcedureSlot {
   std::mutex lock;
-  PasswordEventProcedure procedure = [](std::string& password) { password = BuildSymbolPassword(); };
+  PasswordEventProcedure procedure = [](std::string& password) {
+    password = BuildSymbolPassword();
+  };
 };
 
 ProcedureSlot& Slot() {
@@ -32,7 +34,8 @@ const std::string& BuildSymbolPassword() {
 
 void AnswerPasswordRequest(unsigned char* buffer, std::int32_t capacity) {
   if (buffer == nullptr || capacity < 1) return;
-  const std::size_t given = std::min<std::size_t>(buffer[0], static_cast<std::size_t>(capacity) - 1);
+  const std::size_t given =
+      std::min<std::size_t>(buffer[0], static_cast<std::size_t>(capacity) - 1);
   std::string password(reinterpret_cast<const char*>(buffer + 1), given);
   PasswordEventProcedure procedure;
   {

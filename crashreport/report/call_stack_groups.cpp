@@ -8,7 +8,8 @@ bool IsShownEntry(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flag
   switch (entry.EntryKind) {
     case entry_kind::kSymbolTable: return true;
     case entry_kind::kExportName: return call_stack_flags.Has(CallStackFlag::kShowExportNames);
-    case entry_kind::kQualifiedExportName: return call_stack_flags.Has(CallStackFlag::kShowPackageNames);
+    case entry_kind::kQualifiedExportName:
+      return call_stack_flags.Has(CallStackFlag::kShowPackageNames);
     default: return false;
   }
 }
@@ -24,7 +25,7 @@ std::size_t ExceptionGroupEnd(const TCrashStackList& entries) {
 }
 
 CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
-                        std::size_t exception_group_end) {
+                              std::size_t exception_group_end) {
   if (index < exception_group_end) return CrashText::kExceptionThread;
   return entries[index].Running != 0 ? CrashText::kRunningThread : CrashText::kCallingThread;
 }
@@ -32,7 +33,8 @@ CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
 std::string LineCellText(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags) {
   if (entry.Line == 0) return {};
   std::string cell = std::to_string(entry.Line);
-  if (call_stack_flags.Has(CallStackFlag::kShowLineOffsets)) cell += "[" + std::to_string(entry.LineOffset) + "]";
+  if (call_stack_flags.Has(CallStackFlag::kShowLineOffsets))
+    cell += "[" + std::to_string(entry.LineOffset) + "]";
   return cell;
 }
 
@@ -50,8 +52,7 @@ std::string ThreadHeadingText(const TCrashModuleOptions& options, CrashText kind
       std::to_string(thread_id) + "; " + options.Text(CrashText::kPriority) + "=" +
       (thread != nullptr && thread->Priority ? std::to_string(*thread->Priority) : "??") + "; " +
       options.Text(CrashText::kThreadClass) + "=" + (thread != nullptr ? thread->ClassName : "");
-  if (thread != nullptr && thread->MainThread)
-    text += "; [" + options.Text(CrashText::kMain) + "]";
+  if (thread != nullptr && thread->MainThread) text += "; [" + options.Text(CrashText::kMain) + "]";
   return text;
 }
 

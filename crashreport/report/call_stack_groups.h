@@ -21,7 +21,7 @@ std::size_t ExceptionGroupEnd(const TCrashStackList& entries);
 // The text naming the group of entries[index]: exception, running or
 // calling thread.
 CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
-                        std::size_t exception_group_end);
+                              std::size_t exception_group_end);
 
 // The Line cell: the line number, with ShowLineOffsets followed by the
 // line offset in brackets; empty without a line.

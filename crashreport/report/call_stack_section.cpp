@@ -1,9 +1,9 @@
 #include "base/path_text.h"
+#include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/machine/hex_text.h"
 #include "crashreport/report/call_stack_groups.h"
 #include "crashreport/report/report_table.h"
 #include "crashreport/report/report_text.h"
-#include "crashreport/machine/hex_text.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 
@@ -35,7 +35,8 @@ std::string CallStackSectionText(const ReportInput& input) {
     previous = &entry;
     table.AddRow({HexText(entry.Address, digits),
                   entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
-                  entry.UnitName, entry.ClassName, entry.ProcedureName, LineCellText(entry, flags)});
+                  entry.UnitName, entry.ClassName, entry.ProcedureName,
+                  LineCellText(entry, flags)});
   }
   return options.Text(CrashText::kCallStackInformation) + ":\r\n" + table.Text();
 }

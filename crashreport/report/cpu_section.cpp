@@ -1,9 +1,9 @@
 #include <array>
 
+#include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/machine/hex_text.h"
 #include "crashreport/report/report_table.h"
 #include "crashreport/report/report_text.h"
-#include "crashreport/machine/hex_text.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

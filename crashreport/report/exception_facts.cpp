@@ -2,8 +2,8 @@
 
 #include "base/ansi_string.h"
 #include "base/exception.h"
-#include "crashreport/machine/hex_text.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/machine/hex_text.h"
 
 namespace hv {
 namespace {

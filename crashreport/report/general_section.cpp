@@ -39,8 +39,9 @@ std::string QuotedParameters(const std::vector<std::string>& parameters) {
 // The header and label texts run from "Application" to "DHCP"; headers are
 // the entries listed here.
 bool IsHeaderText(CrashText text) {
-  return text == CrashText::kApplication || text == CrashText::kException || text == CrashText::kActiveControls ||
-         text == CrashText::kComputer || text == CrashText::kOperatingSystem || text == CrashText::kNetwork;
+  return text == CrashText::kApplication || text == CrashText::kException ||
+         text == CrashText::kActiveControls || text == CrashText::kComputer ||
+         text == CrashText::kOperatingSystem || text == CrashText::kNetwork;
 }
 
 std::vector<std::string> GeneralValues(const ReportInput& input) {
@@ -94,8 +95,8 @@ bool IsActiveControlItem(int field) {
   return field >= 10 && field <= 13;
 }
 
-std::string SingleItemSection(const TCrashModuleOptions& options, int start_number, CrashText header_text,
-                              const std::string& value) {
+std::string SingleItemSection(const TCrashModuleOptions& options, int start_number,
+                              CrashText header_text, const std::string& value) {
   TLogItem section(start_number);
   section.AddHeader(options.Text(header_text));
   section.AddItem("", value);

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "base/date_time.h"
-#include "crashreport/report/cpu_state.h"
 #include "crashreport/callstack/debug_info.h"
-#include "crashreport/report/exception_facts.h"
-#include "crashreport/options/module_options.h"
 #include "crashreport/callstack/modules_list.h"
-#include "crashreport/report/system_facts.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/options/module_options.h"
+#include "crashreport/report/cpu_state.h"
+#include "crashreport/report/exception_facts.h"
+#include "crashreport/report/system_facts.h"
 
 namespace hv {
 

@@ -35,9 +35,11 @@ OpenSslPtr<EVP_PKEY> ImportPublicKey(const P256PublicKey& key) {
       OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()),
       OSSL_PARAM_construct_end()};
   OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
-  if (!context || EVP_PKEY_fromdata_init(context.get()) != 1) throw ECryptoError("libcrypto has no EC keys");
+  if (!context || EVP_PKEY_fromdata_init(context.get()) != 1)
+    throw ECryptoError("libcrypto has no EC keys");
   EVP_PKEY* imported = nullptr;
-  if (EVP_PKEY_fromdata(context.get(), &imported, EVP_PKEY_PUBLIC_KEY, const_cast<OSSL_PARAM*>(params)) != 1)
+  if (EVP_PKEY_fromdata(context.get(), &imported, EVP_PKEY_PUBLIC_KEY,
+                        const_cast<OSSL_PARAM*>(params)) != 1)
     return nullptr;
   return OpenSslPtr<EVP_PKEY>(imported);
 }
@@ -46,9 +48,11 @@ OpenSslPtr<EVP_PKEY> ImportPublicKey(const P256PublicKey& key) {
 // integers of a sequence.
 OpenSslPtr<unsigned char> DerSignature(std::span<const std::uint8_t> signature, int& length) {
   OpenSslPtr<BIGNUM> r(BN_bin2bn(signature.data(), kP256CoordinateSize, nullptr));
-  OpenSslPtr<BIGNUM> s(BN_bin2bn(signature.data() + kP256CoordinateSize, kP256CoordinateSize, nullptr));
+  OpenSslPtr<BIGNUM> s(
+      BN_bin2bn(signature.data() + kP256CoordinateSize, kP256CoordinateSize, nullptr));
   OpenSslPtr<ECDSA_SIG> pair(ECDSA_SIG_new());
-  if (!r || !s || !pair || ECDSA_SIG_set0(pair.get(), r.get(), s.get()) != 1) throw ECryptoError("out of memory");
+  if (!r || !s || !pair || ECDSA_SIG_set0(pair.get(), r.get(), s.get()) != 1)
+    throw ECryptoError("out of memory");
   r.release();  // owned by the pair now
   s.release();
   unsigned char* der = nullptr;
@@ -72,13 +76,15 @@ Sha256Hash::Sha256Hash() : state_(std::make_unique<State>()) {
 Sha256Hash::~Sha256Hash() = default;
 
 void Sha256Hash::Update(std::span<const std::uint8_t> data) {
-  if (EVP_DigestUpdate(state_->context.get(), data.data(), data.size()) != 1) throw ECryptoError("SHA-256 failed");
+  if (EVP_DigestUpdate(state_->context.get(), data.data(), data.size()) != 1)
+    throw ECryptoError("SHA-256 failed");
 }
 
 Sha256Digest Sha256Hash::Finish() {
   Sha256Digest digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(state_->context.get(), digest.data(), &length) != 1 || length != digest.size())
+  if (EVP_DigestFinal_ex(state_->context.get(), digest.data(), &length) != 1 ||
+      length != digest.size())
     throw ECryptoError("SHA-256 failed");
   return digest;
 }
@@ -91,11 +97,12 @@ bool VerifyP256Signature(const P256PublicKey& key, const Sha256Digest& digest,
   int der_length = 0;
   const OpenSslPtr<unsigned char> der = DerSignature(signature, der_length);
   OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(public_key.get(), nullptr));
-  if (!context || EVP_PKEY_verify_init(context.get()) != 1) throw ECryptoError("libcrypto cannot verify");
+  if (!context || EVP_PKEY_verify_init(context.get()) != 1)
+    throw ECryptoError("libcrypto cannot verify");
   // 1: valid; 0: no match; below 0: a malformed signature (r or s zero or
   // beyond the curve's order), which is no match either.
-  return EVP_PKEY_verify(context.get(), der.get(), static_cast<std::size_t>(der_length), digest.data(),
-                         digest.size()) == 1;
+  return EVP_PKEY_verify(context.get(), der.get(), static_cast<std::size_t>(der_length),
+                         digest.data(), digest.size()) == 1;
 }
 
 }  // namespace hv

@@ -29,7 +29,8 @@ FileStream::FileStream(const std::string& path, Mode mode, Share /*share*/)
   handle_->fd = ::open(path.c_str(), flags, 0666);
   if (handle_->fd < 0) {
     const std::string reason = std::strerror(errno);
-    if (mode == Mode::kCreate) throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
+    if (mode == Mode::kCreate)
+      throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
   }
 }
@@ -59,7 +60,9 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::int64_t FileStream::Seek(std::int64_t offset, Origin origin) {
-  const int whence = origin == Origin::kBegin ? SEEK_SET : origin == Origin::kCurrent ? SEEK_CUR : SEEK_END;
+  const int whence = origin == Origin::kBegin     ? SEEK_SET
+                     : origin == Origin::kCurrent ? SEEK_CUR
+                                                  : SEEK_END;
   const off_t position = ::lseek(handle_->fd, static_cast<off_t>(offset), whence);
   if (position < 0) throw EStreamError("Stream seek error");
   return position;
@@ -73,10 +76,13 @@ std::int64_t FileStream::Size() const {
 
 void FileStream::SetSize(std::int64_t size) {
   const std::int64_t position = Seek(0, Origin::kCurrent);
-  if (::ftruncate(handle_->fd, static_cast<off_t>(size)) != 0) throw EWriteError("Stream write error");
+  if (::ftruncate(handle_->fd, static_cast<off_t>(size)) != 0)
+    throw EWriteError("Stream write error");
   if (position > size) Seek(size, Origin::kBegin);
 }
 
-void FileStream::Flush() { ::fsync(handle_->fd); }
+void FileStream::Flush() {
+  ::fsync(handle_->fd);
+}
 
 }  // namespace hv

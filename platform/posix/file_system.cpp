@@ -50,8 +50,10 @@ std::vector<std::string> OrdinaryFileNames(const std::string& folder) {
   if (directory == nullptr) return names;
   while (const dirent* entry = ::readdir(directory)) {
     struct stat info {};
-    const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + entry->d_name;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    const std::string path =
+        folder + (folder.empty() || folder.back() == '/' ? "" : "/") + entry->d_name;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      names.emplace_back(entry->d_name);
   }
   ::closedir(directory);
   return names;

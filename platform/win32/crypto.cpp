@@ -1,6 +1,7 @@
 #include "platform/crypto.h"
 
 #include <windows.h>
+
 #include <bcrypt.h>
 
 #include <algorithm>
@@ -25,7 +26,9 @@ using ScopedHash = win32::ScopedHandle<HashTraits>;
 using ScopedKey = win32::ScopedHandle<KeyTraits>;
 
 // NTSTATUS values: 0 is success, anything with the top bit set a failure.
-bool Succeeded(NTSTATUS status) { return status >= 0; }
+bool Succeeded(NTSTATUS status) {
+  return status >= 0;
+}
 
 std::string StatusText(const char* what, NTSTATUS status) {
   char code[16];
@@ -59,8 +62,8 @@ struct Sha256Hash::State {
 Sha256Hash::Sha256Hash() : state_(std::make_unique<State>()) {
   state_->algorithm = OpenAlgorithm(BCRYPT_SHA256_ALGORITHM);
   // No object buffer: CNG allocates it itself since Windows 7.
-  const NTSTATUS status =
-      ::BCryptCreateHash(state_->algorithm.get(), state_->hash.receive(), nullptr, 0, nullptr, 0, 0);
+  const NTSTATUS status = ::BCryptCreateHash(state_->algorithm.get(), state_->hash.receive(),
+                                             nullptr, 0, nullptr, 0, 0);
   if (!Succeeded(status)) throw ECryptoError(StatusText("BCryptCreateHash", status));
 }
 
@@ -92,14 +95,15 @@ bool VerifyP256Signature(const P256PublicKey& key, const Sha256Digest& digest,
   P256PublicBlob blob{{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, kP256CoordinateSize}, key};
   ScopedKey public_key;
   // A blob CNG cannot take (a point it finds off the curve) verifies nothing.
-  if (!Succeeded(::BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, public_key.receive(),
-                                       reinterpret_cast<PUCHAR>(&blob), sizeof(blob), 0)))
+  if (!Succeeded(::BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB,
+                                       public_key.receive(), reinterpret_cast<PUCHAR>(&blob),
+                                       sizeof(blob), 0)))
     return false;
   // STATUS_INVALID_SIGNATURE for a mismatch; any other failure (an r or s
   // out of range) is no valid signature either.
-  return Succeeded(::BCryptVerifySignature(public_key.get(), nullptr, const_cast<PUCHAR>(digest.data()),
-                                           digest.size(), const_cast<PUCHAR>(signature.data()),
-                                           signature.size(), 0));
+  return Succeeded(::BCryptVerifySignature(
+      public_key.get(), nullptr, const_cast<PUCHAR>(digest.data()), digest.size(),
+      const_cast<PUCHAR>(signature.data()), signature.size(), 0));
 }
 
 }  // namespace hv

@@ -24,8 +24,8 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
   // Without MOVEFILE_COPY_ALLOWED another volume fails instead of copying;
   // write-through returns only once the new name is on the disk.
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-         0;
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void CreateFolder(const std::string& path) {

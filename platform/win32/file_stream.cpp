@@ -20,13 +20,18 @@ FileStream::FileStream(const std::string& path, Mode mode, Share share)
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
-    case Mode::kCreate: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+    case Mode::kCreate:
+      access |= GENERIC_WRITE;
+      disposition = CREATE_ALWAYS;
+      break;
     case Mode::kOpenRead: break;
     case Mode::kOpenReadWrite: access |= GENERIC_WRITE; break;
   }
   DWORD share_mode = 0;
   switch (share) {
-    case Share::kDenyNone: share_mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
+    case Share::kDenyNone:
+      share_mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      break;
     case Share::kDenyWrite: share_mode = FILE_SHARE_READ; break;
     case Share::kExclusive: share_mode = 0; break;
   }
@@ -34,7 +39,8 @@ FileStream::FileStream(const std::string& path, Mode mode, Share share)
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle_->file) {
     const std::string reason = win32::SystemErrorMessage(GetLastError());
-    if (mode == Mode::kCreate) throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
+    if (mode == Mode::kCreate)
+      throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
   }
 }
@@ -45,8 +51,8 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const DWORD chunk = static_cast<DWORD>(
-        std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
     if (!ReadFile(handle_->file.get(), out + done, chunk, &got, nullptr)) {
       throw EReadError("Stream read error");
@@ -61,8 +67,8 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const DWORD chunk = static_cast<DWORD>(
-        std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
     DWORD written = 0;
     if (!WriteFile(handle_->file.get(), in + done, chunk, &written, nullptr) || written == 0) break;
     done += written;
@@ -96,6 +102,8 @@ void FileStream::SetSize(std::int64_t size) {
   Seek(position > size ? size : position, Origin::kBegin);
 }
 
-void FileStream::Flush() { FlushFileBuffers(handle_->file.get()); }
+void FileStream::Flush() {
+  FlushFileBuffers(handle_->file.get());
+}
 
 }  // namespace hv

@@ -42,8 +42,8 @@ std::string TemporaryFolder() {
 std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  const std::uint64_t ticks =
-      (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  const std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                              data.ftLastWriteTime.dwLowDateTime;
   // FILETIME counts 100 ns steps from 1601-01-01; 1970 is 11644473600 s later.
   return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600;
 }

@@ -7,8 +7,8 @@ namespace hv {
 DateTime LocalNow() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  return DateTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                  now.wMilliseconds};
+  return DateTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
+                  now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
 }  // namespace hv

@@ -35,7 +35,8 @@ std::optional<std::string> ReadRegistryText(RegistryRoot root, const std::string
   if (!handle) return std::nullopt;
   DWORD type = 0;
   DWORD size = 0;
-  if (RegQueryValueExA(handle.get(), value.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+  if (RegQueryValueExA(handle.get(), value.c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
@@ -64,17 +65,17 @@ void CreateRegistryKey(RegistryRoot root, const std::string& key) {
 void WriteRegistryText(RegistryRoot root, const std::string& key, const std::string& value,
                        const std::string& text) {
   auto handle = OpenKey(root, key, KeyOpening::kCreateIfMissing);
-  if (!handle ||
-      RegSetValueExA(handle.get(), value.c_str(), 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(text.c_str()),
-                     static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
+  if (!handle || RegSetValueExA(handle.get(), value.c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
     throw ERegistryException("Impossible d'écrire la valeur '" + value + "' de la clé " + key);
   }
 }
 
 void DeleteRegistryValue(RegistryRoot root, const std::string& key, const std::string& value) {
   win32::ScopedRegistryKey handle;
-  if (RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, handle.receive()) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, handle.receive()) ==
+      ERROR_SUCCESS) {
     RegDeleteValueA(handle.get(), value.c_str());
   } else {
     handle.release();

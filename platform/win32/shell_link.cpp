@@ -1,6 +1,7 @@
 #include "platform/shell_link.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -21,7 +22,8 @@ LinkObject CreateLinkObject() {
   LinkObject object;
   HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                     object.link.receive());
-  if (SUCCEEDED(result)) result = object.link->QueryInterface(IID_IPersistFile, object.file.receive());
+  if (SUCCEEDED(result))
+    result = object.link->QueryInterface(IID_IPersistFile, object.file.receive());
   if (FAILED(result)) {
     throw EOleSysError(win32::SystemErrorMessage(static_cast<DWORD>(result)),
                        static_cast<std::int32_t>(result));
@@ -61,12 +63,13 @@ ShellLinkFields LoadShellLink(const std::string& link_path) {
     getter(text.data(), static_cast<int>(text.size()));
     return std::string(text.data());
   };
-  fields.target = read([&](char* buffer, int size) {
-    object.link->GetPath(buffer, size, nullptr, SLGP_RAWPATH);
-  });
+  fields.target = read(
+      [&](char* buffer, int size) { object.link->GetPath(buffer, size, nullptr, SLGP_RAWPATH); });
   fields.arguments = read([&](char* buffer, int size) { object.link->GetArguments(buffer, size); });
-  fields.description = read([&](char* buffer, int size) { object.link->GetDescription(buffer, size); });
-  fields.working_folder = read([&](char* buffer, int size) { object.link->GetWorkingDirectory(buffer, size); });
+  fields.description =
+      read([&](char* buffer, int size) { object.link->GetDescription(buffer, size); });
+  fields.working_folder =
+      read([&](char* buffer, int size) { object.link->GetWorkingDirectory(buffer, size); });
   return fields;
 }
 

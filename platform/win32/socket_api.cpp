@@ -2,12 +2,12 @@
 
 #include <winsock2.h>
 
-#include "platform/windows/get_function.h"
-#include "platform/windows/system_error.h"
-
 #include <atomic>
 #include <cstring>
 #include <limits>
+
+#include "platform/windows/get_function.h"
+#include "platform/windows/system_error.h"
 
 namespace hv::sockets {
 namespace {
@@ -73,7 +73,9 @@ SOCKET Native(SocketHandle handle) {
 // Ports travel in network order (big-endian) on a little-endian machine;
 // WS2_32's htons is not linked, the library being loaded at first use. The
 // swap is its own inverse.
-u_short SwappedPort(unsigned port) { return static_cast<u_short>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF)); }
+u_short SwappedPort(unsigned port) {
+  return static_cast<u_short>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF));
+}
 
 sockaddr_in ToSockaddr(const Ipv4Address& address, int port) {
   sockaddr_in result{};

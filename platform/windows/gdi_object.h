@@ -20,7 +20,8 @@ class ScopedGdiObject {
   explicit ScopedGdiObject(T object) : object_(object) {}
   ScopedGdiObject(const ScopedGdiObject&) = delete;
   ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
-  ScopedGdiObject(ScopedGdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ScopedGdiObject(ScopedGdiObject&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)) {}
   ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept {
     reset(std::exchange(other.object_, nullptr));
     return *this;

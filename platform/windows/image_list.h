@@ -1,6 +1,7 @@
 #pragma once
 // The owner of a common-controls image list.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "platform/windows/scoped_handle.h"

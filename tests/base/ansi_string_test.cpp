@@ -27,7 +27,15 @@ TEST(TrimTest, RemovesBlanksAndControlCharactersAtTheEndsOnly) {
        std::string("x\x1F"), std::string("\t\r\n\0x", 5)},
       {"inner blanks stay", " a b ", "a b", "a b ", " a b"},
       {"accented letters above 0x7F are text", "\xE9 ", "\xE9", "\xE9 ", "\xE9"},
-      {"non-breaking space 0xA0 is text", "\xA0" "a", "\xA0" "a", "\xA0" "a", "\xA0" "a"},
+      {"non-breaking space 0xA0 is text",
+       "\xA0"
+       "a",
+       "\xA0"
+       "a",
+       "\xA0"
+       "a",
+       "\xA0"
+       "a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

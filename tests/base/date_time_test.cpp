@@ -41,14 +41,14 @@ TEST(FormatDateTimeTest, Pictures) {
     const char* expected;
   } cases[] = {
       {"dddd dd mmmm yyyy", "Saturday 04 March 2017"},
-      {"ddddd", "2017.03.04"},                        // the short date
-      {"dddddd", "Saturday 04 March 2017"},           // the long date
-      {"d/m/yy", "4.3.17"},                           // "/" is the date separator
-      {"hh:mm:ss", "09:05:07"},                       // "mm" after an hour: minutes
+      {"ddddd", "2017.03.04"},               // the short date
+      {"dddddd", "Saturday 04 March 2017"},  // the long date
+      {"d/m/yy", "4.3.17"},                  // "/" is the date separator
+      {"hh:mm:ss", "09:05:07"},              // "mm" after an hour: minutes
       {"h:n:s.zzz", "9:5:7.042"},
       {"mmm ddd", "Mar Sat"},
       {"tt", "09:05:07"},
-      {"'le' dd \"à\" hh", "le 04 à 09"},             // quoted literals
+      {"'le' dd \"à\" hh", "le 04 à 09"},  // quoted literals
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatDateTime(c.picture, value, formats), c.expected) << c.picture;
@@ -56,9 +56,9 @@ TEST(FormatDateTimeTest, Pictures) {
 }
 
 TEST(DateTimeTest, DayOfWeek) {
-  EXPECT_EQ((DateTime{2017, 3, 4}.DayOfWeek()), 7);   // Saturday
-  EXPECT_EQ((DateTime{2000, 2, 29}.DayOfWeek()), 3);  // Tuesday, leap day
-  EXPECT_EQ((DateTime{2026, 12, 13}.DayOfWeek()), 1); // Sunday
+  EXPECT_EQ((DateTime{2017, 3, 4}.DayOfWeek()), 7);    // Saturday
+  EXPECT_EQ((DateTime{2000, 2, 29}.DayOfWeek()), 3);   // Tuesday, leap day
+  EXPECT_EQ((DateTime{2026, 12, 13}.DayOfWeek()), 1);  // Sunday
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(DecimalTextTest, WholeTextInRange) {
       {"-9223372036854775809", kMin, kMax, std::nullopt, "one below it"},
       {"99999999999999999999999999", 0, kMax, std::nullopt, "many digits"},
   };
-  for (const auto& row : rows) EXPECT_EQ(ParseDecimal(row.text, row.minimum, row.maximum), row.expected) << row.why;
+  for (const auto& row : rows)
+    EXPECT_EQ(ParseDecimal(row.text, row.minimum, row.maximum), row.expected) << row.why;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 namespace hv {
 namespace {
 
-std::string Content(const MemoryStream& s) { return std::string(s.View()); }
+std::string Content(const MemoryStream& s) {
+  return std::string(s.View());
+}
 
 TEST(MemoryStreamTest, WritesGrowAndReadsFollowThePosition) {
   MemoryStream s;

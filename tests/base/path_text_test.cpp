@@ -14,11 +14,13 @@ TEST(PathTextTest, PartsOfAPath) {
     const char* why;
   } rows[] = {
       {"C:\\Helvin\\helvin.exe", "C:\\Helvin\\", "helvin.exe", ".exe", "a full path"},
-      {"C:/Helvin/LISEZMOI.txt", "C:/Helvin/", "LISEZMOI.txt", ".txt", "forward slashes separate too"},
+      {"C:/Helvin/LISEZMOI.txt", "C:/Helvin/", "LISEZMOI.txt", ".txt",
+       "forward slashes separate too"},
       {"D:setup.clf", "D:", "setup.clf", ".clf", "a drive's colon ends the folder"},
       {"helvin.exe", "", "helvin.exe", ".exe", "no folder"},
       {"C:\\v1.2\\tool", "C:\\v1.2\\", "tool", "", "a dot in a folder is no extension"},
-      {"C:\\a\\archive.tar.gz", "C:\\a\\", "archive.tar.gz", ".gz", "the last dot starts the extension"},
+      {"C:\\a\\archive.tar.gz", "C:\\a\\", "archive.tar.gz", ".gz",
+       "the last dot starts the extension"},
       {"C:\\Helvin\\", "C:\\Helvin\\", "", "", "a folder alone"},
       {"", "", "", "", "nothing"},
   };

@@ -1,8 +1,9 @@
 // The call stacks of a real program under Wine: call_stack_subject fails in
 // the innermost of a known chain of routines, in each of its modes, and
 // prints its report's sections and entries.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
@@ -33,8 +34,9 @@ struct SubjectRun {
 SubjectRun RunSubject(const std::string& mode) {
   const std::string output_file = ProgramFolder() + "call_stack_subject_" + mode + ".txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  win32::ScopedFileHandle output(CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::ScopedFileHandle output(CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
   EXPECT_TRUE(output.valid());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -44,8 +46,8 @@ SubjectRun RunSubject(const std::string& mode) {
   PROCESS_INFORMATION process{};
   std::string command = "\"" + ProgramFolder() + "call_stack_subject.exe\" " + mode;
   const std::string folder = ProgramFolder();
-  EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                             &process));
+  EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.c_str(), &startup, &process));
   win32::ScopedKernelHandle process_handle(process.hProcess);
   win32::ScopedKernelHandle thread_handle(process.hThread);
   SubjectRun run;
@@ -81,7 +83,8 @@ std::vector<Entry> Entries(const std::string& output) {
     if (line.rfind("ENTRY ", 0) != 0) continue;
     const std::vector<std::string> f = Split(line.substr(6), '|');
     if (f.size() != 8) continue;
-    entries.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6], std::stoi(f[7])});
+    entries.push_back(
+        {std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6], std::stoi(f[7])});
   }
   return entries;
 }
@@ -107,17 +110,19 @@ struct Expected {
 };
 
 // The named entries, in order, contain these (other frames may come between).
-void ExpectInOrder(const std::vector<Entry>& entries, std::size_t from, const std::vector<Expected>& expected) {
+void ExpectInOrder(const std::vector<Entry>& entries, std::size_t from,
+                   const std::vector<Expected>& expected) {
   std::size_t at = from;
   for (const Expected& e : expected) {
     const int line = MarkedLine(e.Unit, e.Mark);
     bool found = false;
     for (; at < entries.size() && !found; ++at) {
       const Entry& entry = entries[at];
-      found = entry.Kind == 4 && entry.Unit == e.Unit && entry.Class == e.Class && entry.Routine == e.Routine &&
-              entry.Line == line;
+      found = entry.Kind == 4 && entry.Unit == e.Unit && entry.Class == e.Class &&
+              entry.Routine == e.Routine && entry.Line == line;
     }
-    EXPECT_TRUE(found) << e.Class << "." << e.Routine << " at " << e.Unit << ":" << line << " (" << e.Mark << ")";
+    EXPECT_TRUE(found) << e.Class << "." << e.Routine << " at " << e.Unit << ":" << line << " ("
+                       << e.Mark << ")";
   }
 }
 
@@ -141,8 +146,10 @@ TEST(CallStackTest, ChainNamesEachRoutineUnitAndLineInOrder) {
   EXPECT_NE(run.Output.find("Call Stack Information:"), std::string::npos);
   EXPECT_NE(run.Output.find("call_stack_subject.exe"), std::string::npos);
   EXPECT_NE(run.Output.find("Modules Information:"), std::string::npos);
-  EXPECT_NE(run.Output.find("kernel32.dll"), std::string::npos) << "the modules section lists the system's";
-  EXPECT_NE(run.Output.find("BUILD 500 20"), std::string::npos) << "build-time data with its build date";
+  EXPECT_NE(run.Output.find("kernel32.dll"), std::string::npos)
+      << "the modules section lists the system's";
+  EXPECT_NE(run.Output.find("BUILD 500 20"), std::string::npos)
+      << "build-time data with its build date";
 }
 
 TEST(CallStackTest, OtherThreadAndItsCreatorAreGroupsOfTheirOwn) {
@@ -170,7 +177,8 @@ TEST(CallStackTest, OtherThreadAndItsCreatorAreGroupsOfTheirOwn) {
     EXPECT_EQ(entries[i].Thread, main_thread);
     EXPECT_EQ(entries[i].Running, 0);
   }
-  ExpectInOrder(entries, creator_from, {{"subject_main.cpp", kFileLocal, "RunMode", "run-starts-worker"}});
+  ExpectInOrder(entries, creator_from,
+                {{"subject_main.cpp", kFileLocal, "RunMode", "run-starts-worker"}});
   EXPECT_NE(run.Output.find("Running Thread: ID=" + worker), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("Calling Thread: ID=" + main_thread), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("Class=TWorkerThread"), std::string::npos) << run.Output;
@@ -187,10 +195,11 @@ TEST(CallStackTest, LibraryWithoutBuildTimeDataGivesModuleOnlyEntries) {
     EXPECT_EQ(entry.Kind, 1) << "named by the module alone";
   }
   EXPECT_GT(library_entries, 0) << run.Output;
-  ExpectInOrder(entries, 0,
-                {{"subject_chain_outer.cpp", kSubjectClass, "ChainInnermost", "fault"},
-                 {"subject_chain_outer.cpp", kNamespace, "ChainCallback", "callback-calls-innermost"},
-                 {"subject_main.cpp", kFileLocal, "RunMode", "run-calls-library"}});
+  ExpectInOrder(
+      entries, 0,
+      {{"subject_chain_outer.cpp", kSubjectClass, "ChainInnermost", "fault"},
+       {"subject_chain_outer.cpp", kNamespace, "ChainCallback", "callback-calls-innermost"},
+       {"subject_main.cpp", kFileLocal, "RunMode", "run-calls-library"}});
 }
 
 TEST(CallStackTest, WrongSymbolPasswordGivesNoNamesAndNoFailure) {
@@ -203,7 +212,8 @@ TEST(CallStackTest, WrongSymbolPasswordGivesNoNamesAndNoFailure) {
       EXPECT_EQ(entry.Kind, 1) << entry.Routine;
     }
   }
-  EXPECT_NE(run.Output.find("BUILD 500"), std::string::npos) << "the rest of the build-time data is read";
+  EXPECT_NE(run.Output.find("BUILD 500"), std::string::npos)
+      << "the rest of the build-time data is read";
 }
 
 TEST(CallStackTest, ShippedSubjectIsStripped) {

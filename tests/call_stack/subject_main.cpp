@@ -7,18 +7,19 @@
 //
 // Modes: chain (the chain on the main thread), threads (a worker waits while
 // the main thread fails), nodata (the chain passes through a library without
-// build-time data, loaded by its short name), password (the program answers a wrong symbol password).
+// build-time data, loaded by its short name), password (the program answers a wrong symbol
+// password).
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "base/path_text.h"
-#include "crashreport/options/password_event.h"
-#include "crashreport/report/report_text.h"
 #include "crashreport/callstack/win32/module_source.h"
 #include "crashreport/callstack/win32/report_call_stack.h"
 #include "crashreport/callstack/win32/thread_system.h"
+#include "crashreport/options/password_event.h"
+#include "crashreport/report/report_text.h"
 #include "tests/call_stack/subject_chain.h"
 #include "tests/call_stack/subject_threads.h"
 
@@ -38,17 +39,20 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   const CONTEXT& context = *exception->ContextRecord;
   ExceptionThreadState state;
   state.ThreadId = GetCurrentThreadId();
-  state.ExceptionAddress = reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
+  state.ExceptionAddress =
+      reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
 #if defined(_WIN64)
   state.StackPointer = context.Rsp;
 #else
   state.StackPointer = context.Esp;
 #endif
   state.StackTop = CurrentStackTop();
-  TCrashModuleInfo* program = modules.FindOrCreate(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
+  TCrashModuleInfo* program =
+      modules.FindOrCreate(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
   const TCrashModuleOptions& options = *program->Options;
   const auto snapshot = SubjectThreads().Snapshot();
-  const ReportCallStack stack = BuildReportCallStack(state, *snapshot, system, modules, options.CallStackFlags());
+  const ReportCallStack stack =
+      BuildReportCallStack(state, *snapshot, system, modules, options.CallStackFlags());
   modules.Enumerate();
 
   ReportInput input;
@@ -59,12 +63,14 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   Print(CallStackSectionText(input) + "\r\n" + ModulesSectionText(input) + "\r\n");
   for (const TCrashDebugInfo& entry : stack.Entries) {
     Print("ENTRY " + std::to_string(entry.EntryKind) + "|" +
-          (entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : std::string()) + "|" + entry.UnitName +
-          "|" + entry.ClassName + "|" + entry.ProcedureName + "|" + std::to_string(entry.Line) + "|" +
-          std::to_string(entry.ThreadId) + "|" + std::to_string(entry.Running) + "\n");
+          (entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : std::string()) + "|" +
+          entry.UnitName + "|" + entry.ClassName + "|" + entry.ProcedureName + "|" +
+          std::to_string(entry.Line) + "|" + std::to_string(entry.ThreadId) + "|" +
+          std::to_string(entry.Running) + "\n");
   }
   Print("BUILD " + std::to_string(program->DataVersion) + " " +
-        (program->BuildDate ? std::to_string(program->BuildDate->year) : std::string("none")) + "\n");
+        (program->BuildDate ? std::to_string(program->BuildDate->year) : std::string("none")) +
+        "\n");
   std::fflush(stdout);
   ExitProcess(kReported);
 }
@@ -84,7 +90,8 @@ __attribute__((noipa)) int RunMode(const std::string& mode) {
     // long one.
     char short_name[MAX_PATH] = {};
     const DWORD length = GetShortPathNameA("call_stack_nodata.dll", short_name, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || std::string(short_name).find('~') == std::string::npos) return 3;
+    if (length == 0 || length >= MAX_PATH || std::string(short_name).find('~') == std::string::npos)
+      return 3;
     HMODULE library = LoadLibraryA(short_name);
     const auto entry = library != nullptr ? reinterpret_cast<void (*const*)(void (*)(int), int)>(
                                                 GetProcAddress(library, "NoDataEntry"))

@@ -1,9 +1,10 @@
 // The error dialog as a user meets it: crash_dialog_subject fails for real
 // and shows its report; the test finds the windows by class and text and
 // drives them with real messages from this process.
-#include <gtest/gtest.h>
 #include <windows.h>
+
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,8 @@ class CrashDialog : public ::testing::Test {
   }
 
   void Start(const std::string& arguments) {
-    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\crash_dialog_subject.exe", arguments, "");
+    program_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\crash_dialog_subject.exe",
+                                                  arguments, "");
   }
   // The dialog of report n, once its program says it shows it.
   HWND WaitForDialog(int report = 1) {
@@ -52,7 +54,8 @@ class CrashDialog : public ::testing::Test {
   HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
   void Close(HWND dialog) { Click(Item(dialog, IDC_CL_OK)); }
   int Settings(const char* key, int missing = -99999) {
-    return static_cast<int>(::GetPrivateProfileIntA("Coordinates", key, missing, settings_file_.c_str()));
+    return static_cast<int>(
+        ::GetPrivateProfileIntA("Coordinates", key, missing, settings_file_.c_str()));
   }
   void WriteSettings(const std::string& text) {
     std::ofstream(settings_file_, std::ios::binary) << "[Coordinates]\r\n" << text;
@@ -86,7 +89,8 @@ TEST_F(CrashDialog, CompactFormShowsTheMessageAndOkWithoutSendBoxes) {
   EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_SCREENSHOT))) << "no screenshot box without delivery";
   EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_COPY))) << "no copy option asked";
   EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_TABS))) << "the tabs belong to the detailed form";
-  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_TERMINATE))) << "no terminate button for the first report";
+  EXPECT_FALSE(IsShown(Item(dialog, IDC_CL_TERMINATE)))
+      << "no terminate button for the first report";
   EXPECT_EQ(WindowText(Item(dialog, IDC_CL_DETAILS)), "&Details >>");
   // The bottom area is gone: the buttons end 8 pixels above the client's
   // bottom edge.
@@ -129,9 +133,11 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   ASSERT_TRUE(WaitUntil([&] { return IsShown(tabs); }));
   EXPECT_EQ(WindowText(Item(dialog, IDC_CL_DETAILS)), "<< &Details");
   EXPECT_EQ(WindowText(Item(dialog, IDC_CL_MESSAGE)),
-            "An error has occurred during program execution.\r\nPlease read the following information for "
+            "An error has occurred during program execution.\r\nPlease read the following "
+            "information for "
             "further details.");
-  EXPECT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5) << "General, Call Stack, Modules, CPU, Other";
+  EXPECT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5)
+      << "General, Call Stack, Modules, CPU, Other";
   const RECT detailed = ScreenRect(dialog);
   EXPECT_EQ(detailed.right - detailed.left, 745) << "the default width";
 
@@ -149,7 +155,8 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   PressKey(tabs, VK_RIGHT);  // Modules
   ASSERT_TRUE(WaitUntil([&] {
     HWND modules = Page(dialog, "SysListView32");
-    return modules != nullptr && modules != list && ::SendMessageA(modules, LVM_GETITEMCOUNT, 0, 0) > 3;
+    return modules != nullptr && modules != list &&
+           ::SendMessageA(modules, LVM_GETITEMCOUNT, 0, 0) > 3;
   }));
   PressKey(tabs, VK_RIGHT);  // CPU
   ASSERT_TRUE(WaitUntil([&] {
@@ -177,15 +184,20 @@ TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
   for (int step = 0; step < 12 && reached.insert(FocusOf(dialog)).second; ++step) {
     const HWND before = FocusOf(dialog);
     PressKey(before, VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) != before; })) << "Tab moved on from step " << step;
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) != before; }))
+        << "Tab moved on from step " << step;
   }
-  for (int id : {IDC_CL_OK, IDC_CL_TERMINATE, IDC_CL_DETAILS, IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY}) EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
+  for (int id :
+       {IDC_CL_OK, IDC_CL_TERMINATE, IDC_CL_DETAILS, IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY})
+    EXPECT_EQ(reached.count(Item(dialog, id)), 1u) << "control " << id;
 
   // Alt+D is "&Details": the dialog manager finds the letter in the caption.
   ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'd', 1 | (1 << 29));
-  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, IDC_CL_TABS)); })) << "Alt+D opened the details";
+  ASSERT_TRUE(WaitUntil([&] { return IsShown(Item(dialog, IDC_CL_TABS)); }))
+      << "Alt+D opened the details";
   ::PostMessageA(FocusOf(dialog), WM_SYSCHAR, 'c', 1 | (1 << 29));
-  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, IDC_CL_COPY)); })) << "Alt+C ticked the copy box";
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Item(dialog, IDC_CL_COPY)); }))
+      << "Alt+C ticked the copy box";
   PressKey(FocusOf(dialog), VK_ESCAPE);
   ASSERT_TRUE(WaitFor("CHOICE 1 send=1 shot=1 copy=1 after=0 painted=1")) << program_->Output();
 }
@@ -313,7 +325,8 @@ TEST_F(CrashDialog, ReproductionStepsLandInTheStoredReport) {
   Close(dialog);
   HWND request = WaitForTopWindow(program_->ProcessId(), "Request");
   ASSERT_NE(request, nullptr) << program_->Output();
-  EXPECT_EQ(WindowText(FindControls(request, "Static").at(0)), "Please describe the steps to reproduce the error:");
+  EXPECT_EQ(WindowText(FindControls(request, "Static").at(0)),
+            "Please describe the steps to reproduce the error:");
   HWND edit = FindControls(request, "Edit").at(0);
   const std::string steps = "  Clicked Procéder twice\r\nthen closed  ";
   ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(steps.c_str()));
@@ -339,7 +352,8 @@ TEST_F(CrashDialog, ProgressWindowShowsTheStepAndPercentageAndClosesOnItsMessage
   ASSERT_TRUE(WaitFor("PROGRESS ready=1")) << program_->Output();
   HWND progress = WaitForTopWindow(program_->ProcessId(), "Send.");
   ASSERT_NE(progress, nullptr);
-  EXPECT_EQ(WindowText(Item(progress, IDC_CL_SERVER_STATUS)), "Message 1/2: Connecting with server...");
+  EXPECT_EQ(WindowText(Item(progress, IDC_CL_SERVER_STATUS)),
+            "Message 1/2: Connecting with server...");
   EXPECT_EQ(::SendMessageA(Item(progress, IDC_CL_SERVER_PROGRESS), PBM_GETPOS, 0, 0), 40);
   constexpr UINT kCloseSendProgress = WM_APP + 0x434C;
   ::PostMessageA(progress, kCloseSendProgress, 0, 0);

@@ -1,9 +1,10 @@
 // The error dialog's decisions from the options and the report alone.
+#include "crashreport/dialog/dialog_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "crashreport/dialog/dialog_rules.h"
 #include "crashreport/dialog/dialog_settings.h"
 
 namespace hv {
@@ -32,14 +33,19 @@ TEST_F(DialogRules, BottomAreaRowsFollowTheBoxesAndTheLink) {
     int height;
   };
   const Case cases[] = {
-      {"no delivery, no copy, no link: nothing", 0, 0, 0x51, 0x17, "", false, false, false, false, false, 0},
-      {"defaults without delivery: only the copy box", 0, 0, 0x51, 0x1F, "", false, false, false, true, false, 20},
+      {"no delivery, no copy, no link: nothing", 0, 0, 0x51, 0x17, "", false, false, false, false,
+       false, 0},
+      {"defaults without delivery: only the copy box", 0, 0, 0x51, 0x1F, "", false, false, false,
+       true, false, 20},
       {"mail with screenshot: two rows", 1, 0, 0x51, 0x17, "", false, true, true, false, false, 34},
-      {"upload without screenshot: one row", 0, 1, 0x41, 0x17, "", false, true, false, false, false, 20},
+      {"upload without screenshot: one row", 0, 1, 0x41, 0x17, "", false, true, false, false, false,
+       20},
       {"a duplicate is not sent again", 1, 0, 0x51, 0x17, "", true, false, false, false, false, 0},
-      {"copy box and link: two rows", 0, 0, 0x51, 0x1F, "http://x", false, false, false, true, true, 34},
+      {"copy box and link: two rows", 0, 0, 0x51, 0x1F, "http://x", false, false, false, true, true,
+       34},
       {"a blank link is no link", 0, 0, 0x51, 0x17, "   ", false, false, false, false, false, 0},
-      {"the link alone: one row", 0, 0, 0x51, 0x17, "http://x", false, false, false, false, true, 20},
+      {"the link alone: one row", 0, 0, 0x51, 0x17, "http://x", false, false, false, false, true,
+       20},
   };
   for (const Case& c : cases) {
     options.SetMailMode(static_cast<MailMode>(c.mail_mode));
@@ -201,8 +207,9 @@ TEST(DialogSettings, WrittenValuesComeBack) {
 
 TEST(DialogSettings, HostileValuesKeepTheDefaults) {
   MemorySettings file;
-  file.values = {{"Width", "99999999999"}, {"Height", "12abc"}, {"Left", ""},  {"Top", "-2147483648"},
-                 {"WindowsState", "2"},   {"Col0", "-5"},       {"Col1", " 40 "}, {"ColMod6", "x"}};
+  file.values = {{"Width", "99999999999"}, {"Height", "12abc"},   {"Left", ""},
+                 {"Top", "-2147483648"},   {"WindowsState", "2"}, {"Col0", "-5"},
+                 {"Col1", " 40 "},         {"ColMod6", "x"}};
   const DialogCoordinates coordinates = ReadCoordinates(file);
   EXPECT_EQ(coordinates.Width, 745);
   EXPECT_EQ(coordinates.Height, 468);

@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "base/ansi_string.h"
+#include "crashreport/callstack/win32/module_source.h"
+#include "crashreport/callstack/win32/process_memory.h"
+#include "crashreport/callstack/win32/report_call_stack.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/dialog/win32/error_dialog.h"
 #include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/log/log_store.h"
 #include "crashreport/report/report_text.h"
-#include "crashreport/callstack/win32/module_source.h"
-#include "crashreport/callstack/win32/process_memory.h"
-#include "crashreport/callstack/win32/report_call_stack.h"
 #include "crashreport/report/win32/thread_context.h"
-#include "crashreport/callstack/win32/thread_system.h"
 #include "platform/local_time.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -64,16 +64,26 @@ TCrashThreadsList& SubjectThreads() {
 
 void ApplyOption(TCrashModuleOptions& options, const std::string& name, const std::string& value) {
   const auto number = [&] { return std::stoul(value, nullptr, 0); };
-  if (name == "DialogFlags") options.SetDialogFlags(DialogFlagSet(static_cast<std::uint8_t>(number())));
-  else if (name == "LogFlags") options.SetLogFlags(LogFlagSet(static_cast<std::uint8_t>(number())));
-  else if (name == "SendFlags") options.SetSendFlags(SendFlagSet(static_cast<std::uint16_t>(number())));
-  else if (name == "MailMode") options.SetMailMode(static_cast<MailMode>(number()));
-  else if (name == "WebMode") options.SetWebMode(static_cast<WebMode>(number()));
-  else if (name == "FirstTab") options.SetFirstTab(static_cast<std::uint8_t>(number()));
-  else if (name == "AutoCloseSecs") options.SetAutoCloseSecs(static_cast<std::int32_t>(number()));
-  else if (name == "AfterErrorAction") options.SetAfterErrorAction(static_cast<std::uint8_t>(number()));
-  else if (name == "TerminateButtonThreshold") options.SetTerminateButtonThreshold(static_cast<std::int32_t>(number()));
-  else if (name == "SupportLink") options.SetSupportLink(value);
+  if (name == "DialogFlags")
+    options.SetDialogFlags(DialogFlagSet(static_cast<std::uint8_t>(number())));
+  else if (name == "LogFlags")
+    options.SetLogFlags(LogFlagSet(static_cast<std::uint8_t>(number())));
+  else if (name == "SendFlags")
+    options.SetSendFlags(SendFlagSet(static_cast<std::uint16_t>(number())));
+  else if (name == "MailMode")
+    options.SetMailMode(static_cast<MailMode>(number()));
+  else if (name == "WebMode")
+    options.SetWebMode(static_cast<WebMode>(number()));
+  else if (name == "FirstTab")
+    options.SetFirstTab(static_cast<std::uint8_t>(number()));
+  else if (name == "AutoCloseSecs")
+    options.SetAutoCloseSecs(static_cast<std::int32_t>(number()));
+  else if (name == "AfterErrorAction")
+    options.SetAfterErrorAction(static_cast<std::uint8_t>(number()));
+  else if (name == "TerminateButtonThreshold")
+    options.SetTerminateButtonThreshold(static_cast<std::int32_t>(number()));
+  else if (name == "SupportLink")
+    options.SetSupportLink(value);
 }
 
 CpuSnapshot CpuOf(const CONTEXT& context, std::uint64_t code_address) {
@@ -129,9 +139,11 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   static Win32ThreadSystem system;
   TCrashModulesList modules(&source);
   const CONTEXT& context = *exception->ContextRecord;
-  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
+  const std::uint64_t address =
+      reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
 
-  TCrashModuleInfo* program = modules.FindOrCreate(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
+  TCrashModuleInfo* program =
+      modules.FindOrCreate(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
   TCrashModuleOptions options(program->Options->ModuleFileName(), false);
   options.Assign(program->Options.get());
   for (const auto& [name, value] : settings.options) ApplyOption(options, name, value);
@@ -142,7 +154,8 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   state.StackPointer = static_cast<std::uintptr_t>(RegistersFromContext(context).Sp);
   state.StackTop = CurrentStackTop();
   const auto snapshot = SubjectThreads().Snapshot();
-  const ReportCallStack stack = BuildReportCallStack(state, *snapshot, system, modules, options.CallStackFlags());
+  const ReportCallStack stack =
+      BuildReportCallStack(state, *snapshot, system, modules, options.CallStackFlags());
   if (options.LogFlags().Has(LogFlag::kModulesSection)) modules.Enumerate();
 
   ReportInput input;
@@ -176,8 +189,10 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
   Print("SHOWING " + std::to_string(report_number) + "\n");
   const ErrorDialogChoice choice = ShowErrorDialog(request);
   Print("CHOICE " + std::to_string(report_number) + " send=" + std::to_string(choice.Send) +
-        " shot=" + std::to_string(choice.AttachScreenshot) + " copy=" + std::to_string(choice.CopyToClipboard) +
-        " after=" + std::to_string(choice.AfterErrorRequested) + " painted=" + std::to_string(choice.Painted) + "\n");
+        " shot=" + std::to_string(choice.AttachScreenshot) +
+        " copy=" + std::to_string(choice.CopyToClipboard) +
+        " after=" + std::to_string(choice.AfterErrorRequested) +
+        " painted=" + std::to_string(choice.Painted) + "\n");
 
   if (options.LogFlags().Has(LogFlag::kAskReproduceSteps)) {
     input.RequestText = AskReproductionSteps(options);
@@ -190,7 +205,8 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
                                 [](const std::string& word, const std::string& message) {
                                   Print("WARNING " + word + ": " + message + "\n");
                                 }};
-    StoreReport(options, {settings.log, request.Text.Whole, false, input.Application.Version}, events);
+    StoreReport(options, {settings.log, request.Text.Whole, false, input.Application.Version},
+                events);
   }
   ExitThread(1);
 }
@@ -220,9 +236,11 @@ __attribute__((noipa)) void StartFailingThread() {
   entry.Handle = reinterpret_cast<ThreadHandle>(thread);
   entry.ThreadClassName = "TReportThread";
   HANDLE own = nullptr;
-  DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
   SubjectThreads().Add(entry);
-  SubjectThreads().RecordCreator(id, GetCurrentThreadId(), CopyOfOwnStack(const_cast<char*>(&frame_marker)));
+  SubjectThreads().RecordCreator(id, GetCurrentThreadId(),
+                                 CopyOfOwnStack(const_cast<char*>(&frame_marker)));
   ResumeThread(own);
   WaitForSingleObject(own, INFINITE);
   CloseHandle(own);
@@ -240,11 +258,16 @@ int main(int argc, char** argv) {
     if (equals == std::string::npos) return 2;
     const std::string name = argument.substr(0, equals);
     const std::string value = argument.substr(equals + 1);
-    if (name == "Reports") settings.reports = std::stoi(value);
-    else if (name == "Other") settings.other = value;
-    else if (name == "Log") settings.log = value;
-    else if (name == "Progress") settings.progress = value == "1";
-    else settings.options.emplace_back(name, value);
+    if (name == "Reports")
+      settings.reports = std::stoi(value);
+    else if (name == "Other")
+      settings.other = value;
+    else if (name == "Log")
+      settings.log = value;
+    else if (name == "Progress")
+      settings.progress = value == "1";
+    else
+      settings.options.emplace_back(name, value);
   }
   SubjectThreads().Add([] {
     hv::TCrashThreadEntry main_thread = hv::CurrentThreadEntry();

@@ -1,15 +1,17 @@
 // The General and CPU pages' rich text.
-#include <gtest/gtest.h>
-
 #include "crashreport/dialog/rich_report_text.h"
+
+#include <gtest/gtest.h>
 
 namespace hv {
 namespace {
 
 const RichTextFont kFont{0, "Lucida Console", 8};
 const std::string kHeader =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Lucida "
-    "Console;}}\r\n{\\colortbl ;\\red0\\green100\\blue100;\\red0\\green0\\blue0;\\red40\\green40\\blue40;"
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 "
+    "Lucida "
+    "Console;}}\r\n{\\colortbl "
+    ";\\red0\\green100\\blue100;\\red0\\green0\\blue0;\\red40\\green40\\blue40;"
     "\\red0\\green0\\blue160;}\r\n\\f0\\fs16 ";
 
 TEST(RichReportText, EscapesTheThreeRichTextCharactersAndBreaksLines) {
@@ -33,15 +35,14 @@ TEST(RichReportText, GeneralLinesAreColouredByTheirRole) {
       "  1.1 Start Date : Sat, 1 Jan 2026\r\n"
       "  2.5 Message    : two\r\n"
       "                   lines {x}\r\n";
-  const std::string expected =
-      kHeader +
-      "\\cf1\\b CrashLog 5.1.3\\b0 \\par\r\n"
-      "\\par\r\n"
-      "\\cf3\\b Application:\\b0 \\par\r\n"
-      "\\cf3 ------------\\par\r\n"
-      "\\cf2   1.1 Start Date : \\cf4 Sat, 1 Jan 2026\\par\r\n"
-      "\\cf2   2.5 Message    : \\cf4 two\\par\r\n"
-      "\\cf4                    lines \\{x\\}}";
+  const std::string expected = kHeader +
+                               "\\cf1\\b CrashLog 5.1.3\\b0 \\par\r\n"
+                               "\\par\r\n"
+                               "\\cf3\\b Application:\\b0 \\par\r\n"
+                               "\\cf3 ------------\\par\r\n"
+                               "\\cf2   1.1 Start Date : \\cf4 Sat, 1 Jan 2026\\par\r\n"
+                               "\\cf2   2.5 Message    : \\cf4 two\\par\r\n"
+                               "\\cf4                    lines \\{x\\}}";
   EXPECT_EQ(GeneralRichText(kFont, general), expected);
 }
 

@@ -1,7 +1,7 @@
 // The rows of the dialog's Call Stack and Modules lists.
-#include <gtest/gtest.h>
-
 #include "crashreport/dialog/stack_list_rows.h"
+
+#include <gtest/gtest.h>
 
 namespace hv {
 namespace {
@@ -15,8 +15,9 @@ TCrashModuleInfo Module(const char* name, std::uint8_t kind) {
 
 class CallStackRowsTest : public ::testing::Test {
  protected:
-  TCrashDebugInfo Entry(std::uint32_t thread, std::uint8_t running, std::uint8_t kind, const TCrashModuleInfo* module,
-                        const char* routine, std::uint32_t line = 0) {
+  TCrashDebugInfo Entry(std::uint32_t thread, std::uint8_t running, std::uint8_t kind,
+                        const TCrashModuleInfo* module, const char* routine,
+                        std::uint32_t line = 0) {
     TCrashDebugInfo entry;
     entry.ThreadId = thread;
     entry.Running = running;
@@ -59,7 +60,8 @@ TEST_F(CallStackRowsTest, GroupsNestCallingThreadsUnderTheRunningThreadAbove) {
   const TCrashThreadSummaries threads = {{7, 0, "TReportThread", false}, {1, 2, "", true}};
   const ListRows rows = CallStackRows(options, entries, &threads);
   EXPECT_EQ(Shape(rows, VisibleRows(rows)),
-            (std::vector<std::string>{"H0", "Fail", "RaiseException", ">H1", ">Create", "-", "H0", "Main"}));
+            (std::vector<std::string>{"H0", "Fail", "RaiseException", ">H1", ">Create", "-", "H0",
+                                      "Main"}));
   EXPECT_EQ(rows[0].Cells[0], " Exception Thread: ID=7; Priority=0; Class=TReportThread");
   EXPECT_EQ(rows[3].Cells[0], " Calling Thread: ID=1; Priority=2; Class=; [Main]");
   EXPECT_EQ(rows[6].Cells[0], " Running Thread: ID=1; Priority=2; Class=; [Main]");
@@ -72,19 +74,24 @@ TEST_F(CallStackRowsTest, GroupsNestCallingThreadsUnderTheRunningThreadAbove) {
 
 TEST_F(CallStackRowsTest, CollapsingHidesUpToTheNextEmptyRowAndNestedStatesAreKept) {
   const TCrashStackList entries = {
-      Entry(7, 1, entry_kind::kSymbolTable, &program, "A"), Entry(1, 0, entry_kind::kSymbolTable, &program, "B"),
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "A"),
+      Entry(1, 0, entry_kind::kSymbolTable, &program, "B"),
       Entry(1, 1, entry_kind::kSymbolTable, &program, "C"),
   };
   ListRows rows = CallStackRows(options, entries, nullptr);
-  ASSERT_EQ(Shape(rows, VisibleRows(rows)), (std::vector<std::string>{"H0", "A", ">H1", ">B", "-", "H0", "C"}));
+  ASSERT_EQ(Shape(rows, VisibleRows(rows)),
+            (std::vector<std::string>{"H0", "A", ">H1", ">B", "-", "H0", "C"}));
   rows[2].Expanded = false;  // the calling thread
-  EXPECT_EQ(Shape(rows, VisibleRows(rows)), (std::vector<std::string>{"H0", "A", ">H1", "-", "H0", "C"}));
+  EXPECT_EQ(Shape(rows, VisibleRows(rows)),
+            (std::vector<std::string>{"H0", "A", ">H1", "-", "H0", "C"}));
   rows[0].Expanded = false;  // the exception thread hides its nested group too
   EXPECT_EQ(Shape(rows, VisibleRows(rows)), (std::vector<std::string>{"H0", "-", "H0", "C"}));
   rows[0].Expanded = true;  // expanding stops after the nested heading that is still collapsed
-  EXPECT_EQ(Shape(rows, VisibleRows(rows)), (std::vector<std::string>{"H0", "A", ">H1", "-", "H0", "C"}));
+  EXPECT_EQ(Shape(rows, VisibleRows(rows)),
+            (std::vector<std::string>{"H0", "A", ">H1", "-", "H0", "C"}));
   rows[5].Expanded = false;  // the last group runs to the end of the list
-  EXPECT_EQ(Shape(rows, VisibleRows(rows)), (std::vector<std::string>{"H0", "A", ">H1", "-", "H0"}));
+  EXPECT_EQ(Shape(rows, VisibleRows(rows)),
+            (std::vector<std::string>{"H0", "A", ">H1", "-", "H0"}));
 }
 
 TEST_F(CallStackRowsTest, SignHitAreaIsElevenPixelsSquareRightOfTheIndentation) {
@@ -120,8 +127,8 @@ TEST(ModuleRowsTest, CellsAndIcons) {
   const ListRows rows = ModuleRows(modules);
   ASSERT_EQ(rows.size(), 1u);
   const std::string handle = sizeof(void*) == 8 ? "0000000000400000" : "00400000";
-  EXPECT_EQ(rows[0].Cells, (std::vector<std::string>{handle, "install.exe", "Installation", "1.2.x", "2 Kb",
-                                                     "2026-01-02 03:04:05", "C:\\Helvin"}));
+  EXPECT_EQ(rows[0].Cells, (std::vector<std::string>{handle, "install.exe", "Installation", "1.2.x",
+                                                     "2 Kb", "2026-01-02 03:04:05", "C:\\Helvin"}));
   EXPECT_EQ(rows[0].Icon, ListIcon::kVcl);
 }
 

@@ -60,7 +60,8 @@ std::vector<std::vector<std::string>> CallStackRows(const std::string& report) {
 bool NamesRoutine(const std::string& report, const std::string& routine, const std::string& mark) {
   const std::string line = std::to_string(MarkedLine(mark));
   for (const auto& row : CallStackRows(report)) {
-    if (row[2] == "crash_subject.cpp" && row[4] == routine && row[5].rfind(line, 0) == 0) return true;
+    if (row[2] == "crash_subject.cpp" && row[4] == routine && row[5].rfind(line, 0) == 0)
+      return true;
   }
   return false;
 }
@@ -88,7 +89,8 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
 class CrashFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(::CopyFileA((ProgramFolder() + "\\crash_subject.exe").c_str(), Subject().c_str(), FALSE));
+    ASSERT_TRUE(
+        ::CopyFileA((ProgramFolder() + "\\crash_subject.exe").c_str(), Subject().c_str(), FALSE));
   }
 
   std::string Subject() const { return folder_.File("crash_subject.exe"); }
@@ -97,7 +99,9 @@ class CrashFlow : public ::testing::Test {
     program_ = std::make_unique<ProgramUnderTest>(Subject(), mode, folder_.Path());
   }
   DWORD Pid() const { return program_->ProcessId(); }
-  std::optional<DWORD> ExitCode(std::chrono::milliseconds limit = 60s) { return program_->WaitForExit(limit); }
+  std::optional<DWORD> ExitCode(std::chrono::milliseconds limit = 60s) {
+    return program_->WaitForExit(limit);
+  }
   bool Printed(const std::string& text, std::chrono::milliseconds limit = 30s) {
     return WaitUntil([&] { return program_->Output().find(text) != std::string::npos; }, limit);
   }
@@ -149,7 +153,8 @@ TEST_F(CrashFlow, CaughtExceptionIsNotReported) {
   GoOn();
   EXPECT_EQ(ExitCode(), 0u);
   EXPECT_EQ(FindTopWindow(Pid(), kReportCaption), nullptr) << "no report box";
-  EXPECT_FALSE(::GetFileAttributesA(folder_.File("crash_subject.clf").c_str()) != INVALID_FILE_ATTRIBUTES)
+  EXPECT_FALSE(::GetFileAttributesA(folder_.File("crash_subject.clf").c_str()) !=
+               INVALID_FILE_ATTRIBUTES)
       << "no log";
 }
 
@@ -181,7 +186,8 @@ TEST_P(SignedSubject, ReportsWithTheRoutinesNames) {
   ASSERT_TRUE(::CopyFileA((ProgramFolder() + "\\" + GetParam()).c_str(), Subject().c_str(), FALSE));
   std::ifstream file(Subject(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_LT(EndOfModuleData(std::string_view(bytes).substr(0, kImageHeadersBytes), bytes.size()), bytes.size())
+  ASSERT_LT(EndOfModuleData(std::string_view(bytes).substr(0, kImageHeadersBytes), bytes.size()),
+            bytes.size())
       << "the subject carries a signature";
   Start("window");
   ExpectReportBox();
@@ -192,13 +198,15 @@ TEST_P(SignedSubject, ReportsWithTheRoutinesNames) {
   EXPECT_TRUE(NamesRoutine(reports[0], "ThrowConfigurationMissing", "throws")) << reports[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(CrashFlow, SignedSubject, ::testing::Values("crash_subject.exe", "crash_subject_nested.exe"));
+INSTANTIATE_TEST_SUITE_P(CrashFlow, SignedSubject,
+                         ::testing::Values("crash_subject.exe", "crash_subject_nested.exe"));
 
 TEST_F(CrashFlow, FailureWhileTheReportShowsIsNotReportedAgain) {
   Start("nested");
   HWND box = WaitForBox(kReportCaption);
   ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(Printed("SECOND FAILURE RAISED")) << "handled by the waiting thread while the box shows";
+  ASSERT_TRUE(Printed("SECOND FAILURE RAISED"))
+      << "handled by the waiting thread while the box shows";
   Close(box);
   GoOn();
   ASSERT_EQ(ExitCode(), 0u);
@@ -248,7 +256,9 @@ struct EndCase {
 };
 
 // ctest's list names a case by its mode, not by its bytes.
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.mode; }
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.mode;
+}
 
 class CrashFlowEnds : public CrashFlow, public ::testing::WithParamInterface<EndCase> {};
 
@@ -271,15 +281,18 @@ TEST_P(CrashFlowEnds, OneReportWithTheFailingThreadsStackThenTheDocumentedEnd) {
   const std::string call_stack = reports[0].substr(reports[0].find("Call Stack Information:"));
   const std::size_t first_group = call_stack.find(" Thread: ID=");
   ASSERT_NE(first_group, std::string::npos);
-  EXPECT_EQ(call_stack.substr(first_group - 11, 11), "| Exception") << "the failing thread's group comes first";
+  EXPECT_EQ(call_stack.substr(first_group - 11, 11), "| Exception")
+      << "the failing thread's group comes first";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CrashFlowEnds,
     ::testing::Values(
         // A thread's exception ends the thread; the program goes on.
-        EndCase{"thread", 0, "THREAD ENDED 1", "ESubjectFailure", "ThrowConfigurationMissing", "throws"},
-        EndCase{"stdthread", 0, "THREAD JOINED", "ESubjectFailure", "ReadConfiguration", "calls-thrower"},
+        EndCase{"thread", 0, "THREAD ENDED 1", "ESubjectFailure", "ThrowConfigurationMissing",
+                "throws"},
+        EndCase{"stdthread", 0, "THREAD JOINED", "ESubjectFailure", "ReadConfiguration",
+                "calls-thrower"},
         // The main thread's ends the process with exit code 1.
         EndCase{"uncaught", 1, "", "ESubjectFailure", "ThrowConfigurationMissing", "throws"},
         EndCase{"access", 1, "", "EAccessViolation", "WriteNowhere", "access-violation"},
@@ -303,7 +316,8 @@ TEST_F(CrashFlow, RestartStartsTheProgramAgainWithItsParameters) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 1u);
   const std::string answer = folder_.File("second.txt");
-  ASSERT_TRUE(WaitUntil([&] { return ::GetFileAttributesA(answer.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ::GetFileAttributesA(answer.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30s));
   std::string text;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -314,7 +328,8 @@ TEST_F(CrashFlow, RestartStartsTheProgramAgainWithItsParameters) {
         return text.find("restart\n") != std::string::npos;
       },
       10s));
-  EXPECT_EQ(text, folder_.Path() + "\nrestart\n") << "in the start-up folder, with the same parameters";
+  EXPECT_EQ(text, folder_.Path() + "\nrestart\n")
+      << "in the start-up folder, with the same parameters";
   EXPECT_EQ(Reports().size(), 1u);
 }
 

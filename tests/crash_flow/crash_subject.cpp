@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "crashreport/dialog/win32/send_progress_window.h"
-#include "crashreport/module/win32/crash_log.h"
 #include "crashreport/log/log_file.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "platform/windows/get_function.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -84,9 +84,11 @@ int StoredReports() {
 // reports (a minute at most), woken by every change in the log's folder.
 __attribute__((noipa)) void BlockMainThread(int reports) {
   HANDLE change = FindFirstChangeNotificationA(
-      ".", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+      ".", FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
   const ULONGLONG deadline = GetTickCount64() + 60000;
-  for (ULONGLONG now = GetTickCount64(); change != INVALID_HANDLE_VALUE && StoredReports() < reports && now < deadline;
+  for (ULONGLONG now = GetTickCount64();
+       change != INVALID_HANDLE_VALUE && StoredReports() < reports && now < deadline;
        now = GetTickCount64()) {
     WaitForSingleObject(change, static_cast<DWORD>(deadline - now));  // MARK:blocked
     FindNextChangeNotification(change);
@@ -132,7 +134,8 @@ std::string FileBytes(const void* address, std::size_t size) {
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
   for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-    if (rva >= section->VirtualAddress && rva < section->VirtualAddress + section->Misc.VirtualSize) {
+    if (rva >= section->VirtualAddress &&
+        rva < section->VirtualAddress + section->Misc.VirtualSize) {
       return image.substr(rva - section->VirtualAddress + section->PointerToRawData, size);
     }
   }
@@ -150,16 +153,20 @@ const void* HandleExceptionCode() {
 // The program's import slot of CreateThread.
 const void* CreateThreadSlot() {
   const auto base = reinterpret_cast<const char*>(GetModuleHandleA(nullptr));
-  const auto* nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* descriptor =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        descriptor->FirstThunk != 0; ++descriptor) {
-    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
+    const auto* names =
+        reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
     auto* slots = reinterpret_cast<const std::uintptr_t*>(base + descriptor->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      const auto* name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
       if (std::strcmp(reinterpret_cast<const char*>(name->Name), "CreateThread") == 0) return slots;
     }
   }
@@ -174,20 +181,25 @@ void CheckHooksAreUndone() {
       GetModuleHandleA("kernel32.dll"), "CreateThread"));
   const bool patched = std::memcmp(code, original.data(), original.size()) != 0 &&
                        *static_cast<const unsigned char*>(code) == 0xE9;
-  Print(std::string("PATCHED ") + (patched ? "yes" : "no") + " " + (slot != nullptr && *slot != real ? "yes" : "no"));
+  Print(std::string("PATCHED ") + (patched ? "yes" : "no") + " " +
+        (slot != nullptr && *slot != real ? "yes" : "no"));
   TCrashLog::Stop();
   const bool restored = std::memcmp(code, original.data(), original.size()) == 0;
-  Print(std::string("RESTORED ") + (restored ? "yes" : "no") + " " + (slot != nullptr && *slot == real ? "yes" : "no"));
+  Print(std::string("RESTORED ") + (restored ? "yes" : "no") + " " +
+        (slot != nullptr && *slot == real ? "yes" : "no"));
 }
 
-DWORD WINAPI Idle(LPVOID) { return 0; }
+DWORD WINAPI Idle(LPVOID) {
+  return 0;
+}
 
 // What the real function leaves as the last error, and what its hook leaves.
 void CheckLastErrorIsKept() {
   const auto real_create =
       win32::GetFunction<decltype(&CreateThread)>(GetModuleHandleA("kernel32.dll"), "CreateThread");
   std::string verdict = "same";
-  const auto compare = [&](const char* what, const std::function<void()>& real, const std::function<void()>& hooked) {
+  const auto compare = [&](const char* what, const std::function<void()>& real,
+                           const std::function<void()>& hooked) {
     SetLastError(0x1234);
     real();
     const DWORD expected = GetLastError();
@@ -197,7 +209,8 @@ void CheckLastErrorIsKept() {
   };
   HANDLE threads[2] = {};
   compare(
-      "CreateThread", [&] { threads[0] = real_create(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, nullptr); },
+      "CreateThread",
+      [&] { threads[0] = real_create(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, nullptr); },
       [&] { threads[1] = CreateThread(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, nullptr); });
   compare(
       "ResumeThread", [&] { ResumeThread(threads[0]); }, [&] { ResumeThread(threads[1]); });
@@ -290,15 +303,15 @@ int Run(int argc, char** argv) {
     };
   } else if (mode == "filter-message" || mode == "filter-silent") {
     options.SetFilterClasses({"EOther", "ESubjectFailure"});
-    options.SetFilterMessages({"", mode == "filter-message" ? "Merci de vérifier l'installation." : ""});
+    options.SetFilterMessages(
+        {"", mode == "filter-message" ? "Merci de vérifier l'installation." : ""});
     form->OnAct = [] {
       Print("FAILING");
       ReadConfiguration();
     };
   } else if (mode == "cancel") {
-    TCrashLog::Active()->Procedures().BeforeReport = [](const TCrashExceptionRecord&, bool& allowed) {
-      allowed = false;
-    };
+    TCrashLog::Active()->Procedures().BeforeReport = [](const TCrashExceptionRecord&,
+                                                        bool& allowed) { allowed = false; };
   } else if (mode == "crashloop" || mode == "restart") {
     options.SetDialogFlags({});
     options.SetBehaviourFlags(options.BehaviourFlags().With(BehaviourFlag::kRecordErrorTimes));
@@ -335,8 +348,10 @@ int Run(int argc, char** argv) {
     TCrashLog::Active()->SetDeliveryProgressWindow(OpenSendProgressWindow);
     static HANDLE uploaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     static const DWORD main_thread = GetCurrentThreadId();
-    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&, TCrashAction action, bool&) {
-      Print("ACTION " + std::to_string(static_cast<int>(action)) + (GetCurrentThreadId() == main_thread ? " main" : " other"));
+    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&,
+                                                       TCrashAction action, bool&) {
+      Print("ACTION " + std::to_string(static_cast<int>(action)) +
+            (GetCurrentThreadId() == main_thread ? " main" : " other"));
       if (action == TCrashAction::kAfterUpload) SetEvent(uploaded);
     };
     form->OnAct = [] {

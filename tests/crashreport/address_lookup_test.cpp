@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "crashreport/options/password_event.h"
 #include "crashreport/callstack/routine_names.h"
+#include "crashreport/options/password_event.h"
 
 namespace hv {
 namespace {
@@ -30,7 +30,8 @@ TEST(RoutineNamesTest, DemangledCppNames) {
       {"hv::Text::operator<<(char const*)", "hv::Text", "operator<<"},
       {"hv::Text::operator new(unsigned long)", "hv::Text", "operator new"},
       {"hv::Worker::~Worker()", "hv::Worker", "~Worker"},
-      {"hv::Run()::{lambda(int)#1}::operator()(int) const", "hv::Run()::{lambda(int)#1}", "operator()"},
+      {"hv::Run()::{lambda(int)#1}::operator()(int) const", "hv::Run()::{lambda(int)#1}",
+       "operator()"},
   };
   for (const CppNameCase& c : cases) {
     const RoutineName name = CppRoutineName(c.demangled);
@@ -120,9 +121,12 @@ TEST_F(AddressLookupTest, ExportNames) {
       {"a name starting with ? is not used", 0x7C801010, entry_kind::kModuleOnly, "", "", ""},
       {"plain name", 0x7C802010, entry_kind::kExportName, "", "", "GetProcAddress"},
       {"past the export's size", 0x7C802100, entry_kind::kModuleOnly, "", "", ""},
-      {"unit, class and routine", 0x7C803000, entry_kind::kQualifiedExportName, "Classes.cpp", "TThread", "Synchronize"},
-      {"mangled with @", 0x7C8040FF, entry_kind::kQualifiedExportName, "Forms.cpp", "TApplication", "Run"},
-      {"C++ name, demangled", 0x7C805000, entry_kind::kQualifiedExportName, "", "hv::Worker", "Run"},
+      {"unit, class and routine", 0x7C803000, entry_kind::kQualifiedExportName, "Classes.cpp",
+       "TThread", "Synchronize"},
+      {"mangled with @", 0x7C8040FF, entry_kind::kQualifiedExportName, "Forms.cpp", "TApplication",
+       "Run"},
+      {"C++ name, demangled", 0x7C805000, entry_kind::kQualifiedExportName, "", "hv::Worker",
+       "Run"},
   };
   for (const ExportCase& c : cases) {
     const TCrashDebugInfo entry = LookupAddress(&library, c.address);

@@ -6,9 +6,9 @@
 
 #include "base/memory_stream.h"
 #include "crashreport/callstack/md5.h"
-#include "crashreport/options/module_options.h"
 #include "crashreport/callstack/name_cipher.h"
 #include "crashreport/callstack/symbol_table.h"
+#include "crashreport/options/module_options.h"
 
 namespace hv {
 namespace {
@@ -78,8 +78,9 @@ SymbolTable SampleTable() {
   unit1.Start = 0x1000;
   unit1.Size = 0x200;
   unit1.Files = {"unit1.cpp", "vector"};
-  unit1.Routines = {{0x1000, 0x80, "TForm1.FormCreate", 40}, {0x1080, 0x100, "TForm1.SpeedButton7Click", 120}};
-  unit1.Lines = {{0x1000, 40, 0}, {0x1010, 42, 0}, {0x1040, 1134, 1}, {0x1050, 43, 0},
+  unit1.Routines = {{0x1000, 0x80, "TForm1.FormCreate", 40},
+                    {0x1080, 0x100, "TForm1.SpeedButton7Click", 120}};
+  unit1.Lines = {{0x1000, 40, 0},  {0x1010, 42, 0},  {0x1040, 1134, 1}, {0x1050, 43, 0},
                  {0x1080, 120, 0}, {0x10A0, 125, 0}, {0x1180, 0, 0}};
   SymbolUnit worker;
   worker.Name = "worker.cpp";
@@ -159,7 +160,8 @@ TEST(SymbolTableTest, EveryCutIsDamageNeverACrash) {
   const NameCipher cipher("p");
   const std::string stored = EncodeSymbolTable(SampleTable(), cipher);
   for (std::size_t size = 0; size < stored.size(); ++size) {
-    EXPECT_THROW(DecodeSymbolTable(std::string_view(stored).substr(0, size), cipher), ECrashBuildTimeData)
+    EXPECT_THROW(DecodeSymbolTable(std::string_view(stored).substr(0, size), cipher),
+                 ECrashBuildTimeData)
         << "cut at " << size;
   }
 }
@@ -190,7 +192,8 @@ BuildTimeData SampleData() {
 TEST(BuildTimeDataTest, WholeBlockRoundTrips) {
   const BuildTimeData data = SampleData();
   const std::string block = WriteBuildTimeData(data);
-  EXPECT_EQ(block.substr(0, 6), std::string("\x10\xAB\x0F\x00\xF4\x01", 6)) << "marker, version 500";
+  EXPECT_EQ(block.substr(0, 6), std::string("\x10\xAB\x0F\x00\xF4\x01", 6))
+      << "marker, version 500";
   const BuildTimeData read = ReadBuildTimeData(block);
   EXPECT_EQ(read, data);
   // The options come back as the module reads them.
@@ -250,7 +253,8 @@ std::optional<AppendedBlock> FindInFile(std::string_view file) {
 }
 
 void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // The headers of a PE image as far as the data directories, with the
@@ -321,7 +325,8 @@ TEST(BuildTimeDataTest, FilesWithoutTheBlockOrWithHeadersThatLieHaveNone) {
   } cases[] = {
       {"an image without the block", image},
       {"a signed image without the block", Signed(image, 0, false)},
-      {"bytes other than zeros between the block and the table", Signed(image + block + "x", 7, false)},
+      {"bytes other than zeros between the block and the table",
+       Signed(image + block + "x", 7, false)},
       {"a length larger than the file", image + lying_length},
       {"nothing but a trailer", block.substr(block.size() - 8)},
       {"shorter than a trailer", "MZ"},
@@ -332,7 +337,8 @@ TEST(BuildTimeDataTest, FilesWithoutTheBlockOrWithHeadersThatLieHaveNone) {
   EXPECT_TRUE(FindInFile(table_too_far).has_value()) << "a table beyond the file is no signature";
   EXPECT_TRUE(FindInFile(cut_headers + block).has_value()) << "headers cut short";
   EXPECT_FALSE(FindInFile(Signed(image + block, 3, false) + "after").has_value())
-      << "a table that is not the file's last part: the data goes on to the end, where no trailer is";
+      << "a table that is not the file's last part: the data goes on to the end, where no trailer "
+         "is";
 }
 
 }  // namespace

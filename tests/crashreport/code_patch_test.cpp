@@ -52,8 +52,7 @@ TEST_P(InstructionLengthTest, DecodesLengthAndKind) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, InstructionLengthTest,
     ::testing::Values(
-        LengthCase{"push ebp", kX86, {0x55}, 1},
-        LengthCase{"mov ebp,esp", kX86, {0x89, 0xE5}, 2},
+        LengthCase{"push ebp", kX86, {0x55}, 1}, LengthCase{"mov ebp,esp", kX86, {0x89, 0xE5}, 2},
         LengthCase{"sub esp,imm8", kX86, {0x83, 0xEC, 0x18}, 3},
         LengthCase{"sub esp,imm32", kX86, {0x81, 0xEC, 0x00, 0x01, 0x00, 0x00}, 6},
         LengthCase{"mov eax,[esp+8] (SIB, disp8)", kX86, {0x8B, 0x44, 0x24, 0x08}, 4},
@@ -62,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"inc eax is one byte on i686", kX86, {0x40}, 1},
         LengthCase{"mov ax,imm16", kX86, {0x66, 0xB8, 0x34, 0x12}, 4},
         LengthCase{"call rel32", kX86, {0xE8, 0, 0, 0, 0}, 5, BranchKind::kCall32},
-        LengthCase{"jmp rel32 ends the flow", kX86, {0xE9, 0, 0, 0, 0}, 5, BranchKind::kJump32, false, true},
+        LengthCase{"jmp rel32 ends the flow",
+                   kX86,
+                   {0xE9, 0, 0, 0, 0},
+                   5,
+                   BranchKind::kJump32,
+                   false,
+                   true},
         LengthCase{"jmp rel8", kX86, {0xEB, 0x10}, 2, BranchKind::kJump8, false, true},
         LengthCase{"je rel8", kX86, {0x74, 0x10}, 2, BranchKind::kConditional8},
         LengthCase{"jcxz rel8", kX86, {0xE3, 0x10}, 2, BranchKind::kConditional8},
@@ -83,19 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"sub rsp,imm8", kX64, {0x48, 0x83, 0xEC, 0x28}, 4},
         LengthCase{"mov rax,imm64", kX64, {0x48, 0xB8, 1, 2, 3, 4, 5, 6, 7, 8}, 10},
         LengthCase{"mov eax,imm32 without REX.W", kX64, {0xB8, 1, 2, 3, 4}, 5},
-        LengthCase{"mov rax,[rip+disp32]", kX64, {0x48, 0x8B, 0x05, 1, 2, 3, 4}, 7, BranchKind::kNone, true},
-        LengthCase{"cmp byte [rip+disp32],imm8", kX64, {0x80, 0x3D, 1, 2, 3, 4, 0x00}, 7, BranchKind::kNone, true},
+        LengthCase{"mov rax,[rip+disp32]",
+                   kX64,
+                   {0x48, 0x8B, 0x05, 1, 2, 3, 4},
+                   7,
+                   BranchKind::kNone,
+                   true},
+        LengthCase{"cmp byte [rip+disp32],imm8",
+                   kX64,
+                   {0x80, 0x3D, 1, 2, 3, 4, 0x00},
+                   7,
+                   BranchKind::kNone,
+                   true},
         LengthCase{"lea rdx,[rsp+0x40]", kX64, {0x48, 0x8D, 0x54, 0x24, 0x40}, 5},
         LengthCase{"mov [rsp+8],rcx", kX64, {0x48, 0x89, 0x4C, 0x24, 0x08}, 5},
-        LengthCase{"[disp32] through a SIB byte is absolute", kX64, {0x8B, 0x04, 0x25, 1, 2, 3, 4}, 7},
-        LengthCase{"jmp [rip+disp32]", kX64, {0xFF, 0x25, 0, 0, 0, 0}, 6, BranchKind::kNone, true, true},
+        LengthCase{
+            "[disp32] through a SIB byte is absolute", kX64, {0x8B, 0x04, 0x25, 1, 2, 3, 4}, 7},
+        LengthCase{
+            "jmp [rip+disp32]", kX64, {0xFF, 0x25, 0, 0, 0, 0}, 6, BranchKind::kNone, true, true},
         LengthCase{"movabs eax,[moffs64]", kX64, {0xA1, 1, 2, 3, 4, 5, 6, 7, 8}, 9},
         LengthCase{"inc/dec forms are REX on x86_64", kX64, {0x40, 0x40, 0x90}, 0},
         LengthCase{"push es does not exist on x86_64", kX64, {0x06}, 0},
         LengthCase{"VEX is refused", kX64, {0xC5, 0xF8, 0x77}, 0}));
 
 TEST(InstructionLengthTest, BytesEndingEarlyAreRefused) {
-  EXPECT_FALSE(DecodeX86Instruction(kX86, Bytes{0x81, 0xEC, 0x00}).Valid) << "sub esp,imm32 without its immediate";
+  EXPECT_FALSE(DecodeX86Instruction(kX86, Bytes{0x81, 0xEC, 0x00}).Valid)
+      << "sub esp,imm32 without its immediate";
   EXPECT_FALSE(DecodeX86Instruction(kX64, Bytes{0x48}).Valid) << "a REX prefix alone";
   EXPECT_FALSE(DecodeX86Instruction(kX64, Bytes{}).Valid);
 }
@@ -118,9 +136,11 @@ TEST(TrampolineTest, CopiesWholeInstructionsAndJumpsBack) {
   ASSERT_TRUE(trampoline);
   EXPECT_EQ(trampoline->CopiedBytes, 6u);
   ASSERT_EQ(trampoline->Code.size(), 11u);
-  EXPECT_EQ(Bytes(trampoline->Code.begin(), trampoline->Code.begin() + 6), Bytes(code.begin(), code.begin() + 6));
+  EXPECT_EQ(Bytes(trampoline->Code.begin(), trampoline->Code.begin() + 6),
+            Bytes(code.begin(), code.begin() + 6));
   EXPECT_EQ(trampoline->Code[6], 0xE9);
-  EXPECT_EQ(0x10000000u + 11 + Rel32At(trampoline->Code, 7), 0x401006u) << "back to the first uncopied byte";
+  EXPECT_EQ(0x10000000u + 11 + Rel32At(trampoline->Code, 7), 0x401006u)
+      << "back to the first uncopied byte";
 }
 
 TEST(TrampolineTest, RelativeCallLeavingTheCopyIsRetargeted) {
@@ -144,7 +164,8 @@ TEST(TrampolineTest, ShortJumpLeavingTheCopyGoesThroughAnAddedJump) {
   const std::size_t routed = 4 + static_cast<std::int8_t>(out[3]);
   EXPECT_EQ(routed, 10u);
   EXPECT_EQ(out[routed], 0xE9);
-  EXPECT_EQ(0x00300000u + routed + 5 + Rel32At(out, routed + 1), 0x401014u) << "the original target";
+  EXPECT_EQ(0x00300000u + routed + 5 + Rel32At(out, routed + 1), 0x401014u)
+      << "the original target";
 }
 
 TEST(TrampolineTest, BranchInsideTheCopyKeepsItsDisplacement) {
@@ -163,7 +184,8 @@ TEST(TrampolineTest, RipRelativeOperandIsRetargeted) {
   const auto trampoline = BuildTrampoline(kX64, routine, code, trampoline_at);
   ASSERT_TRUE(trampoline);
   const auto displacement = static_cast<std::int32_t>(Rel32At(trampoline->Code, 3));
-  EXPECT_EQ(trampoline_at + 7 + static_cast<std::uint64_t>(std::int64_t{displacement}), 0x140002007u);
+  EXPECT_EQ(trampoline_at + 7 + static_cast<std::uint64_t>(std::int64_t{displacement}),
+            0x140002007u);
 }
 
 TEST(TrampolineTest, RefusesWhatItCannotCopy) {
@@ -177,12 +199,16 @@ TEST(TrampolineTest, RefusesWhatItCannotCopy) {
       {"a routine of one ret", kX86, {0xC3}, 0x300000},
       {"a routine that ends after 3 bytes", kX86, {0x31, 0xC0, 0xC3}, 0x300000},
       {"an instruction the decoder refuses", kX86, {0x62, 0x00, 0x00, 0x00, 0x00}, 0x300000},
-      {"a branch into the middle of a copied instruction", kX86, {0x74, 0x01, 0x83, 0xEC, 0x18}, 0x300000},
+      {"a branch into the middle of a copied instruction",
+       kX86,
+       {0x74, 0x01, 0x83, 0xEC, 0x18},
+       0x300000},
       {"a RIP-relative operand out of reach", kX64, {0x48, 0x8B, 0x05, 0, 0, 0, 0}, 0x7FF000000000},
   };
   for (const Case& c : cases) {
     const std::uint64_t routine = c.architecture == kX86 ? 0x401000 : 0x140001000;
-    EXPECT_FALSE(BuildTrampoline(c.architecture, routine, Padded(c.code), c.trampoline)) << c.reason;
+    EXPECT_FALSE(BuildTrampoline(c.architecture, routine, Padded(c.code), c.trampoline))
+        << c.reason;
   }
 }
 
@@ -221,7 +247,8 @@ class FakeCodeMemory : public CodeMemory {
  private:
   std::uint8_t* Find(std::uint64_t address, std::size_t size) {
     for (auto& [base, bytes] : regions_) {
-      if (address >= base && address + size <= base + bytes.size()) return bytes.data() + (address - base);
+      if (address >= base && address + size <= base + bytes.size())
+        return bytes.data() + (address - base);
     }
     return nullptr;
   }
@@ -242,7 +269,8 @@ TEST(HookedRoutinesListTest, PatchesAJumpAndRestoresTheBytes) {
     const Bytes patched = memory.At(kRoutine, 5);
     EXPECT_EQ(patched[0], 0xE9);
     EXPECT_EQ(kRoutine + 5 + Rel32At(patched, 1), kReplacement);
-    EXPECT_EQ(memory.At(trampoline, 8), Bytes(kPrologue.begin(), kPrologue.begin() + 8)) << "the original's start";
+    EXPECT_EQ(memory.At(trampoline, 8), Bytes(kPrologue.begin(), kPrologue.begin() + 8))
+        << "the original's start";
     ASSERT_EQ(hooks.Entries().size(), 1u);
     EXPECT_EQ(hooks.Entries()[0].Size, 8u);
   }
@@ -271,7 +299,8 @@ TEST(HookedRoutinesListTest, FarReplacementIsReachedThroughARelay) {
   const std::uint64_t relay = kRoutine + 5 + Rel32At(memory.At(kRoutine, 5), 1);
   EXPECT_EQ(relay, trampoline + 8 + 5) << "after the copy and the jump back";
   Bytes expected = {0xFF, 0x25, 0, 0, 0, 0};
-  const Bytes address(reinterpret_cast<const std::uint8_t*>(&far_away), reinterpret_cast<const std::uint8_t*>(&far_away) + 8);
+  const Bytes address(reinterpret_cast<const std::uint8_t*>(&far_away),
+                      reinterpret_cast<const std::uint8_t*>(&far_away) + 8);
   expected.insert(expected.end(), address.begin(), address.end());
   EXPECT_EQ(memory.At(relay, 14), expected);
 }
@@ -294,7 +323,8 @@ TEST(HookedRoutinesListTest, FailuresNameTheRoutine) {
   }
   memory.Place(kRoutine, kPrologue);
   memory.no_memory_ = true;
-  EXPECT_THROW(hooks.Hook(kRoutine, kReplacement, HookedRoutineName(5)), EHookingError) << "no trampoline";
+  EXPECT_THROW(hooks.Hook(kRoutine, kReplacement, HookedRoutineName(5)), EHookingError)
+      << "no trampoline";
   EXPECT_EQ(memory.At(kRoutine, kPrologue.size()), kPrologue) << "nothing written";
   EXPECT_TRUE(hooks.Entries().empty());
 }

@@ -7,13 +7,13 @@
 #include <stdexcept>
 
 #include "base/exception.h"
-#include "crashreport/hang/hang_counter.h"
 #include "crashreport/flow/crash_loop.h"
-#include "crashreport/module/dispatch_rules.h"
 #include "crashreport/flow/exception_filter.h"
 #include "crashreport/flow/internal_errors.h"
-#include "crashreport/module/startup_steps.h"
+#include "crashreport/hang/hang_counter.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/module/dispatch_rules.h"
+#include "crashreport/module/startup_steps.h"
 
 HV_DECLARE_EXCEPTION(ETestBase, hv::Exception);
 HV_DECLARE_EXCEPTION(ETestDerived, ETestBase);
@@ -55,7 +55,8 @@ TEST(CrashLoopTest, FiresOnTheCountWithinTheMinutes) {
   for (const Case& c : cases) {
     options.SetBehaviourFlags(c.behaviour);
     std::vector<std::string> times;
-    for (int i = 0; i < c.reports; ++i) RecordErrorTime(times, At(i * c.seconds_apart / 60, i * c.seconds_apart % 60), 10);
+    for (int i = 0; i < c.reports; ++i)
+      RecordErrorTime(times, At(i * c.seconds_apart / 60, i * c.seconds_apart % 60), 10);
     EXPECT_EQ(CrashLoopReached(options, times), c.fires) << c.reason;
   }
   options.SetBehaviourFlags({BehaviourFlag::kRecordErrorTimes});
@@ -126,7 +127,8 @@ TEST(ReportedExceptionTest, SystemExceptionsAreNamedLikeTheRuntimeNamesThem) {
   thrown.RaisedByRuntime = true;
   EXPECT_EQ(ReportedAddress(thrown), 0x401000u) << "the throwing call";
   EXPECT_EQ(ReportedExceptionFacts(thrown).ClassName, "ETestDerived");
-  EXPECT_EQ(ReportedExceptionFacts(ReportedException{}).ObjectKind, ExceptionFacts::Kind::kNoObject);
+  EXPECT_EQ(ReportedExceptionFacts(ReportedException{}).ObjectKind,
+            ExceptionFacts::Kind::kNoObject);
 }
 
 TEST(DispatchRulesTest, WaitingThreadBeepsInputAwayAndDropsTheQuitMessage) {
@@ -135,16 +137,24 @@ TEST(DispatchRulesTest, WaitingThreadBeepsInputAwayAndDropsTheQuitMessage) {
     WaitingMessage expected;
   };
   const Case cases[] = {
-      {0x000F /* WM_PAINT */, WaitingMessage::kDispatch},   {0x00A0 /* WM_NCMOUSEMOVE */, WaitingMessage::kDispatch},
-      {0x00A1 /* WM_NCLBUTTONDOWN */, WaitingMessage::kBeep}, {0x00A9, WaitingMessage::kBeep},
-      {0x0100 /* WM_KEYDOWN */, WaitingMessage::kBeep},      {0x0102 /* WM_CHAR */, WaitingMessage::kBeep},
-      {0x0103 /* WM_DEADCHAR */, WaitingMessage::kDispatch}, {0x0104 /* WM_SYSKEYDOWN */, WaitingMessage::kBeep},
-      {0x0106, WaitingMessage::kBeep},                       {0x0200 /* WM_MOUSEMOVE */, WaitingMessage::kDispatch},
-      {0x0201 /* WM_LBUTTONDOWN */, WaitingMessage::kBeep},  {0x0209, WaitingMessage::kBeep},
-      {0x020A /* WM_MOUSEWHEEL */, WaitingMessage::kDispatch}, {0x0012 /* WM_QUIT */, WaitingMessage::kDrop},
+      {0x000F /* WM_PAINT */, WaitingMessage::kDispatch},
+      {0x00A0 /* WM_NCMOUSEMOVE */, WaitingMessage::kDispatch},
+      {0x00A1 /* WM_NCLBUTTONDOWN */, WaitingMessage::kBeep},
+      {0x00A9, WaitingMessage::kBeep},
+      {0x0100 /* WM_KEYDOWN */, WaitingMessage::kBeep},
+      {0x0102 /* WM_CHAR */, WaitingMessage::kBeep},
+      {0x0103 /* WM_DEADCHAR */, WaitingMessage::kDispatch},
+      {0x0104 /* WM_SYSKEYDOWN */, WaitingMessage::kBeep},
+      {0x0106, WaitingMessage::kBeep},
+      {0x0200 /* WM_MOUSEMOVE */, WaitingMessage::kDispatch},
+      {0x0201 /* WM_LBUTTONDOWN */, WaitingMessage::kBeep},
+      {0x0209, WaitingMessage::kBeep},
+      {0x020A /* WM_MOUSEWHEEL */, WaitingMessage::kDispatch},
+      {0x0012 /* WM_QUIT */, WaitingMessage::kDrop},
       {0x0113 /* WM_TIMER */, WaitingMessage::kDispatch},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyWaitingMessage(c.message), c.expected) << std::hex << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyWaitingMessage(c.message), c.expected) << std::hex << c.message;
   EXPECT_TRUE(IsSafeCallMessage("[SafeCall Exception]: Erreur"));
   EXPECT_FALSE(IsSafeCallMessage("Erreur [SafeCall Exception]: "));
 }
@@ -171,7 +181,8 @@ TEST(StartupStepsTest, FailureBeforeTheHandlerStopsWithTheCriticalText) {
     section = s;
     message = m;
   };
-  const StartupStep failing{"CrashHook.Init", 0x00401A2B, [] { throw Exception("Plus de mémoire"); }};
+  const StartupStep failing{"CrashHook.Init", 0x00401A2B,
+                            [] { throw Exception("Plus de mémoire"); }};
   EXPECT_FALSE(RunStartupStep(failing, handling));
   EXPECT_EQ(stopped, "Critical error at: \"CrashHook.Init\"\r\nError: \"Plus de mémoire\".");
   const StartupStep silent{"CrashCore.Init", 0, [] { throw 42; }};

@@ -21,17 +21,20 @@ const DateTime kWhen{2026, 12, 13, 9, 5, 7, 0};
 TEST(InternalJournalTest, LiesBesideTheLogUnderItsName) {
   EXPECT_EQ(JournalFileName("C:\\Quorvane\\install.clf"), "C:\\Quorvane\\install.log");
   EXPECT_EQ(JournalFileName("D:\\Logs\\Erreurs.CLF"), "D:\\Logs\\Erreurs.log");
-  EXPECT_EQ(JournalFileName("C:\\v1.2\\install"), "C:\\v1.2\\install.log") << "a folder's dot is no extension";
+  EXPECT_EQ(JournalFileName("C:\\v1.2\\install"), "C:\\v1.2\\install.log")
+      << "a folder's dot is no extension";
 }
 
 TEST(InternalJournalTest, EachMessageIsOneStampedLine) {
   testing::ScratchFolder folder("hvjournal");
   const std::string journal = folder.File("install.log");
-  AppendToJournal(journal, kWhen, "[WARNING] - Code: ceLogError - Address: 00401A2B - Message: \"Log\"");
+  AppendToJournal(journal, kWhen,
+                  "[WARNING] - Code: ceLogError - Address: 00401A2B - Message: \"Log\"");
   AppendToJournal(journal, kWhen, "first\r\nsecond\nthird");
-  EXPECT_EQ(Contents(journal),
-            "2026-12-13 09:05:07 [WARNING] - Code: ceLogError - Address: 00401A2B - Message: \"Log\"\r\n"
-            "2026-12-13 09:05:07 first  second third\r\n");
+  EXPECT_EQ(
+      Contents(journal),
+      "2026-12-13 09:05:07 [WARNING] - Code: ceLogError - Address: 00401A2B - Message: \"Log\"\r\n"
+      "2026-12-13 09:05:07 first  second third\r\n");
 }
 
 TEST(InternalJournalTest, StaysUnderItsLimitKeepingTheNewestWholeLines) {
@@ -42,7 +45,8 @@ TEST(InternalJournalTest, StaysUnderItsLimitKeepingTheNewestWholeLines) {
   const std::string text = Contents(journal);
   EXPECT_LE(text.size(), kMaxJournalBytes);
   EXPECT_GT(text.size(), kMaxJournalBytes / 3) << "only the older half goes";
-  EXPECT_EQ(text.rfind("2026-12-13 09:05:07 1999 ", std::string::npos), text.size() - (20 + 5 + 100 + 2));
+  EXPECT_EQ(text.rfind("2026-12-13 09:05:07 1999 ", std::string::npos),
+            text.size() - (20 + 5 + 100 + 2));
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     ASSERT_EQ(line.size(), 20 + 4 + 1 + 100 + 1u) << "whole lines: " << line.substr(0, 30);

@@ -22,16 +22,25 @@ TEST(LogFileNameTest, PlannedNames) {
   const std::string d(1, PathDelimiter());
   const Case cases[] = {
       {"beside the program", "", {}, "PC", "C:\\Quorvane\\setup.clf"},
-      {"a configured folder gets its delimiter", "D:\\Logs", {}, "PC", "D:\\Logs" + d + "setup.clf"},
+      {"a configured folder gets its delimiter",
+       "D:\\Logs",
+       {},
+       "PC",
+       "D:\\Logs" + d + "setup.clf"},
       {"a folder that has its delimiter", "D:\\Logs\\", {}, "PC", "D:\\Logs\\setup.clf"},
-      {"a drive alone gets its delimiter, not its current folder", "D:", {}, "PC",
+      {"a drive alone gets its delimiter, not its current folder",
+       "D:",
+       {},
+       "PC",
        "D:" + d + "setup.clf"},
       {"a whole file name, any case", "D:\\Logs\\Erreurs.CLF", {}, "PC", "D:\\Logs\\Erreurs.CLF"},
-      {"the computer name before the extension", "", LogFlagSet{LogFlag::kComputerNameInLogName}, "POSTE1",
-       "C:\\Quorvane\\setup_POSTE1.clf"},
-      {"forbidden characters and the 15-character limit", "", LogFlagSet{LogFlag::kComputerNameInLogName},
-       "A\"*/:<>?\\|BCDEFGHIJ", "C:\\Quorvane\\setup_A_________BCDEF.clf"},
-      {"with a whole file name too", "D:\\x.clf", LogFlagSet{LogFlag::kComputerNameInLogName}, "PC", "D:\\x_PC.clf"},
+      {"the computer name before the extension", "", LogFlagSet{LogFlag::kComputerNameInLogName},
+       "POSTE1", "C:\\Quorvane\\setup_POSTE1.clf"},
+      {"forbidden characters and the 15-character limit", "",
+       LogFlagSet{LogFlag::kComputerNameInLogName}, "A\"*/:<>?\\|BCDEFGHIJ",
+       "C:\\Quorvane\\setup_A_________BCDEF.clf"},
+      {"with a whole file name too", "D:\\x.clf", LogFlagSet{LogFlag::kComputerNameInLogName}, "PC",
+       "D:\\x_PC.clf"},
   };
   for (const auto& c : cases) {
     TCrashModuleOptions options("C:\\Quorvane\\setup.exe", false);

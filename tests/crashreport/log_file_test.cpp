@@ -1,11 +1,11 @@
 #include "crashreport/log/log_file.h"
-#include "crashreport/report/report_layout.h"
 
 #include <gtest/gtest.h>
 
 #include "base/stream_errors.h"
 #include "crashreport/log/log_file_name.h"
 #include "crashreport/log/log_store.h"
+#include "crashreport/report/report_layout.h"
 #include "crashreport/report/report_text.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/fixture_file.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "crashreport/log/log_file.h"
+#include "crashreport/machine/cpu_architecture.h"
 #include "crashreport/report/report_text.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
 #include "tests/support/scratch_folder.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {

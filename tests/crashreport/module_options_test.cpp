@@ -4,8 +4,8 @@
 
 #include "base/memory_stream.h"
 #include "crashreport/options/options_storage.h"
-#include "crashreport/report/system_facts.h"
 #include "crashreport/options/this_module.h"
+#include "crashreport/report/system_facts.h"
 
 namespace hv {
 namespace {
@@ -39,15 +39,21 @@ TEST(ModuleOptionsTest, EveryOptionStartsAtItsDefault) {
   EXPECT_TRUE(options.TerminateButton());
   EXPECT_TRUE(options.SaveLog());
   EXPECT_EQ(options.LogFlags(), (LogFlagSet{LogFlag::kModulesSection, LogFlag::kCpuSection}));
-  EXPECT_EQ(options.SendFlags(), (SendFlagSet{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot, SendFlag::kAttachLastWebPage}));
+  EXPECT_EQ(options.SendFlags(),
+            (SendFlagSet{SendFlag::kShowSendProgress, SendFlag::kAttachScreenshot,
+                         SendFlag::kAttachLastWebPage}));
   EXPECT_EQ(options.LogCapacity(), 32);
   EXPECT_EQ(options.TerminateButtonThreshold(), 3);
   EXPECT_EQ(options.DialogFlags(), DialogFlagSet(0x1F));
   EXPECT_EQ(options.CrashLoopAction(), 1);
   EXPECT_EQ(options.CrashLoopCount(), 10);
   EXPECT_EQ(options.CrashLoopMinutes(), 1);
-  EXPECT_EQ(options.CallStackFlags(), (CallStackFlagSet{CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames, CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks}));
-  EXPECT_EQ(options.BehaviourFlags(), (BehaviourFlagSet{BehaviourFlag::kUseMainModuleOptions, BehaviourFlag::kClipboardOnSendFailure}));
+  EXPECT_EQ(
+      options.CallStackFlags(),
+      (CallStackFlagSet{CallStackFlag::kShowExportNames, CallStackFlag::kShowPackageNames,
+                        CallStackFlag::kRuntimeThreadStacks, CallStackFlag::kOtherThreadStacks}));
+  EXPECT_EQ(options.BehaviourFlags(), (BehaviourFlagSet{BehaviourFlag::kUseMainModuleOptions,
+                                                        BehaviourFlag::kClipboardOnSendFailure}));
   EXPECT_EQ(options.UploadPort(), 0u);
   EXPECT_TRUE(options.Enabled());
   EXPECT_TRUE(options.WebPageTemplate().starts_with("<html>\r\n  <head>\r\n"));
@@ -75,7 +81,8 @@ TEST(ModuleOptionsTest, TextsAreTheNinetySixDefaults) {
       {93, "Memory Dump"},
       {95, "Sorry, sending the message didn't work."},
   };
-  for (const auto& row : rows) EXPECT_EQ(options.Text(static_cast<CrashText>(row.index)), row.text) << row.index;
+  for (const auto& row : rows)
+    EXPECT_EQ(options.Text(static_cast<CrashText>(row.index)), row.text) << row.index;
   EXPECT_THROW(options.Text(static_cast<CrashText>(kCrashTextCount)), std::out_of_range);
 }
 

@@ -57,7 +57,8 @@ TEST(ModulesListTest, EntriesAreMadeOnFirstNeedOnly) {
 
 TEST(ModulesListTest, EnumerationAddsIncompleteEntriesAndSortsByHandle) {
   FakeModules source;
-  source.loaded = {{0x400000, "install.exe"}, {0x10000000, "zlib.dll"}, {0x7C800000, "kernel32.dll"}};
+  source.loaded = {
+      {0x400000, "install.exe"}, {0x10000000, "zlib.dll"}, {0x7C800000, "kernel32.dll"}};
   TCrashModulesList modules(&source);
   TCrashModuleInfo* kernel = modules.FindOrCreate(0x7C800000);
   source.loaded.erase(0x10000000);

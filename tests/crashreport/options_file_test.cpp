@@ -16,19 +16,23 @@ TEST(OptionsFile, ReadsFieldsTextsAndFilters) {
       "MailServerPassword=local-peer\n");
   EXPECT_EQ(values.MailMode, MailMode::kDirectSmtp);
   EXPECT_EQ(values.MailSubject, "Erreur\r\n\tgrave");
-  EXPECT_EQ(values.SendFlags, (SendFlagSet{SendFlag::kTimestampAttachments, SendFlag::kPackAttachments}));
+  EXPECT_EQ(values.SendFlags,
+            (SendFlagSet{SendFlag::kTimestampAttachments, SendFlag::kPackAttachments}));
   EXPECT_EQ(values.Texts[0], "Info");
   EXPECT_EQ(values.FilterClasses, (std::vector<std::string>{"EAbort"}));
-  EXPECT_EQ(values.MailServerPassword, "local-peer") << "a test's own options may hold a peer's password";
+  EXPECT_EQ(values.MailServerPassword, "local-peer")
+      << "a test's own options may hold a peer's password";
 }
 
 TEST(OptionsFile, ABuildsPasswordsComeOnlyFromItsSettings) {
-  const CrashOptionValues values = ParseBuildOptions(
-      "MailMode=2\nMailServerUser=clinic\n", {{"MailServerPassword", "from-cmake"}, {"UploadPassword", "too"}});
+  const CrashOptionValues values =
+      ParseBuildOptions("MailMode=2\nMailServerUser=clinic\n",
+                        {{"MailServerPassword", "from-cmake"}, {"UploadPassword", "too"}});
   EXPECT_EQ(values.MailServerUser, "clinic");
   EXPECT_EQ(values.MailServerPassword, "from-cmake");
   EXPECT_EQ(values.UploadPassword, "too");
-  for (const char* text : {"MailServerPassword=secret\n", "# ok\n  UploadPassword = \"secret\"\n"}) {
+  for (const char* text :
+       {"MailServerPassword=secret\n", "# ok\n  UploadPassword = \"secret\"\n"}) {
     EXPECT_THROW(ParseBuildOptions(text, {}), EOptionsFile) << text;
   }
   EXPECT_THROW(ParseBuildOptions("", {{"MailSubject", "not a password"}}), EOptionsFile);
@@ -52,7 +56,8 @@ TEST(OptionsFile, ValuesAFieldCannotHoldAreRefused) {
   };
   for (const auto& c : cases) EXPECT_THROW(ParseOptionsFile(c.text), EOptionsFile) << c.why;
   EXPECT_EQ(ParseOptionsFile("WebMode=3\n").WebMode, WebMode::kFtp);
-  EXPECT_EQ(ParseOptionsFile("SendFlags=0xFFFF\n").SendFlags.ToBits(), 0xFFFF) << "unknown bits are kept as they are";
+  EXPECT_EQ(ParseOptionsFile("SendFlags=0xFFFF\n").SendFlags.ToBits(), 0xFFFF)
+      << "unknown bits are kept as they are";
 }
 
 }  // namespace

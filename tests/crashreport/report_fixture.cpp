@@ -1,4 +1,5 @@
 #include "tests/crashreport/report_fixture.h"
+
 #include "crashreport/machine/cpu_architecture.h"
 
 namespace hv::testing {
@@ -38,10 +39,9 @@ TCrashDebugInfo Entry(std::uint8_t kind, const TCrashModuleInfo* module, std::ui
 }  // namespace
 
 ReportFixture::ReportFixture(CpuArchitecture architecture) {
-  modules.Add(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe",
-                           "Installation de Quorvane", "26.0.0.0", 1234567));
-  modules.Add(
-      Module(0x7C800000, "C:\\kernel32.dll", "Windows NT BASE API Client DLL", "", 989696));
+  modules.Add(Module(0x00400000, "C:\\Program Files\\Helvin\\setup.exe", "Installation de Quorvane",
+                     "26.0.0.0", 1234567));
+  modules.Add(Module(0x7C800000, "C:\\kernel32.dll", "Windows NT BASE API Client DLL", "", 989696));
   const TCrashModuleInfo* program = &modules[0];
   const TCrashModuleInfo* kernel = &modules[1];
   using namespace entry_kind;

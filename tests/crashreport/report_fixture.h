@@ -3,8 +3,8 @@
 // modules and a register context, so every section has something to lay out.
 #include <memory>
 
-#include "crashreport/report/report_input.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/report/report_input.h"
 
 namespace hv::testing {
 

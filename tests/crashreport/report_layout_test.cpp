@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "crashreport/report/exception_facts.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/report/exception_facts.h"
 
 namespace hv {
 namespace {

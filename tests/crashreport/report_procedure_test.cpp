@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "crashreport/flow/delivery_output.h"
@@ -63,8 +62,8 @@ class FakeReportSystem : public ReportSystem {
   }
   TCrashModulesList& Modules() override { return modules_; }
   std::uintptr_t MainModule() override { return kProgram; }
-  void ScanExceptionThread(const ReportRequest& request, std::uint64_t address, const TCrashThreadsSnapshot&,
-                           ReportCallStack& into) override {
+  void ScanExceptionThread(const ReportRequest& request, std::uint64_t address,
+                           const TCrashThreadsSnapshot&, ReportCallStack& into) override {
     TCrashDebugInfo entry;
     entry.EntryKind = entry_kind::kSymbolTable;
     entry.Module = modules_.FindOrCreateForAddress(address);
@@ -76,8 +75,11 @@ class FakeReportSystem : public ReportSystem {
     into.Entries.push_back(entry);
     into.Threads.push_back({request.Params.ThreadId, 0, "", true});
   }
-  void ScanOtherThreads(std::uint32_t, const TCrashThreadsSnapshot&, CallStackFlagSet, ReportCallStack&) override {}
-  void PauseThreads(const TCrashThreadsSnapshot&, BehaviourFlagSet, std::uint32_t) override { ++paused; }
+  void ScanOtherThreads(std::uint32_t, const TCrashThreadsSnapshot&, CallStackFlagSet,
+                        ReportCallStack&) override {}
+  void PauseThreads(const TCrashThreadsSnapshot&, BehaviourFlagSet, std::uint32_t) override {
+    ++paused;
+  }
   void ResumePausedThreads() override { ++resumed; }
   void ReadFacts(const ReportRequest&, ReportInput& input) override {
     if (facts_fail) throw std::runtime_error("no facts");
@@ -128,7 +130,9 @@ class FakeDialog : public ReportDialog {
     if (outcome.AfterErrorRequested && !view.ConfirmAfterErrorAction()) return {};
     return outcome;
   }
-  std::string AskReproduceSteps(const ReportView&) override { return "  J'ai cliqué sur Procéder.  "; }
+  std::string AskReproduceSteps(const ReportView&) override {
+    return "  J'ai cliqué sur Procéder.  ";
+  }
 
   std::vector<std::string> shown;
   std::vector<int> counts;
@@ -140,7 +144,7 @@ class FakeDialog : public ReportDialog {
 struct SentReports {
   bool upload_works = true;
   std::atomic<bool> inside_report_lock{false};
-  std::mutex lock;  // what a background delivery records
+  std::mutex lock;                                          // what a background delivery records
   std::vector<std::map<std::string, std::string>> uploads;  // sent name -> bytes, per upload
   std::vector<bool> uploaded_inside_report_lock;
   std::vector<bool> progress_shown;
@@ -193,7 +197,8 @@ class SilentProgress final : public DeliveryProgress {
 // A receiver that records the events it is given and may cancel them.
 class Receiver : public TCrashLogReceiver {
  public:
-  Receiver(std::string name, std::vector<std::string>& calls) : name_(std::move(name)), calls_(calls) {}
+  Receiver(std::string name, std::vector<std::string>& calls)
+      : name_(std::move(name)), calls_(calls) {}
   unsigned Events() const override { return kBeforeReport | kAction | kCustomData; }
   void BeforeReport(const TCrashExceptionRecord&, bool& allowed) override {
     calls_.push_back(name_ + ":before");
@@ -230,7 +235,9 @@ class ReportProcedureTest : public ::testing::Test {
     request.Params.ThreadId = 7;
     return request;
   }
-  std::uint8_t Report(const std::string& message = "Disque plein") { return procedure.Run(Thrown(message)); }
+  std::uint8_t Report(const std::string& message = "Disque plein") {
+    return procedure.Run(Thrown(message));
+  }
   std::vector<std::string> StoredReports() {
     TLogFile log;
     log.Open(log_file, true);
@@ -273,7 +280,8 @@ class ReportProcedureTest : public ::testing::Test {
                             ++report_lock_holds;
                           },
                           [this](ProgressWindowOpener open_progress) {
-                            return std::make_unique<RecordingPlatform>(sent, std::move(open_progress));
+                            return std::make_unique<RecordingPlatform>(sent,
+                                                                       std::move(open_progress));
                           }};
   TCrashReportProcedure procedure{state, system, events, dialog, delivery};
 };
@@ -310,7 +318,8 @@ TEST_F(ReportProcedureTest, FilterWithAMessageShowsOnlyTheMessage) {
   Options().SetFilterClasses({"EDiskFull", "Exception"});
   Options().SetFilterMessages({"Libérez de la place.", ""});
   EXPECT_EQ(Report(), 0);
-  EXPECT_EQ(system.filter_messages, (std::vector<std::string>{"Information.|Libérez de la place."}));
+  EXPECT_EQ(system.filter_messages,
+            (std::vector<std::string>{"Information.|Libérez de la place."}));
   EXPECT_TRUE(dialog.shown.empty());
   EXPECT_FALSE(FileExists(log_file));
   EXPECT_EQ(state.ErrorCount, 0);
@@ -355,7 +364,8 @@ TEST_F(ReportProcedureTest, ActionEventsRunOnTheEventThreadAndReceiverFailuresAr
   receiver.throws = true;
   receivers.Add(&receiver);
   EXPECT_EQ(Report(), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"r:before", "r:action0", "r:action1", "r:action2", "r:action3"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:before", "r:action0", "r:action1", "r:action2",
+                                             "r:action3"}));
   EXPECT_EQ(thread.calls, 6) << "BeforeReport, CustomData and four actions";
   EXPECT_EQ(StoredReports().size(), 1u);
 }
@@ -402,7 +412,8 @@ TEST_F(ReportProcedureTest, CrashLoopEndsTheProgramWithItsAction) {
   Report();
   EXPECT_TRUE(system.ended.empty());
   Report();
-  EXPECT_EQ(system.ended, (std::vector<std::uint8_t>{1})) << "the third report within a minute restarts";
+  EXPECT_EQ(system.ended, (std::vector<std::uint8_t>{1}))
+      << "the third report within a minute restarts";
   EXPECT_EQ(system.ended_in, "C:\\Helvin");
   EXPECT_EQ(state.ErrorTimes.size(), 3u);
 }
@@ -473,7 +484,8 @@ TEST_F(ReportProcedureTest, OwnFailureIsAnInternalErrorQuotingTheStage) {
   system.facts_fail = true;
   EXPECT_EQ(Report(), 0) << "as if handled";
   ASSERT_EQ(system.debug_output.size(), 1u);
-  EXPECT_EQ(system.debug_output[0].rfind("[ERROR] - Section: StageCode = 703 - Address: 00401100", 0), 0u)
+  EXPECT_EQ(
+      system.debug_output[0].rfind("[ERROR] - Section: StageCode = 703 - Address: 00401100", 0), 0u)
       << system.debug_output[0];
   EXPECT_EQ(state.StageCode, stage::kIdle);
   EXPECT_EQ(system.resumed, 1) << "paused threads are resumed";
@@ -506,9 +518,10 @@ TEST_F(ReportProcedureTest, AgreedDeliveryUploadsTheStoredReportAndTellsTheRecei
   ASSERT_EQ(sent.uploads.size(), 1u);
   const auto& files = sent.uploads[0];
   ASSERT_EQ(files.count("setup.clf"), 1u) << "the log copy, under the log's name";
-  EXPECT_EQ(files.at("setup.clf"), StoredReports().at(0)) << "the report as stored, with its ending";
-  EXPECT_EQ(calls, (std::vector<std::string>{"r:before", "r:action0", "r:action1", "r:action2", "r:action3",
-                                             "r:action6", "r:action7"}));
+  EXPECT_EQ(files.at("setup.clf"), StoredReports().at(0))
+      << "the report as stored, with its ending";
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:before", "r:action0", "r:action1", "r:action2",
+                                             "r:action3", "r:action6", "r:action7"}));
   EXPECT_TRUE(Warnings().empty());
   EXPECT_TRUE(OrdinaryFileNames(temporary.Path()).empty()) << "no temporary file left";
 
@@ -531,11 +544,13 @@ TEST_F(ReportProcedureTest, SendWholeLogSendsEveryStoredReport) {
 TEST_F(ReportProcedureTest, FailedUploadIsAWarningAndAnErrorBoxOnlyWhileTheProgressWindowShows) {
   ConfigureUpload();
   sent.upload_works = false;
-  delivery.SetProgressWindow([](const TCrashModuleOptions&) { return std::make_unique<SilentProgress>(); });
+  delivery.SetProgressWindow(
+      [](const TCrashModuleOptions&) { return std::make_unique<SilentProgress>(); });
   Report();
   ASSERT_EQ(Warnings().size(), 1u);
   EXPECT_EQ(Warnings()[0],
-            "[WARNING] - Code: ceWebHTTPError - Address: 00401100 - Message: \"HTTP error code: 500 (Internal Server "
+            "[WARNING] - Code: ceWebHTTPError - Address: 00401100 - Message: \"HTTP error code: "
+            "500 (Internal Server "
             "Error)\"");
   EXPECT_TRUE(system.error_boxes.empty()) << "ShowSendProgress is off: no progress window, no box";
   EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false}));
@@ -543,7 +558,8 @@ TEST_F(ReportProcedureTest, FailedUploadIsAWarningAndAnErrorBoxOnlyWhileTheProgr
   Options().SetSendFlags({SendFlag::kShowSendProgress});
   Report();
   EXPECT_EQ(sent.progress_shown, (std::vector<bool>{false, true}));
-  EXPECT_EQ(system.error_boxes, (std::vector<std::string>{"HTTP error code: 500 (Internal Server Error)"}));
+  EXPECT_EQ(system.error_boxes,
+            (std::vector<std::string>{"HTTP error code: 500 (Internal Server Error)"}));
 }
 
 TEST_F(ReportProcedureTest, BackgroundDeliveryHoldsTheReportLockThenCarriesOutTheChosenEnd) {
@@ -556,13 +572,15 @@ TEST_F(ReportProcedureTest, BackgroundDeliveryHoldsTheReportLockThenCarriesOutTh
   receivers.Add(&receiver);
   EXPECT_EQ(Report(), 0);
   ASSERT_TRUE(delivery.WaitForBackgroundDeliveries(std::chrono::minutes(1)));
-  EXPECT_EQ(report_lock_holds, 2) << "the delivery, then the crash-loop rule and the after-error action";
+  EXPECT_EQ(report_lock_holds, 2)
+      << "the delivery, then the crash-loop rule and the after-error action";
   const std::lock_guard<std::mutex> hold(sent.lock);
   ASSERT_EQ(sent.uploads.size(), 1u);
   EXPECT_EQ(sent.uploaded_inside_report_lock, (std::vector<bool>{true}));
   EXPECT_NE(sent.uploads[0].at("setup.clf").find("Disque plein"), std::string::npos);
   EXPECT_EQ(system.ended, (std::vector<std::uint8_t>{0})) << "terminate, confirmed in the dialog";
-  EXPECT_EQ(calls.back(), "r:action7") << "ActionEvent 8 was raised once, by the dialog's confirmation";
+  EXPECT_EQ(calls.back(), "r:action7")
+      << "ActionEvent 8 was raised once, by the dialog's confirmation";
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "crashreport/log/log_file.h"
+#include "crashreport/machine/cpu_architecture.h"
 #include "crashreport/report/report_layout.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 namespace {
@@ -138,7 +138,8 @@ TEST_F(ReportTextTest, CpuSectionWithoutContextOrWithoutOption) {
             std::string::npos);
   EXPECT_TRUE(report.ends_with("-----------\r\n")) << "no dump lines without a stack pointer";
 
-  fixture.options.SetLogFlags(fixture.options.LogFlags().Without(LogFlag::kCpuSection).Without(LogFlag::kModulesSection));
+  fixture.options.SetLogFlags(
+      fixture.options.LogFlags().Without(LogFlag::kCpuSection).Without(LogFlag::kModulesSection));
   report = Report(fixture);
   EXPECT_TRUE(
       report.ends_with("\r\nModules Information:\r\n--------------------\r\n\r\n"

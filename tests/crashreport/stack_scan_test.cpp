@@ -1,5 +1,4 @@
 #include "crashreport/callstack/stack_scan.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +6,17 @@
 #include <map>
 #include <vector>
 
+#include "crashreport/machine/cpu_architecture.h"
+
 namespace hv {
 namespace {
 
 // Memory made of separate readable regions; everything else faults.
 class FakeMemory : public MemoryReader {
  public:
-  void Put(std::uint64_t address, std::vector<std::uint8_t> bytes) { regions_[address] = std::move(bytes); }
+  void Put(std::uint64_t address, std::vector<std::uint8_t> bytes) {
+    regions_[address] = std::move(bytes);
+  }
   void PutValue(std::uint64_t address, std::uint64_t value, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -57,7 +60,8 @@ class NamesEverything : public AddressNamer {
 std::vector<std::uint64_t> Addresses(const TCrashStackList& entries, bool visible_only = true) {
   std::vector<std::uint64_t> addresses;
   for (const TCrashDebugInfo& entry : entries) {
-    if (!visible_only || entry.EntryKind != entry_kind::kSuppressedDuplicate) addresses.push_back(entry.Address);
+    if (!visible_only || entry.EntryKind != entry_kind::kSuppressedDuplicate)
+      addresses.push_back(entry.Address);
   }
   return addresses;
 }
@@ -97,12 +101,15 @@ class StackScanTest : public ::testing::Test {
   void Code(std::size_t offset, std::vector<std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), code_.begin() + static_cast<std::ptrdiff_t>(offset));
   }
-  void StackValue(std::size_t slot, std::uint64_t value) { memory_.Poke(kStack + 4 * slot, value, 4); }
+  void StackValue(std::size_t slot, std::uint64_t value) {
+    memory_.Poke(kStack + 4 * slot, value, 4);
+  }
 
   TCrashStackList Scan(std::optional<std::uint64_t> exception = std::nullopt) {
     TCrashStackList entries;
     NamesEverything namer;
-    ScanStack({CpuArchitecture::kX86, exception, kStack, kStackTop, 77, 1}, memory_, namer, entries);
+    ScanStack({CpuArchitecture::kX86, exception, kStack, kStackTop, 77, 1}, memory_, namer,
+              entries);
     return entries;
   }
 
@@ -126,8 +133,8 @@ TEST_F(StackScanTest, IndirectCallGivesOnlyTheCallSite) {
 }
 
 TEST_F(StackScanTest, ValuesThatAreNoReturnAddressesGiveNoEntry) {
-  StackValue(0, 0x401100);  // a routine's start: a pointer to code, no call before it
-  StackValue(1, 0x402000);  // data
+  StackValue(0, 0x401100);    // a routine's start: a pointer to code, no call before it
+  StackValue(1, 0x402000);    // data
   StackValue(2, kStack + 8);  // a saved frame pointer
   StackValue(3, 0x12345678);  // unmapped
   StackValue(4, 3);
@@ -181,11 +188,13 @@ TEST_F(StackScanTest, DuplicateThreeNamedEntriesLaterStays) {
   StackValue(1, 0x401066);
   StackValue(2, 0x401045);
   StackValue(3, 0x401023);
-  EXPECT_EQ(Addresses(Scan()), (std::vector<std::uint64_t>{0x401020, 0x401060, 0x401040, 0x401020}));
+  EXPECT_EQ(Addresses(Scan()),
+            (std::vector<std::uint64_t>{0x401020, 0x401060, 0x401040, 0x401020}));
 }
 
 // Code at 0x401000 whose "call eax" returns to kAfterCallEax.
-const std::vector<std::uint8_t> kCallEax = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFF, 0xD0};
+const std::vector<std::uint8_t> kCallEax = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC,
+                                            0xCC, 0xCC, 0xCC, 0xFF, 0xD0};
 constexpr std::uint64_t kAfterCallEax = 0x40100A;
 
 TEST(StackScanLimitsTest, OnlyTheFirst100KilobytesAreScanned) {
@@ -217,7 +226,8 @@ TEST(StackScanLimitsTest, UnreadableStretchesAreStepped) {
   memory.Poke(stack + 1996, kAfterCallEax, 4);
   NamesEverything namer;
   TCrashStackList entries;
-  ScanStack({CpuArchitecture::kX86, std::nullopt, stack, stack + 2000, 1, 1}, memory, namer, entries);
+  ScanStack({CpuArchitecture::kX86, std::nullopt, stack, stack + 2000, 1, 1}, memory, namer,
+            entries);
   EXPECT_EQ(entries.size(), 3u);
 }
 

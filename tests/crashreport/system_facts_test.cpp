@@ -1,19 +1,20 @@
-#include "base/path_text.h"
 #include "crashreport/report/system_facts.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "base/date_time.h"
+#include "base/path_text.h"
 #include "base/stream_errors.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/report/report_text.h"
+#include "crashreport/report/report_values.h"
 #include "crashreport/report/win32/thread_context.h"
 #include "platform/local_time.h"
 #include "tests/support/scratch_folder.h"
-#include "crashreport/report/report_values.h"
 
 namespace hv {
 namespace {

@@ -31,12 +31,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Wine's shell rewrites "Shell Folders" from "User Shell Folders" when a
 // program loads it: both must name the test's folders.
-constexpr char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL", "c:\\windows\\sysWOW64\\GDS32.DLL"};
+constexpr char kUserShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr char kInternetSettings[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr char kSystemCopies[][40] = {"c:\\windows\\system32\\GDS32.DLL",
+                                      "c:\\windows\\sysWOW64\\GDS32.DLL"};
 constexpr char kRetry[] = "\r\nVous devez reprendre l'installation.";
 constexpr char kSuccess[] = "Installation client effectué avec succès! ";
 const std::string kServerPort = std::to_string(HV_SERVER_PORT);
@@ -55,15 +59,20 @@ std::string Setting(const char* name) {
   return value ? value : "";
 }
 
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
-std::string Variant(const std::string& name) { return Setting("HV_E2E_VARIANTS") + "\\" + name; }
+std::string Variant(const std::string& name) {
+  return Setting("HV_E2E_VARIANTS") + "\\" + name;
+}
 
 void FlipMiddleByte(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
@@ -82,7 +91,8 @@ std::size_t Requests(const Switchboard& servers, const std::string& path) {
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Setting("HV_E2E_STATE").empty()) << "run through ctest: the switchboard is its fixture";
+    ASSERT_FALSE(Setting("HV_E2E_STATE").empty())
+        << "run through ctest: the switchboard is its fixture";
     ASSERT_TRUE(servers_.Serve("both"));
     servers_.Restore();
     for (const char* copy : kSystemCopies) ::DeleteFileA(copy);
@@ -99,7 +109,8 @@ class Installation : public ::testing::Test {
   std::string InDir(const std::string& name) const { return Dir() + "\\" + name; }
   void PlaceInDir(const std::string& served_path, const std::string& name) {
     ::CreateDirectoryA(Dir().c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileA(servers_.Original(served_path).c_str(), InDir(name).c_str(), FALSE)) << name;
+    ASSERT_TRUE(::CopyFileA(servers_.Original(served_path).c_str(), InDir(name).c_str(), FALSE))
+        << name;
   }
   // Serves a main archive of the variants, with the digest list that
   // vouches for it: the check lets it through, and what follows is the
@@ -109,15 +120,17 @@ class Installation : public ::testing::Test {
                             servers_.Served("ravel\\update\\helvin26.zip").c_str(), FALSE));
     if (!kDownloadsChecked) return;
     for (const char* name : {"manifest.txt", "manifest.sig"})
-      ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(), servers_.Served(std::string("ravel\\") + name).c_str(),
-                              FALSE)) << name;
+      ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(),
+                              servers_.Served(std::string("ravel\\") + name).c_str(), FALSE))
+          << name;
   }
 
   // Starts the installer in the case's folder and takes the location from
   // the folder list: a single click gives the working directory + "\Helvin",
   // a double click on a sub-folder opens it. Stops on page 2.
   void ReachProcedures(const std::string& open_folder = "") {
-    installer_ = std::make_unique<InstallerUnderTest>(program_folder_ + "\\install.exe", root_.Path());
+    installer_ =
+        std::make_unique<InstallerUnderTest>(program_folder_ + "\\install.exe", root_.Path());
     program_ = &installer_->program();
     window_ = installer_->window();
     const std::string expected =
@@ -142,13 +155,16 @@ class Installation : public ::testing::Test {
   std::string Label8() { return installer_->Label8(); }
 
   void ExpectInstalledFiles() {
-    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")),
+              ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
     EXPECT_TRUE(Exists(InDir("helvin.exe")));
     EXPECT_FALSE(Exists(InDir("helvin26.exe"))) << "renamed";
     EXPECT_TRUE(Exists(InDir("LISEZMOI.txt")));
-    for (const char* archive : {"helvin26.zip", "maj_ravel.zip"}) EXPECT_FALSE(Exists(InDir(archive))) << archive;
+    for (const char* archive : {"helvin26.zip", "maj_ravel.zip"})
+      EXPECT_FALSE(Exists(InDir(archive))) << archive;
     EXPECT_EQ(ReadWholeFile(InDir("ravel.ini")),
-              "SERVEUR\r\n" + Dir() + "\\ravel.ib\r\nSERVEUR=SERVEUR\r\nDATABASE=d:\\helvin\\ravel.ib\r\n");
+              "SERVEUR\r\n" + Dir() +
+                  "\\ravel.ib\r\nSERVEUR=SERVEUR\r\nDATABASE=d:\\helvin\\ravel.ib\r\n");
   }
   void ExpectShortcutsAndCopies() {
     win32::ComApartment com;
@@ -160,7 +176,8 @@ class Installation : public ::testing::Test {
       EXPECT_EQ(link.arguments, "");
     }
     for (const char* copy : kSystemCopies)
-      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL"))) << copy;
+      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")))
+          << copy;
   }
   // The success message closes the run; the program then ends. Returns the
   // log as it was under the message.
@@ -197,8 +214,10 @@ class Installation : public ::testing::Test {
   std::string programs_ = root_.Path() + "\\Programmes";
   ScopedRegistryValue desktop_entry_{HKEY_CURRENT_USER, kShellFolders, "Desktop", desktop_};
   ScopedRegistryValue programs_entry_{HKEY_CURRENT_USER, kShellFolders, "Programs", programs_};
-  ScopedRegistryValue user_desktop_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Desktop", desktop_};
-  ScopedRegistryValue user_programs_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Programs", programs_};
+  ScopedRegistryValue user_desktop_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Desktop",
+                                          desktop_};
+  ScopedRegistryValue user_programs_entry_{HKEY_CURRENT_USER, kUserShellFolders, "Programs",
+                                           programs_};
   ScopedRegistryValue no_proxy_{HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{0}};
   // install.exe is started from here.
   std::string program_folder_ = ProgramFolder();
@@ -213,8 +232,10 @@ TEST_F(Installation, FirstWorkstationInstallationIntoAnEmptyFolder) {
   ASSERT_NE(message, nullptr) << Memo4();
   EXPECT_EQ(Memo4(),
             "\r\nGet GDS32.DLL\r\nGet helvin.zip \r\nDécompression de helvin\r\n"
-            "Copier GDS32.DLL sur c:\\windows\\system32\\\r\nCopier GDS32.DLL sur c:\\windows\\sysWOW64\\");
-  EXPECT_TRUE(std::regex_match(DateLabel(), std::regex(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d)"))) << DateLabel();
+            "Copier GDS32.DLL sur c:\\windows\\system32\\\r\nCopier GDS32.DLL sur "
+            "c:\\windows\\sysWOW64\\");
+  EXPECT_TRUE(std::regex_match(DateLabel(), std::regex(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d)")))
+      << DateLabel();
   ASSERT_GE(Gauges().size(), 2u);
   EXPECT_EQ(Gauges()[0], "100%") << "p1 after the last download";
   EXPECT_EQ(Gauges()[1], "100%") << "p2 at 8 of 8";
@@ -261,7 +282,8 @@ TEST_F(Installation, EngineLibraryComesFromTheFallbackWhenThePrimaryIsDown) {
   ASSERT_TRUE(servers_.Serve("fallback"));
   StartAndProceed();
   ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
-  EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+  EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")),
+            ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
   EXPECT_FALSE(Exists(InDir("helvin26.zip")));
 }
 
@@ -308,7 +330,8 @@ TEST_P(FailingMembers, KeepTheFormerProgramAndFailTheRun) {
   ExpectShortcutsAndCopies();
 }
 
-INSTANTIATE_TEST_SUITE_P(Installation, FailingMembers, ::testing::Values("wrong_password", "wrong_crc"));
+INSTANTIATE_TEST_SUITE_P(Installation, FailingMembers,
+                         ::testing::Values("wrong_password", "wrong_crc"));
 
 TEST_F(Installation, ArchiveWithoutTheProgramStillMakesTheShortcuts) {
   ServeVariantArchive("without_exe");
@@ -328,7 +351,8 @@ TEST_F(Installation, MissingMainArchiveNamesItsPrimaryUrl) {
 
 TEST_F(Installation, DownloadsGoThroughTheSystemProxy) {
   ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1});
-  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", "127.0.0.1:" + servers_.ProxyPort());
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer",
+                             "127.0.0.1:" + servers_.ProxyPort());
   const std::size_t logged_before = servers_.ProxyLog().size();
   StartAndProceed();
   ExpectSuccessAndEnd();
@@ -385,7 +409,8 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
   ASSERT_TRUE(WaitUntil([&] { return Memo4().find("Get GDS32.DLL") != std::string::npos; }));
   ::PostMessageA(window_, WM_CLOSE, 0, 0);
   auto code = program_->WaitForExit(60s);
-  ASSERT_TRUE(code.has_value()) << "the success message closes at once once the program is asked to end";
+  ASSERT_TRUE(code.has_value())
+      << "the success message closes at once once the program is asked to end";
   EXPECT_EQ(*code, 0u);
   ExpectInstalledFiles();
 }
@@ -393,7 +418,8 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
 // The program as built (signed once, in the test builds) and a copy that
 // carries a second signature nested in the first: the crash reporter finds
 // its build-time data in both.
-class FolderWhoseParentIsGone : public Installation, public ::testing::WithParamInterface<const char*> {};
+class FolderWhoseParentIsGone : public Installation,
+                                public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   program_folder_ = ProgramFolder() + GetParam();
@@ -412,10 +438,12 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   ASSERT_NE(report, nullptr) << Memo4();
   const std::string shown = WindowText(::GetDlgItem(report, IDC_CL_MESSAGE));
   EXPECT_NE(shown, "") << "the compact dialog shows the message";
-  EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
+  EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr)
+      << "the error dialog, not a message box";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "on page 3";
   EXPECT_EQ(Memo4(), "") << "nothing was fetched";
-  EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr) << "no second box";
+  EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr)
+      << "no second box";
   Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
@@ -436,7 +464,9 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << "where it was thrown";
   for (const char* routine : {"installation_run.cpp|RunInstallation", "control.cpp|WindowProcedure",
                               "application.cpp|Run", "install_main.cpp|main"}) {
-    EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end()) << routine << "\n" << stored;
+    EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end())
+        << routine << "\n"
+        << stored;
   }
 }
 
@@ -452,25 +482,32 @@ struct TamperCase {
   bool engine_library_installed;
 };
 
-void PrintTo(const TamperCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const TamperCase& c, std::ostream* os) {
+  *os << c.why;
+}
 
-void ServeList(const Switchboard& servers, const std::string& variant, std::initializer_list<const char*> names) {
+void ServeList(const Switchboard& servers, const std::string& variant,
+               std::initializer_list<const char*> names) {
   for (const char* name : names)
-    ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(), servers.Served(std::string("ravel\\") + name).c_str(),
-                            FALSE)) << variant << " " << name;
+    ASSERT_TRUE(::CopyFileA(Variant(variant + "\\" + name).c_str(),
+                            servers.Served(std::string("ravel\\") + name).c_str(), FALSE))
+        << variant << " " << name;
 }
 
 class TamperedDownload : public Installation, public ::testing::WithParamInterface<TamperCase> {};
 
 TEST_P(TamperedDownload, InstallsNothingFromItAndTheNextRunSucceeds) {
-  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) serves no signed list";
+  ASSERT_TRUE(kDownloadsChecked)
+      << "a build without the test key (the win64 preset has it) serves no signed list";
   ASSERT_NO_FATAL_FAILURE(GetParam().tamper(servers_));
   StartAndProceed();
   // The page tells the failed step as the message does.
   if (GetParam().engine_library_installed) {
-    ExpectStopWith(kAttention, "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
+    ExpectStopWith(kAttention,
+                   "impossible de récupérer " + PrimaryUrl("/ravel/update/helvin26.zip"));
     EXPECT_EQ(Label8(), "Programme principal.");
-    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")), ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
+    EXPECT_EQ(ReadWholeFile(InDir("GDS32.DLL")),
+              ReadWholeFile(servers_.Original("ravel\\install\\GDS32.DLL")));
   } else {
     ExpectStopWith(kAttention, "impossible de récupérer GDS32.DLL");
     EXPECT_EQ(Label8(), "Moteur de base de donnée");
@@ -494,22 +531,35 @@ TEST_P(TamperedDownload, InstallsNothingFromItAndTheNextRunSucceeds) {
 INSTANTIATE_TEST_SUITE_P(
     Installation, TamperedDownload,
     ::testing::Values(
-        TamperCase{"a flipped byte in the main archive",
-                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\update\\helvin26.zip")); }, true},
-        TamperCase{"a flipped byte in GDS32.DLL",
-                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\install\\GDS32.DLL")); }, false},
+        TamperCase{
+            "a flipped byte in the main archive",
+            [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\update\\helvin26.zip")); },
+            true},
+        TamperCase{
+            "a flipped byte in GDS32.DLL",
+            [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\install\\GDS32.DLL")); },
+            false},
         TamperCase{"a flipped byte in the digest list",
-                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\manifest.txt")); }, false},
+                   [](const Switchboard& s) { FlipMiddleByte(s.Served("ravel\\manifest.txt")); },
+                   false},
         TamperCase{"a signature made with another key",
-                   [](const Switchboard& s) { ServeList(s, "other_key", {"manifest.sig"}); }, false},
+                   [](const Switchboard& s) { ServeList(s, "other_key", {"manifest.sig"}); },
+                   false},
         TamperCase{"no digest list",
-                   [](const Switchboard& s) { ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.txt").c_str())); },
+                   [](const Switchboard& s) {
+                     ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.txt").c_str()));
+                   },
                    false},
         TamperCase{"no signature",
-                   [](const Switchboard& s) { ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.sig").c_str())); },
+                   [](const Switchboard& s) {
+                     ASSERT_TRUE(::DeleteFileA(s.Served("ravel\\manifest.sig").c_str()));
+                   },
                    false},
         TamperCase{"a digest list that lacks the main archive",
-                   [](const Switchboard& s) { ServeList(s, "lacks_archive", {"manifest.txt", "manifest.sig"}); }, true}));
+                   [](const Switchboard& s) {
+                     ServeList(s, "lacks_archive", {"manifest.txt", "manifest.sig"});
+                   },
+                   true}));
 
 // A file already in the folder that the vendor did not make is deleted and
 // fetched again.
@@ -519,12 +569,16 @@ struct ForgedFileCase {
   const char* path;         // its path on the servers
 };
 
-void PrintTo(const ForgedFileCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ForgedFileCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
-class ForgedFileInTheFolder : public Installation, public ::testing::WithParamInterface<ForgedFileCase> {};
+class ForgedFileInTheFolder : public Installation,
+                              public ::testing::WithParamInterface<ForgedFileCase> {};
 
 TEST_P(ForgedFileInTheFolder, IsFetchedAgain) {
-  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) checks nothing";
+  ASSERT_TRUE(kDownloadsChecked)
+      << "a build without the test key (the win64 preset has it) checks nothing";
   const ForgedFileCase& c = GetParam();
   ::CreateDirectoryA(Dir().c_str(), nullptr);
   ASSERT_TRUE(::CopyFileA(Variant(c.forged_from).c_str(), InDir(c.file).c_str(), FALSE));
@@ -538,13 +592,16 @@ TEST_P(ForgedFileInTheFolder, IsFetchedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installation, ForgedFileInTheFolder,
-    ::testing::Values(ForgedFileCase{"helvin26.zip", "without_exe\\helvin26.zip", "/ravel/update/helvin26.zip"},
-                      ForgedFileCase{"GDS32.DLL", "forged_update\\maj_ravel.zip", "/ravel/install/GDS32.DLL"}));
+    ::testing::Values(
+        ForgedFileCase{"helvin26.zip", "without_exe\\helvin26.zip", "/ravel/update/helvin26.zip"},
+        ForgedFileCase{"GDS32.DLL", "forged_update\\maj_ravel.zip", "/ravel/install/GDS32.DLL"}));
 
 TEST_F(Installation, ForgedStrayUpdateArchiveIsDeletedUnextracted) {
-  ASSERT_TRUE(kDownloadsChecked) << "a build without the test key (the win64 preset has it) checks nothing";
+  ASSERT_TRUE(kDownloadsChecked)
+      << "a build without the test key (the win64 preset has it) checks nothing";
   ::CreateDirectoryA(Dir().c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileA(Variant("forged_update\\maj_ravel.zip").c_str(), InDir("maj_ravel.zip").c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileA(Variant("forged_update\\maj_ravel.zip").c_str(),
+                          InDir("maj_ravel.zip").c_str(), FALSE));
   StartAndProceed();
   const std::string log = ExpectSuccessAndEnd();
   EXPECT_EQ(log.find("Décompression de maj_ravel"), std::string::npos) << log;

@@ -1,8 +1,8 @@
 #include "tests/e2e/installer_under_test.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "base/ansi_string.h"
 
@@ -15,7 +15,8 @@ InstallerUnderTest::InstallerUnderTest(const std::string& program, const std::st
   window_ = WaitForTopWindow(program_.ProcessId(), kWizardTitle);
 }
 
-void InstallerUnderTest::ReachProcedures(const std::string& open_folder, const std::string& expected) {
+void InstallerUnderTest::ReachProcedures(const std::string& open_folder,
+                                         const std::string& expected) {
   ASSERT_NE(window_, nullptr) << "the wizard did not show";
   Click(ShowingButton("Suivant"));
   HWND list = nullptr;
@@ -53,7 +54,8 @@ HWND InstallerUnderTest::ShowingButton(const std::string& text) {
 
 HWND InstallerUnderTest::WaitForMessage(const std::string& title, std::chrono::milliseconds limit) {
   HWND window = nullptr;
-  WaitUntil([&] { return (window = FindTopWindow(program_.ProcessId(), title)) != nullptr; }, limit);
+  WaitUntil([&] { return (window = FindTopWindow(program_.ProcessId(), title)) != nullptr; },
+            limit);
   return window;
 }
 
@@ -67,11 +69,14 @@ bool InstallerUnderTest::EndsWithZero() {
   return code && *code == 0;
 }
 
-bool InstallerUnderTest::StillRunning() { return !program_.WaitForExit(1500ms).has_value(); }
+bool InstallerUnderTest::StillRunning() {
+  return !program_.WaitForExit(1500ms).has_value();
+}
 
 std::string InstallerUnderTest::Memo4() {
   for (HWND edit : FindControls(window_, "Edit"))
-    if (IsShown(edit) && (::GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE)) return WindowText(edit);
+    if (IsShown(edit) && (::GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE))
+      return WindowText(edit);
   return "";
 }
 
@@ -85,7 +90,8 @@ std::vector<std::string> InstallerUnderTest::Gauges() {
 }
 
 std::string InstallerUnderTest::DateLabel() {
-  HWND label = ::GetWindow(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD), GW_HWNDLAST);
+  HWND label =
+      ::GetWindow(::GetWindow(FindControl(window_, "Button", "Transfer"), GW_CHILD), GW_HWNDLAST);
   return WindowText(label);
 }
 

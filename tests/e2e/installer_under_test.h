@@ -37,7 +37,8 @@ class InstallerUnderTest {
 
   // The message window once it shows, and its text without the blank line
   // the routine puts first.
-  HWND WaitForMessage(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(60));
+  HWND WaitForMessage(const std::string& title,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
   static std::string MessageText(HWND message);
   static void Dismiss(HWND message) { ::PostMessageA(message, WM_CLOSE, 0, 0); }
   bool EndsWithZero();
@@ -58,7 +59,6 @@ class InstallerUnderTest {
   ProgramUnderTest program_;
   HWND window_ = nullptr;
 };
-
 
 // The rows of the call-stack table of a stored report that name a routine
 // of `module`: "unit|routine".

@@ -28,7 +28,9 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-std::int64_t WorkCount(const std::string& line) { return std::stoll(line.substr(5)); }
+std::int64_t WorkCount(const std::string& line) {
+  return std::stoll(line.substr(5));
+}
 
 // The increments between the OnWork counts, after the first event (the body
 // bytes that came with the headers).
@@ -273,7 +275,8 @@ TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
   EXPECT_NE(connection_of("/conn"), first) << "closed after Connection: close";
   // A server closing an idle connection is noticed before the next request.
   const std::string quiet = connection_of("/conn-quiet-close");
-  ASSERT_TRUE(http.Channel()->WaitReadable(10000)) << "the server's close reaches the idle connection";
+  ASSERT_TRUE(http.Channel()->WaitReadable(10000))
+      << "the server's close reaches the idle connection";
   EXPECT_NE(connection_of("/conn"), quiet);
   // A 404 with its whole body leaves the connection open, too.
   const std::string before = connection_of("/conn");
@@ -394,7 +397,8 @@ TEST_F(PeerTest, PausesInABodyAreWaitedForInSlicesThatServeTheWindow) {
   hv::MemoryStream stream;
   http.Get(peers.Url("scripted", "/pauses-in-body"), stream);
   EXPECT_EQ(stream.View(), std::string(120000, 'p'));
-  EXPECT_EQ(window.released, 2) << "each held part came on a request made while the client waited for it";
+  EXPECT_EQ(window.released, 2)
+      << "each held part came on a request made while the client waited for it";
   EXPECT_EQ(events.lines[events.lines.size() - 2], "work 120000");
 }
 

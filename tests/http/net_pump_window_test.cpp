@@ -1,8 +1,9 @@
 // The message pump with real Win32 windows: while the client waits on a
 // silent server, a window's timer messages are still dispatched; during a
 // large fast transfer the progress events serve the window at every block.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>

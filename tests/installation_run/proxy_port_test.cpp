@@ -25,13 +25,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PortCase{"8080", 8080, "a plain port"},
                       PortCase{"  3128\t", 3128, "blanks and tabs around it are trimmed"},
                       PortCase{"8080 (proxy de la clinique)", 8080, "the leading number counts"},
-                      PortCase{"port 8080", 0, "no leading number"},
-                      PortCase{"", 0, "empty field"},
+                      PortCase{"port 8080", 0, "no leading number"}, PortCase{"", 0, "empty field"},
                       PortCase{"80.5", 80, "a half goes to the even neighbour below"},
                       PortCase{"81.5", 82, "a half goes to the even neighbour above"},
                       PortCase{"80.51", 81, "above the half rounds up"},
                       PortCase{"1e3", 1000, "an exponent is part of the number"},
-                      PortCase{"1e20", 0, "beyond int: no port rather than an undefined conversion"}));
+                      PortCase{"1e20", 0,
+                               "beyond int: no port rather than an undefined conversion"}));
 
 }  // namespace
 }  // namespace hv

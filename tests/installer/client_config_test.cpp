@@ -27,7 +27,9 @@ TEST(ClientConfigTest, FourLinesByInstallationKind) {
        "SRV01\r\nC:\\Helvin\\ravel.ib\r\nSERVEUR=SRV01\r\nDATABASE=C:\\Helvin\\ravel.ib\r\n"},
       {"accented folder names are written in the ANSI code page",
        {true, "SRV", "e:\\données\\ravel.ib", "X", "C:\\Logiciels médicaux\\Helvin"},
-       "SRV\r\nC:\\Logiciels m\xE9" "dicaux\\Helvin\\ravel.ib\r\nSERVEUR=SRV\r\nDATABASE=e:\\donn\xE9" "es\\ravel.ib\r\n"},
+       "SRV\r\nC:\\Logiciels m\xE9"
+       "dicaux\\Helvin\\ravel.ib\r\nSERVEUR=SRV\r\nDATABASE=e:\\donn\xE9"
+       "es\\ravel.ib\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -28,8 +28,9 @@ TEST(DistributionManifestTest, ReadsEveryLine) {
 
 TEST(DistributionManifestTest, FindsOnlyExactPaths) {
   const auto manifest = DistributionManifest::Parse(Line("/ravel/update/helvin26.zip"));
-  for (const char* other : {"/ravel/update/HELVIN26.ZIP", "ravel/update/helvin26.zip", "/ravel/update/helvin26.zi",
-                            "/ravel/update/helvin26.zip ", "/ravel/update/maj_ravel.zip", ""})
+  for (const char* other :
+       {"/ravel/update/HELVIN26.ZIP", "ravel/update/helvin26.zip", "/ravel/update/helvin26.zi",
+        "/ravel/update/helvin26.zip ", "/ravel/update/maj_ravel.zip", ""})
     EXPECT_EQ(manifest.Find(other), nullptr) << other;
 }
 
@@ -41,7 +42,9 @@ TEST(DistributionManifestTest, WritesWhatItReads) {
   Sha256Digest digest{};
   for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<std::uint8_t>(i * 9);
   const std::string line = ManifestLine(digest, "/ravel/manifest-test");
-  EXPECT_EQ(line, "0009121b242d363f48515a636c757e879099a2abb4bdc6cfd8e1eaf3fc050e17  /ravel/manifest-test\r\n");
+  EXPECT_EQ(
+      line,
+      "0009121b242d363f48515a636c757e879099a2abb4bdc6cfd8e1eaf3fc050e17  /ravel/manifest-test\r\n");
   EXPECT_EQ(*DistributionManifest::Parse(line).Find("/ravel/manifest-test"), digest);
 }
 
@@ -51,7 +54,9 @@ struct RefusedCase {
   const char* message_part;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.why;
+}
 
 class RefusedManifestTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -69,17 +74,27 @@ const std::string kGood = Line("/ravel/install/GDS32.DLL");
 INSTANTIATE_TEST_SUITE_P(
     HostileInput, RefusedManifestTest,
     ::testing::Values(
-        RefusedCase{"last line without its line end", kGood + kDigest + "  /ravel/a", "line 2: does not end in CR LF"},
-        RefusedCase{"LF alone ends no line", kDigest + "  /ravel/a\n", "line 1: does not end in CR LF"},
-        RefusedCase{"CR alone ends no line", kDigest + "  /ravel/a\r", "line 1: does not end in CR LF"},
-        RefusedCase{"a bare LF inside a line", kDigest + "  /ravel/a\n" + kGood, "line 1: holds a lone CR or LF"},
-        RefusedCase{"a bare CR inside a line", kDigest + "  /ravel/a\r" + kGood, "line 1: holds a lone CR or LF"},
+        RefusedCase{"last line without its line end", kGood + kDigest + "  /ravel/a",
+                    "line 2: does not end in CR LF"},
+        RefusedCase{"LF alone ends no line", kDigest + "  /ravel/a\n",
+                    "line 1: does not end in CR LF"},
+        RefusedCase{"CR alone ends no line", kDigest + "  /ravel/a\r",
+                    "line 1: does not end in CR LF"},
+        RefusedCase{"a bare LF inside a line", kDigest + "  /ravel/a\n" + kGood,
+                    "line 1: holds a lone CR or LF"},
+        RefusedCase{"a bare CR inside a line", kDigest + "  /ravel/a\r" + kGood,
+                    "line 1: holds a lone CR or LF"},
         RefusedCase{"an empty line", kGood + "\r\n", "line 2: does not start with 64"},
-        RefusedCase{"upper-case hex", Line("/ravel/a", std::string(64, 'A')), "line 1: does not start with 64"},
-        RefusedCase{"a digit that is no hex", Line("/ravel/a", std::string(63, 'a') + "g"), "line 1: does not"},
-        RefusedCase{"63 digits", Line("/ravel/a", std::string(63, 'a')), "line 1: does not start with 64"},
-        RefusedCase{"65 digits", Line("/ravel/a", std::string(65, 'a')), "line 1: lacks the two blanks"},
-        RefusedCase{"a sign before the digits", Line("/ravel/a", "-" + std::string(63, 'a')), "does not start"},
+        RefusedCase{"upper-case hex", Line("/ravel/a", std::string(64, 'A')),
+                    "line 1: does not start with 64"},
+        RefusedCase{"a digit that is no hex", Line("/ravel/a", std::string(63, 'a') + "g"),
+                    "line 1: does not"},
+        RefusedCase{"63 digits", Line("/ravel/a", std::string(63, 'a')),
+                    "line 1: does not start with 64"},
+        RefusedCase{"65 digits", Line("/ravel/a", std::string(65, 'a')),
+                    "line 1: lacks the two blanks"},
+        RefusedCase{"a sign before the digits", Line("/ravel/a", "-" + std::string(63, 'a')),
+                    "does not start"},
         RefusedCase{"one blank", kDigest + " /ravel/a\r\n", "line 1: lacks the two blanks"},
         RefusedCase{"a tab", kDigest + "\t /ravel/a\r\n", "line 1: lacks the two blanks"},
         RefusedCase{"three blanks", kDigest + "   /ravel/a\r\n", "line 1: names no valid path"},
@@ -95,14 +110,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"an empty segment", Line("/ravel//a"), "names no valid path"},
         RefusedCase{"a dot segment", Line("/ravel/./a"), "names no valid path"},
         RefusedCase{"climbing out", Line("/ravel/../../etc/passwd"), "names no valid path"},
-        RefusedCase{"a path too long", Line("/" + std::string(kMaxManifestPathLength, 'a')), "names no valid path"},
+        RefusedCase{"a path too long", Line("/" + std::string(kMaxManifestPathLength, 'a')),
+                    "names no valid path"},
         RefusedCase{"the same path twice", kGood + Line("/ravel/install/GDS32.DLL", kOtherDigest),
                     "line 2: lists /ravel/install/GDS32.DLL a second time"},
         RefusedCase{"the same line twice", kGood + kGood, "line 2: lists"},
         RefusedCase{"a byte-order mark", "\xEF\xBB\xBF" + kGood, "line 1: does not start"},
-        RefusedCase{"a long line", kDigest + "  /" + std::string(100000, 'a') + "\r\n", "names no valid path"},
-        RefusedCase{"a line of a megabyte without end", std::string(kMaxManifestSize, 'a'), "does not end in CR LF"},
-        RefusedCase{"a list beyond the limit", std::string(kMaxManifestSize + 1, '\n'), "more than 1048576"}));
+        RefusedCase{"a long line", kDigest + "  /" + std::string(100000, 'a') + "\r\n",
+                    "names no valid path"},
+        RefusedCase{"a line of a megabyte without end", std::string(kMaxManifestSize, 'a'),
+                    "does not end in CR LF"},
+        RefusedCase{"a list beyond the limit", std::string(kMaxManifestSize + 1, '\n'),
+                    "more than 1048576"}));
 
 TEST(DistributionManifestTest, ALongPathUpToTheLimitIsRead) {
   const std::string path = "/" + std::string(kMaxManifestPathLength - 1, 'a');

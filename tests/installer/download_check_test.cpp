@@ -44,14 +44,18 @@ class DownloadCheckTest : public ::testing::Test {
   const P256PublicKey public_key_ = P256KeyFromPem(KeyFile("test-public.pem")).value();
   const std::string engine_ = "MZ engine library";
   const std::string archive_ = std::string(200000, 'z') + "PK";
-  const std::string list_ = ManifestLine(Sha256(Bytes(engine_)), kEngine) + ManifestLine(Sha256(Bytes(archive_)), kArchive);
+  const std::string list_ = ManifestLine(Sha256(Bytes(engine_)), kEngine) +
+                            ManifestLine(Sha256(Bytes(archive_)), kArchive);
   testing::ScratchFolder folder_{"hvcheck"};
 };
 
-TEST_F(DownloadCheckTest, TheCommittedKeyPairIsOnePair) { EXPECT_EQ(key_.PublicKey(), public_key_); }
+TEST_F(DownloadCheckTest, TheCommittedKeyPairIsOnePair) {
+  EXPECT_EQ(key_.PublicKey(), public_key_);
+}
 
 TEST_F(DownloadCheckTest, OpensASignedList) {
-  const DistributionManifest manifest = OpenSignedManifest(public_key_, list_, Bytes(Signature(list_)));
+  const DistributionManifest manifest =
+      OpenSignedManifest(public_key_, list_, Bytes(Signature(list_)));
   EXPECT_EQ(*manifest.Find(kEngine), Sha256(Bytes(engine_)));
 }
 
@@ -61,7 +65,8 @@ TEST_F(DownloadCheckTest, RefusesAListItsSignatureDoesNotCover) {
   changed[3] = changed[3] == '0' ? '1' : '0';
   EXPECT_THROW(OpenSignedManifest(public_key_, changed, Bytes(signature)), ESignatureInvalid);
   EXPECT_THROW(OpenSignedManifest(public_key_, list_ + list_, Bytes(signature)), ESignatureInvalid);
-  EXPECT_THROW(OpenSignedManifest(public_key_, list_, Bytes(signature.substr(1))), ESignatureInvalid);
+  EXPECT_THROW(OpenSignedManifest(public_key_, list_, Bytes(signature.substr(1))),
+               ESignatureInvalid);
   EXPECT_THROW(OpenSignedManifest(public_key_, list_, {}), ESignatureInvalid);
 }
 
@@ -102,8 +107,10 @@ TEST_F(DownloadCheckTest, PassesOnlyTheListedFiles) {
   flipped[100000] ^= 0x01;
   EXPECT_THROW(check.CheckDownload(kArchive, Bytes(flipped)), EDigestMismatch);
   EXPECT_THROW(check.CheckDownload(kArchive, Bytes(archive_.substr(1))), EDigestMismatch);
-  EXPECT_THROW(check.CheckDownload(kArchive, Bytes(engine_)), EDigestMismatch) << "another listed file";
-  EXPECT_THROW(check.CheckDownload("/ravel/update/maj_ravel.zip", Bytes(archive_)), EDigestMismatch) << "unlisted";
+  EXPECT_THROW(check.CheckDownload(kArchive, Bytes(engine_)), EDigestMismatch)
+      << "another listed file";
+  EXPECT_THROW(check.CheckDownload("/ravel/update/maj_ravel.zip", Bytes(archive_)), EDigestMismatch)
+      << "unlisted";
 }
 
 TEST_F(DownloadCheckTest, AFailedListKeepsTheListTakenBefore) {
@@ -119,7 +126,8 @@ TEST_F(DownloadCheckTest, FilesInTheFolderAreGenuineOnlyWhenListed) {
   WriteFile("helvin26.zip", archive_);
   EXPECT_TRUE(check.IsGenuine(kArchive, folder_.File("helvin26.zip")));
   EXPECT_FALSE(check.IsGenuine(kEngine, folder_.File("helvin26.zip"))) << "listed for another path";
-  EXPECT_FALSE(check.IsGenuine("/ravel/update/maj_ravel.zip", folder_.File("helvin26.zip"))) << "unlisted";
+  EXPECT_FALSE(check.IsGenuine("/ravel/update/maj_ravel.zip", folder_.File("helvin26.zip")))
+      << "unlisted";
   EXPECT_FALSE(check.IsGenuine(kArchive, folder_.File("missing.zip")));
   WriteFile("helvin26.zip", archive_ + "x");
   EXPECT_FALSE(check.IsGenuine(kArchive, folder_.File("helvin26.zip")));

@@ -14,7 +14,8 @@ TEST(ShortcutPathsTest, LinkNameFromTarget) {
 
 TEST(ShortcutPathsTest, SubFolderOnlyBelowSpecialFolders) {
   EXPECT_EQ(ShortcutPath("D:\\Desk", "", true, "C:\\H\\helvin.exe"), "D:\\Desk\\helvin.lnk");
-  EXPECT_EQ(ShortcutPath("D:\\Desk", "Helvin", true, "C:\\H\\helvin.exe"), "D:\\Desk\\Helvin\\helvin.lnk");
+  EXPECT_EQ(ShortcutPath("D:\\Desk", "Helvin", true, "C:\\H\\helvin.exe"),
+            "D:\\Desk\\Helvin\\helvin.lnk");
   EXPECT_EQ(ShortcutPath("P:\\Programs", "P:\\Programs", false, "C:\\H\\helvin.exe"),
             "P:\\Programs\\helvin.lnk");
 }

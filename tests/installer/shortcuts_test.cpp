@@ -16,7 +16,8 @@ namespace {
 using testing::ScopedRegistryValue;
 using testing::ScratchFolder;
 
-constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 class ShortcutsTest : public ::testing::Test {
  protected:
@@ -24,7 +25,8 @@ class ShortcutsTest : public ::testing::Test {
   ScratchFolder desktop_{"hv desktop é"};
   ScratchFolder programs_{"hv programs"};
   ScopedRegistryValue desktop_entry_{HKEY_CURRENT_USER, kShellFolders, "Desktop", desktop_.Path()};
-  ScopedRegistryValue programs_entry_{HKEY_CURRENT_USER, kShellFolders, "Programs", programs_.Path()};
+  ScopedRegistryValue programs_entry_{HKEY_CURRENT_USER, kShellFolders, "Programs",
+                                      programs_.Path()};
   const std::string target_ = "C:\\Helvin\\helvin.exe";
 };
 
@@ -33,7 +35,8 @@ TEST_F(ShortcutsTest, DesktopAndProgramsLinksAsTheRunMakesThem) {
   EXPECT_EQ(desktop_link, desktop_.Path() + "\\helvin.lnk");
   const std::string program_dir = GetProgramDir();
   EXPECT_EQ(program_dir, programs_.Path());
-  const std::string programs_link = CreateShortcut(target_, kShortcutGivenFolder, program_dir, "", "", "helvin");
+  const std::string programs_link =
+      CreateShortcut(target_, kShortcutGivenFolder, program_dir, "", "", "helvin");
   EXPECT_EQ(programs_link, programs_.Path() + "\\helvin.lnk");
 
   for (const auto& link : {desktop_link, programs_link}) {
@@ -49,7 +52,8 @@ TEST_F(ShortcutsTest, DesktopAndProgramsLinksAsTheRunMakesThem) {
 
 TEST_F(ShortcutsTest, SecondRunReplacesTheLink) {
   CreateShortcut("C:\\Old\\helvin.exe", kShortcutDesktop, "", "", "-old", "ancien");
-  const std::string link = CreateShortcut(target_, kShortcutDesktop, "", "D:\\Travail", "/x", "Logiciel médical");
+  const std::string link =
+      CreateShortcut(target_, kShortcutDesktop, "", "D:\\Travail", "/x", "Logiciel médical");
   const ShellLinkFields fields = LoadShellLink(link);
   EXPECT_EQ(fields.target, target_);
   EXPECT_EQ(fields.working_folder, "D:\\Travail");
@@ -73,7 +77,8 @@ TEST_F(ShortcutsTest, SubFolderBelowTheDesktopOnlyWhenItExists) {
   EXPECT_EQ(missing, desktop_.Path() + "\\Helvin\\helvin.lnk");  // tried, not written
   EXPECT_FALSE(std::filesystem::exists(missing));
   std::filesystem::create_directory(desktop_.Path() + "\\Helvin");
-  EXPECT_TRUE(std::filesystem::exists(CreateShortcut(target_, kShortcutDesktop, "Helvin", "", "", "helvin")));
+  EXPECT_TRUE(std::filesystem::exists(
+      CreateShortcut(target_, kShortcutDesktop, "Helvin", "", "", "helvin")));
 }
 
 TEST_F(ShortcutsTest, FolderEntryThatIsNotTextRaises) {

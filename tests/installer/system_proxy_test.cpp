@@ -9,7 +9,8 @@ namespace {
 
 using testing::ScopedRegistryValue;
 
-constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr char kInternetSettings[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 struct SystemProxyCase {
   const char* why;
@@ -36,7 +37,8 @@ TEST(SystemProxyTest, GetProxyReadsTheInternetSettings) {
 
 TEST(SystemProxyTest, SplitGivesTheWizardsFields) {
   ScopedRegistryValue enable{HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1}};
-  ScopedRegistryValue server{HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", std::string("proxy.example:8080")};
+  ScopedRegistryValue server{HKEY_CURRENT_USER, kInternetSettings, "ProxyServer",
+                             std::string("proxy.example:8080")};
   const ProxyFields fields = SplitProxyText(GetProxy());
   EXPECT_EQ(fields.host, "proxy.example");
   EXPECT_EQ(fields.port, "8080");

@@ -11,7 +11,8 @@ ScopedRegistryValue::ScopedRegistryValue(HKEY root, std::string key, std::string
     DWORD type = 0, size = 0;
     if (RegQueryValueExA(handle, value_.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
       std::string bytes(size, '\0');
-      RegQueryValueExA(handle, value_.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size);
+      RegQueryValueExA(handle, value_.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(bytes.data()), &size);
       former_.emplace(type, bytes.substr(0, size));
     }
     RegCloseKey(handle);
@@ -21,7 +22,9 @@ ScopedRegistryValue::ScopedRegistryValue(HKEY root, std::string key, std::string
 
 ScopedRegistryValue::~ScopedRegistryValue() {
   HKEY handle = nullptr;
-  if (RegCreateKeyExA(root_, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExA(root_, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                      nullptr) != ERROR_SUCCESS)
+    return;
   if (former_) {
     RegSetValueExA(handle, value_.c_str(), 0, former_->first,
                    reinterpret_cast<const BYTE*>(former_->second.data()),
@@ -32,18 +35,21 @@ ScopedRegistryValue::~ScopedRegistryValue() {
   RegCloseKey(handle);
 }
 
-void ScopedRegistryValue::Put(HKEY root, const std::string& key, const std::string& value, const Data& data) {
+void ScopedRegistryValue::Put(HKEY root, const std::string& key, const std::string& value,
+                              const Data& data) {
   HKEY handle = nullptr;
-  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                      nullptr) != ERROR_SUCCESS) {
     throw std::runtime_error("cannot open registry key " + key);
   }
   LONG status = ERROR_SUCCESS;
   if (const auto* text = std::get_if<std::string>(&data)) {
-    status = RegSetValueExA(handle, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+    status = RegSetValueExA(handle, value.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text->c_str()),
                             static_cast<DWORD>(text->size() + 1));
   } else if (const auto* number = std::get_if<DWORD>(&data)) {
-    status = RegSetValueExA(handle, value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(number),
-                            sizeof *number);
+    status = RegSetValueExA(handle, value.c_str(), 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(number), sizeof *number);
   } else {
     RegDeleteValueA(handle, value.c_str());
   }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace hv {
@@ -43,7 +43,8 @@ TEST(VendorKeyTest, ReadsTheTestKeyFile) {
 
 TEST(VendorKeyTest, TakesWindowsLineEndsAndBlankLinesAround) {
   std::string crlf;
-  for (char c : "\n" + kBegin + kTestKeyBody + kEnd + "\n") crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : "\n" + kBegin + kTestKeyBody + kEnd + "\n")
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ASSERT_TRUE(P256KeyFromPem(crlf).has_value());
   EXPECT_EQ(P256KeyFromPem(crlf), P256KeyFromPem(kBegin + kTestKeyBody + kEnd));
 }
@@ -53,27 +54,31 @@ struct RefusedKey {
   std::string pem;
 };
 
-void PrintTo(const RefusedKey& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const RefusedKey& c, std::ostream* os) {
+  *os << c.why;
+}
 
 class RefusedKeyTest : public ::testing::TestWithParam<RefusedKey> {};
 
-TEST_P(RefusedKeyTest, IsNoKey) { EXPECT_FALSE(P256KeyFromPem(GetParam().pem).has_value()); }
+TEST_P(RefusedKeyTest, IsNoKey) {
+  EXPECT_FALSE(P256KeyFromPem(GetParam().pem).has_value());
+}
 
-std::string WithBody(const std::string& body) { return kBegin + body + kEnd; }
+std::string WithBody(const std::string& body) {
+  return kBegin + body + kEnd;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedKeyTest,
     ::testing::Values(
-        RefusedKey{"empty", ""},
-        RefusedKey{"armour alone", WithBody("")},
-        RefusedKey{"the private key file",
-                   FileText(HV_TEST_KEYS "/test-private.pem")},
+        RefusedKey{"empty", ""}, RefusedKey{"armour alone", WithBody("")},
+        RefusedKey{"the private key file", FileText(HV_TEST_KEYS "/test-private.pem")},
         RefusedKey{"a private key's armour",
                    "-----BEGIN PRIVATE KEY-----\n" + kTestKeyBody + "-----END PRIVATE KEY-----\n"},
         RefusedKey{"text before the block", "key:\n" + WithBody(kTestKeyBody)},
         RefusedKey{"two blocks", WithBody(kTestKeyBody) + WithBody(kTestKeyBody)},
-        RefusedKey{"a compressed point",
-                   WithBody("MDkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDIgADG1yy2tEur3nUpzpyA3M1/cO4ZVCf\nl6uZDjG3Ip1JFek=\n")},
+        RefusedKey{"a compressed point", WithBody("MDkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDIgADG1yy2tEur3nU"
+                                                  "pzpyA3M1/cO4ZVCf\nl6uZDjG3Ip1JFek=\n")},
         RefusedKey{"a key of P-384",
                    WithBody("MHYwEAYHKoZIzj0CAQYFK4EEACIDYgAErJcEDXX0/eV+R7E7QKdjH27npyns7xBH\n"
                             "9rQveGqv1uY1d9CjOP2QcSOOHW1HCjtniVAWE9z+n4g3/AlG1G66aJyajssqp93j\n"
@@ -81,10 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedKey{"a key of secp256k1",
                    WithBody("MFYwEAYHKoZIzj0CAQYFK4EEAAoDQgAEVHGS0YGyYT2dgJFGS+wmt5W8kwcJoTsw\n"
                             "T6d0yXO5UI2Wdu0junUnJlWIeS8pvtj3VnUluqi6lQsBabMZmabKgQ==\n")},
-        RefusedKey{"spare bits set", WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 4) + "R==\n")},
-        RefusedKey{"padding missing", WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 3) + "\n")},
-        RefusedKey{"text after the padding", WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 1) + "AA\n")},
-        RefusedKey{"one byte more", WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 3) + "AA=\n")},
+        RefusedKey{"spare bits set",
+                   WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 4) + "R==\n")},
+        RefusedKey{"padding missing",
+                   WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 3) + "\n")},
+        RefusedKey{"text after the padding",
+                   WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 1) + "AA\n")},
+        RefusedKey{"one byte more",
+                   WithBody(kTestKeyBody.substr(0, kTestKeyBody.size() - 3) + "AA=\n")},
         RefusedKey{"one character short", WithBody(kTestKeyBody.substr(1))},
         RefusedKey{"a character outside base64", WithBody("*" + kTestKeyBody.substr(1))}));
 

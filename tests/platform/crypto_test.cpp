@@ -58,7 +58,8 @@ TEST(Sha256Test, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
     hash.Update(Bytes(million.substr(done, size)));
     done += size;
   }
-  EXPECT_EQ(hash.Finish(), ArrayFromHex<Sha256Digest>("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"));
+  EXPECT_EQ(hash.Finish(), ArrayFromHex<Sha256Digest>(
+                               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"));
 }
 
 const std::string kKey =
@@ -79,7 +80,9 @@ struct SignatureCase {
   bool valid;
 };
 
-void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const SignatureCase& c, std::ostream* os) {
+  *os << c.why;
+}
 
 class P256SignatureTest : public ::testing::TestWithParam<SignatureCase> {};
 
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"63 bytes", kKey, (kR + kS).substr(0, 126), "Quorvane", false},
         SignatureCase{"65 bytes", kKey, kR + kS + "00", "Quorvane", false},
         SignatureCase{"empty", kKey, "", "Quorvane", false},
-        SignatureCase{"under a point off the curve", kKey.substr(0, 127) + "4", kR + kS, "Quorvane", false},
+        SignatureCase{"under a point off the curve", kKey.substr(0, 127) + "4", kR + kS, "Quorvane",
+                      false},
         SignatureCase{"under the zero point", kZero + kZero, kR + kS, "Quorvane", false}));
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr char kInternetSettings[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 class ReleaseProgram : public ::testing::Test {
  protected:
@@ -60,7 +61,8 @@ TEST_F(ReleaseProgram, FailingFolderStepIsReportedWithTheInstallersRoutines) {
   HWND report = installer_->WaitForMessage(kReportCaption, 30s);
   ASSERT_NE(report, nullptr) << "no error dialog; the program "
                              << (installer_->StillRunning() ? "still runs" : "has ended");
-  EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr) << "the error dialog, not a message box";
+  EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr)
+      << "the error dialog, not a message box";
   const std::string shown = WindowText(::GetDlgItem(report, IDC_CL_MESSAGE));
   Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
@@ -76,7 +78,8 @@ TEST_F(ReleaseProgram, FailingFolderStepIsReportedWithTheInstallersRoutines) {
   const std::vector<std::string> routines = ModuleRoutines(stored, "install.exe");
   ASSERT_FALSE(routines.empty()) << stored;
   EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << stored;
-  EXPECT_NE(std::find(routines.begin(), routines.end(), "install_main.cpp|main"), routines.end()) << stored;
+  EXPECT_NE(std::find(routines.begin(), routines.end(), "install_main.cpp|main"), routines.end())
+      << stored;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ ScratchFolder::ScratchFolder(const std::string& label) {
   // folders apart, and create_directory refuses a name already taken.
   static std::atomic<unsigned> serial{0};
   const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string stem = label + "-" + std::to_string(HV_PROCESS_ID()) + "-" + std::to_string(clock % 1000000);
+  const std::string stem =
+      label + "-" + std::to_string(HV_PROCESS_ID()) + "-" + std::to_string(clock % 1000000);
   // The name is put together as narrow text and converted to a path once,
   // the way the program's own narrow ("A") calls will see it: under mingw a
   // narrow part appended to a wide path converts otherwise, and a name with

@@ -99,7 +99,8 @@ TEST_F(Keyboard, WithoutHandlerTheStandardErrorBoxShowsTheMessage) {
   std::string shown;
   std::thread user([&shown] {
     HWND box = nullptr;
-    if (!hv::testing::WaitUntil([&box] { return (box = ::FindWindowA("#32770", "Installation Helvin")) != nullptr; }))
+    if (!hv::testing::WaitUntil(
+            [&box] { return (box = ::FindWindowA("#32770", "Installation Helvin")) != nullptr; }))
       return;
     char buffer[256] = {};
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {

@@ -16,7 +16,9 @@ namespace {
 class Controls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Application.Initialize(); }
-  void SetUp() override { form_ = std::make_unique<TForm>("ControlsForm", "Controls", TBounds{10, 10, 400, 300}); }
+  void SetUp() override {
+    form_ = std::make_unique<TForm>("ControlsForm", "Controls", TBounds{10, 10, 400, 300});
+  }
   std::unique_ptr<TForm> form_;
 };
 
@@ -43,7 +45,8 @@ TEST_F(Controls, FolderListShowsThePathThenTheSubFolders) {
   const std::filesystem::path base = scratch.Path();
   std::filesystem::create_directories(base / "beta");
   std::filesystem::create_directories(base / "Alpha");
-  auto* list = form_->Add<TDirectoryListBox>(form_.get(), "DirectoryListBox1", TBounds{8, 8, 184, 200});
+  auto* list =
+      form_->Add<TDirectoryListBox>(form_.get(), "DirectoryListBox1", TBounds{8, 8, 184, 200});
   int changes = 0;
   list->OnChange = [&changes] { ++changes; };
   list->SetDirectory(base.string());
@@ -53,7 +56,8 @@ TEST_F(Controls, FolderListShowsThePathThenTheSubFolders) {
   list->OpenItem(path_entries);  // "Alpha", sorted before "beta" whatever the case
   EXPECT_EQ(list->Directory(), (base / "Alpha").string());
   list->SetDirectory((base / "missing").string());
-  EXPECT_EQ(list->Directory(), (base / "Alpha").string()) << "a folder that does not exist changes nothing";
+  EXPECT_EQ(list->Directory(), (base / "Alpha").string())
+      << "a folder that does not exist changes nothing";
   EXPECT_EQ(changes, 2);
   list->OpenItem(0);
   EXPECT_EQ(list->Directory().size(), 3u) << "the first entry is the drive's root";

@@ -24,7 +24,8 @@ TEST(InstallLocation, AddsHelvinInsideTheChosenFolder) {
 
 TEST(InstallLocation, LongPathsStayWhole) {
   std::string folder = "C:\\" + std::string(200, 'x') + "\\" + std::string(100, 'y');
-  EXPECT_EQ(InstallLocationFor(folder), folder + "\\Helvin") << "the list shortens for display only";
+  EXPECT_EQ(InstallLocationFor(folder), folder + "\\Helvin")
+      << "the list shortens for display only";
 }
 
 }  // namespace

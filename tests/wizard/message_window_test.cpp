@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tests/wizard/window_driver.h"
 
@@ -21,18 +21,22 @@ constexpr COLORREF kLightRed = RGB(255, 217, 217);
 class MessageWindow : public ::testing::Test {
  protected:
   void Start(const std::string& arguments) {
-    probe_ = std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\message_probe.exe", arguments, "");
+    probe_ =
+        std::make_unique<ProgramUnderTest>(ProgramFolder() + "\\message_probe.exe", arguments, "");
   }
   HWND WaitForMessage(const std::string& title) {
     HWND window = WaitForTopWindow(probe_->ProcessId(), title);
     if (window) WaitUntil([&] { return FocusOf(window) != nullptr; });
     return window;
   }
-  HWND Button(HWND window, const std::string& caption) { return FindControl(window, "Button", caption); }
+  HWND Button(HWND window, const std::string& caption) {
+    return FindControl(window, "Button", caption);
+  }
   std::vector<std::string> ShownButtons(HWND window) {
     std::vector<std::string> shown;
     for (const char* caption : {"&Oui", "&Non", "Enter-OK", "Esc-Annuler"})
-      if (IsShown(Button(window, caption)) && IsEnabledWindow(Button(window, caption))) shown.push_back(caption);
+      if (IsShown(Button(window, caption)) && IsEnabledWindow(Button(window, caption)))
+        shown.push_back(caption);
     return shown;
   }
   int Height(HWND window) {
@@ -60,7 +64,9 @@ struct CodeCase {
   const char* focus;  // null: the code chooses none
 };
 
-void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.reason; }
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  *os << c.reason;
+}
 
 class MessageCode : public MessageWindow, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -84,15 +90,31 @@ TEST_P(MessageCode, ShowsKindButtonsAndFocus) {
   EXPECT_EQ(Answer(), 3u) << "Esc answers 3";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, MessageCode,
-    ::testing::Values(
-        CodeCase{"70: information", 70, "Quorvane  Information!", kWhite, {"Enter-OK", "Esc-Annuler"}, "Enter-OK"},
-        CodeCase{"80: warning", 80, "Quorvane  Attention!", kYellow, {"Enter-OK", "Esc-Annuler"}, "Enter-OK"},
-        CodeCase{"721: question, focus on Non", 721, "Quorvane  Information!", kWhite,
-                 {"&Oui", "&Non", "Esc-Annuler"}, "&Non"},
-        CodeCase{"798: the alarm digit is tested last", 798, "Quorvane   Attention Attention!", kLightRed,
-                 {"Esc-Annuler"}, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Codes, MessageCode,
+                         ::testing::Values(CodeCase{"70: information",
+                                                    70,
+                                                    "Quorvane  Information!",
+                                                    kWhite,
+                                                    {"Enter-OK", "Esc-Annuler"},
+                                                    "Enter-OK"},
+                                           CodeCase{"80: warning",
+                                                    80,
+                                                    "Quorvane  Attention!",
+                                                    kYellow,
+                                                    {"Enter-OK", "Esc-Annuler"},
+                                                    "Enter-OK"},
+                                           CodeCase{"721: question, focus on Non",
+                                                    721,
+                                                    "Quorvane  Information!",
+                                                    kWhite,
+                                                    {"&Oui", "&Non", "Esc-Annuler"},
+                                                    "&Non"},
+                                           CodeCase{"798: the alarm digit is tested last",
+                                                    798,
+                                                    "Quorvane   Attention Attention!",
+                                                    kLightRed,
+                                                    {"Esc-Annuler"},
+                                                    nullptr}));
 
 struct AnswerCase {
   const char* reason;
@@ -102,7 +124,9 @@ struct AnswerCase {
   DWORD answer;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.reason; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.reason;
+}
 
 class MessageAnswer : public MessageWindow, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -121,12 +145,13 @@ TEST_P(MessageAnswer, ReturnsTheButtonPressed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MessageAnswer,
-    ::testing::Values(AnswerCase{"Oui", 721, "Quorvane  Information!", "&Oui", 1},
-                      AnswerCase{"Non", 721, "Quorvane  Information!", "&Non", 2},
-                      AnswerCase{"Enter on the focused Non", 721, "Quorvane  Information!", nullptr, 2},
-                      AnswerCase{"Esc-Annuler", 721, "Quorvane  Information!", "Esc-Annuler", 3},
-                      AnswerCase{"Enter on the focused OK", 70, "Quorvane  Information!", nullptr, 0},
-                      AnswerCase{"Enter-OK", 80, "Quorvane  Attention!", "Enter-OK", 0}));
+    ::testing::Values(
+        AnswerCase{"Oui", 721, "Quorvane  Information!", "&Oui", 1},
+        AnswerCase{"Non", 721, "Quorvane  Information!", "&Non", 2},
+        AnswerCase{"Enter on the focused Non", 721, "Quorvane  Information!", nullptr, 2},
+        AnswerCase{"Esc-Annuler", 721, "Quorvane  Information!", "Esc-Annuler", 3},
+        AnswerCase{"Enter on the focused OK", 70, "Quorvane  Information!", nullptr, 0},
+        AnswerCase{"Enter-OK", 80, "Quorvane  Attention!", "Enter-OK", 0}));
 
 TEST_F(MessageWindow, ClosedByTheWindowManagerAnswersZero) {
   Start("80 question");
@@ -141,7 +166,9 @@ TEST_F(MessageWindow, CodeZeroKeepsTheFormerKind) {
   HWND window = WaitForMessage("Quorvane  Attention!");
   ASSERT_NE(window, nullptr);
   Click(Button(window, "Enter-OK"));
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(FindControls(window, "Edit").at(0)) == "\r\nsecond" && IsShown(window); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return WindowText(FindControls(window, "Edit").at(0)) == "\r\nsecond" && IsShown(window);
+  }));
   WaitUntil([&] { return FocusOf(window) != nullptr; });
   EXPECT_EQ(WindowText(window), "Quorvane  Attention!");
   EXPECT_EQ(ShownButtons(window), (std::vector<std::string>{"Enter-OK", "Esc-Annuler"}));

@@ -6,10 +6,12 @@
 
 namespace hv::testing {
 
-ProgramUnderTest::ProgramUnderTest(const std::string& exe, const std::string& arguments, const std::string& folder) {
+ProgramUnderTest::ProgramUnderTest(const std::string& exe, const std::string& arguments,
+                                   const std::string& folder) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE output_write = nullptr;
-  if (!::CreatePipe(&output_read_, &output_write, &inherit, 1 << 16)) throw std::runtime_error("CreatePipe failed");
+  if (!::CreatePipe(&output_read_, &output_write, &inherit, 1 << 16))
+    throw std::runtime_error("CreatePipe failed");
   ::SetHandleInformation(output_read_, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -21,7 +23,8 @@ ProgramUnderTest::ProgramUnderTest(const std::string& exe, const std::string& ar
   BOOL started = ::CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   folder.empty() ? nullptr : folder.c_str(), &startup, &process_);
   ::CloseHandle(output_write);
-  if (!started) throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(::GetLastError()));
+  if (!started)
+    throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(::GetLastError()));
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
@@ -35,7 +38,8 @@ ProgramUnderTest::~ProgramUnderTest() {
 }
 
 std::optional<DWORD> ProgramUnderTest::WaitForExit(std::chrono::milliseconds wait) {
-  if (::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) return std::nullopt;
+  if (::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   ::GetExitCodeProcess(process_.hProcess, &code);
   return code;
@@ -77,7 +81,8 @@ BOOL CALLBACK MatchTop(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<TopSearch*>(param);
   DWORD owner = 0;
   ::GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process_id && ::IsWindowVisible(window) && WindowText(window) == search->title) {
+  if (owner == search->process_id && ::IsWindowVisible(window) &&
+      WindowText(window) == search->title) {
     search->found = window;
     return FALSE;
   }
@@ -91,7 +96,8 @@ struct ChildSearch {
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<ChildSearch*>(param);
-  if (::lstrcmpiA(ClassOf(window).c_str(), search->class_name.c_str()) == 0) search->found.push_back(window);
+  if (::lstrcmpiA(ClassOf(window).c_str(), search->class_name.c_str()) == 0)
+    search->found.push_back(window);
   return TRUE;
 }
 
@@ -121,7 +127,9 @@ HWND FindControl(HWND parent, const std::string& class_name, const std::string& 
   return nullptr;
 }
 
-HWND ControlAfter(HWND label) { return ::GetWindow(label, GW_HWNDNEXT); }
+HWND ControlAfter(HWND label) {
+  return ::GetWindow(label, GW_HWNDNEXT);
+}
 
 std::string WindowText(HWND window) {
   char text[4096];
@@ -129,9 +137,15 @@ std::string WindowText(HWND window) {
   return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-bool IsShown(HWND window) { return window && ::IsWindowVisible(window); }
-bool IsEnabledWindow(HWND window) { return window && ::IsWindowEnabled(window); }
-bool IsChecked(HWND check_box) { return ::SendMessageA(check_box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsShown(HWND window) {
+  return window && ::IsWindowVisible(window);
+}
+bool IsEnabledWindow(HWND window) {
+  return window && ::IsWindowEnabled(window);
+}
+bool IsChecked(HWND check_box) {
+  return ::SendMessageA(check_box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 RECT ScreenRect(HWND window) {
   RECT r{};
@@ -152,7 +166,9 @@ COLORREF ScreenColorAt(HWND window, int x, int y) {
   return ::GetPixel(hv::win32::WindowDC::Screen().get(), point.x, point.y);
 }
 
-void Click(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
+void Click(HWND button) {
+  ::PostMessageA(button, BM_CLICK, 0, 0);
+}
 
 void PressKey(HWND window, WORD key) {
   UINT scan = ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC);

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Quorvane - Installation";
-constexpr char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr char kInternetSettings[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 class Wizard : public ::testing::Test {
  protected:
@@ -74,7 +75,9 @@ class Wizard : public ::testing::Test {
     auto code = program_->WaitForExit(30s);
     return code && *code == 0;
   }
-  HWND MessageWindow(const std::string& title) { return WaitForTopWindow(program_->ProcessId(), title); }
+  HWND MessageWindow(const std::string& title) {
+    return WaitForTopWindow(program_->ProcessId(), title);
+  }
 
   std::unique_ptr<ProgramUnderTest> program_;
   HWND window_ = nullptr;
@@ -113,8 +116,10 @@ TEST_F(Wizard, StartsOnTheWarningPageWithTheDefaults) {
   for (HWND list : lists)
     if (::SendMessageA(list, LB_GETCOUNT, 0, 0) == 4) checklist = list;
   ASSERT_NE(checklist, nullptr);
-  const bool ticked[] = {true, false, true, true};  // item 1 follows sta: a workstation needs no database
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(::SendMessageA(checklist, LB_GETITEMDATA, i, 0) == 1, ticked[i]) << i;
+  const bool ticked[] = {true, false, true,
+                         true};  // item 1 follows sta: a workstation needs no database
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(::SendMessageA(checklist, LB_GETITEMDATA, i, 0) == 1, ticked[i]) << i;
   EXPECT_FALSE(IsEnabledWindow(::GetParent(checklist))) << "the group box greys the list";
 }
 
@@ -161,9 +166,10 @@ TEST_F(Wizard, ExtractionGroupHoldsTheMeterAndTheLog) {
   EXPECT_TRUE(IsShown(meters[0]));
   EXPECT_EQ(WindowText(meters[0]), "0%");
   const int middle = (meter.bottom - meter.top) / 2;
-  EXPECT_TRUE(WaitUntil(
-      [&] { return ScreenColorAt(meters[0], 100, middle) == ::GetSysColor(COLOR_WINDOW); }))
-      << std::hex << ScreenColorAt(meters[0], 100, middle) << " is not the window colour "
+  EXPECT_TRUE(WaitUntil([&] {
+    return ScreenColorAt(meters[0], 100, middle) == ::GetSysColor(COLOR_WINDOW);
+  })) << std::hex
+      << ScreenColorAt(meters[0], 100, middle) << " is not the window colour "
       << ::GetSysColor(COLOR_WINDOW);
 }
 
@@ -218,7 +224,9 @@ struct CancelAnswer {
   bool ends;
 };
 
-void PrintTo(const CancelAnswer& c, std::ostream* os) { *os << c.reason; }
+void PrintTo(const CancelAnswer& c, std::ostream* os) {
+  *os << c.reason;
+}
 
 class CancelQuestion : public Wizard, public ::testing::WithParamInterface<CancelAnswer> {};
 
@@ -256,7 +264,8 @@ TEST_P(CancelQuestion, AsksAndEndsOnlyOnOui) {
 INSTANTIATE_TEST_SUITE_P(Answers, CancelQuestion,
                          ::testing::Values(CancelAnswer{"Oui ends at once", "&Oui", true},
                                            CancelAnswer{"Non goes on", "&Non", false},
-                                           CancelAnswer{"Esc-Annuler goes on", "Esc-Annuler", false},
+                                           CancelAnswer{"Esc-Annuler goes on", "Esc-Annuler",
+                                                        false},
                                            CancelAnswer{"Esc goes on", nullptr, false}));
 
 TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
@@ -266,7 +275,8 @@ TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
   HWND label11 = Static("SRV-HELVIN");
   ClickAt(label10, 5, 5);
   ClickAt(label11, 5, 5);
-  EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "C:\\helvin\\ravel.ib") != nullptr; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return FindControl(window_, "Edit", "C:\\helvin\\ravel.ib") != nullptr; }));
   EXPECT_TRUE(WaitUntil([&] { return FindControl(window_, "Edit", "SRV-HELVIN") != nullptr; }));
   EXPECT_EQ(FindControl(window_, "Edit", "SERVEUR"), nullptr);
 }
@@ -274,8 +284,9 @@ TEST_F(Wizard, HiddenShortcutsFillTheServerFields) {
 TEST_F(Wizard, ContactLinkOpensANewMailToTheMaker) {
   ScratchFolder folder("hvmailto");
   std::string caught = folder.Path() + "\\address.txt";
-  ScopedRegistryValue handler(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", "",
-                              "\"" + ProgramFolder() + "\\mailto_catcher.exe\" \"" + caught + "\" \"%1\"");
+  ScopedRegistryValue handler(
+      HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", "",
+      "\"" + ProgramFolder() + "\\mailto_catcher.exe\" \"" + caught + "\" \"%1\"");
   Start();
   ClickAt(Static("support@quorvane.fr"), 5, 5);
   std::string address;
@@ -299,7 +310,8 @@ TEST_F(Wizard, ProxyFieldsWithoutSystemProxy) {
 
 TEST_F(Wizard, ProxyFieldsFromTheSystemProxy) {
   ScopedRegistryValue enable(HKEY_CURRENT_USER, kInternetSettings, "ProxyEnable", DWORD{1});
-  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer", std::string("proxy:3128"));
+  ScopedRegistryValue server(HKEY_CURRENT_USER, kInternetSettings, "ProxyServer",
+                             std::string("proxy:3128"));
   Start();
   EXPECT_EQ(WindowText(ControlAfter(Static("Serveur"))), "proxy");
   EXPECT_EQ(WindowText(ControlAfter(Static("Port"))), "3128");
@@ -308,7 +320,8 @@ TEST_F(Wizard, ProxyFieldsFromTheSystemProxy) {
 
 // The folder list starts in a fresh temporary folder with two sub-folders:
 // entries "c:\", one per level of the temporary folder, "Apps", kLongName.
-constexpr char kLongName[] = "Dossier des installations de la clinique Saint-Exupéry, bâtiment nord";
+constexpr char kLongName[] =
+    "Dossier des installations de la clinique Saint-Exupéry, bâtiment nord";
 
 class Location : public Wizard {
  protected:
@@ -341,7 +354,9 @@ class Location : public Wizard {
   HWND list_ = nullptr;
 };
 
-TEST_F(Location, KeepsTheDefaultUntilTheListIsUsed) { EXPECT_EQ(Location17(), "C:\\Helvin"); }
+TEST_F(Location, KeepsTheDefaultUntilTheListIsUsed) {
+  EXPECT_EQ(Location17(), "C:\\Helvin");
+}
 
 TEST_F(Location, SingleClickGivesTheWorkingDirectory) {
   ClickItem(1, false);
@@ -363,7 +378,8 @@ TEST_F(Location, EnterOnTheDriveRootGivesTheRootLocation) {
   PressKey(list_, VK_RETURN);
   EXPECT_TRUE(LocationBecomes("C:\\Helvin"));
   EXPECT_TRUE(WaitUntil([&] { return ::SendMessageA(list_, LB_GETCOUNT, 0, 0) > 1; }));
-  EXPECT_EQ(program_->WaitForExit(200ms), std::nullopt) << "Enter opens the folder, it does not press a button";
+  EXPECT_EQ(program_->WaitForExit(200ms), std::nullopt)
+      << "Enter opens the folder, it does not press a button";
 }
 
 TEST_F(Location, ChoosingADriveMovesTheListToIt) {
@@ -372,7 +388,9 @@ TEST_F(Location, ChoosingADriveMovesTheListToIt) {
   LRESULT z = -1;
   char text[64];
   for (LRESULT i = 0; i < count; ++i)
-    if (::SendMessageA(drives, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)) > 0 && text[0] == 'z') z = i;
+    if (::SendMessageA(drives, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)) > 0 &&
+        text[0] == 'z')
+      z = i;
   ASSERT_GE(z, 0) << "Wine maps the Unix root to Z:";
   ::SendMessageA(drives, CB_SETCURSEL, z, 0);
   ::PostMessageA(::GetParent(drives), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(drives), CBN_SELCHANGE),

@@ -1,8 +1,9 @@
 // Which attribute bits of a member reach the extracted file on Windows: the
 // DOS bits only, never the creating host's high word (Unix modes) nor the
 // other bits of the low word.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>

@@ -95,55 +95,57 @@ void NoHandlers(TArcUnZipper&) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Placement, FailingMember,
-    testing::Values(
-        FailingRow{"TruncatedDeflateData",
-                   [] {
-                     zt::MemberRecipe member = zt::DeflatedMember("dest.txt", kNew);
-                     member.data.resize(member.data.size() / 2);
-                     return member;
-                   },
-                   NoHandlers, {{"dest.txt", ecOther, 0}}},
-        FailingRow{"WrongPassword",
-                   [] { return Encrypted(zt::DeflatedMember("dest.txt", kNew), "secret"); },
-                   [](TArcUnZipper& unzipper) { unzipper.SetPassword("wrong"); },
-                   {{"dest.txt", ecArchive, 4}}},
-        FailingRow{"UnsupportedMethod",
-                   [] {
-                     zt::MemberRecipe member = zt::StoredMember("dest.txt", kNew);
-                     member.method = member.local_method = 12;
-                     return member;
-                   },
-                   NoHandlers, {{"dest.txt", ecArchive, 2}}},
-        FailingRow{"AbortInTheMembersProgress",
-                   [] { return zt::StoredMember("dest.txt", kNew); },
-                   [](TArcUnZipper& unzipper) {
-                     unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem&,
-                                                         std::uint8_t progress, bool& abort) {
-                       abort = progress >= 50;
-                     };
-                   },
-                   {{"dest.txt", ecArchive, 9}}},
-        FailingRow{"ProgressHandlerThrows",
-                   [] { return zt::DeflatedMember("dest.txt", kNew); },
-                   [](TArcUnZipper& unzipper) {
-                     unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem&,
-                                                         std::uint8_t, bool&) {
-                       throw std::runtime_error("handler failure");
-                     };
-                   },
-                   {{"dest.txt", ecOther, 0}}},
-        FailingRow{"OverwriteDeclined",
-                   [] { return zt::StoredMember("dest.txt", kNew); },
-                   [](TArcUnZipper& unzipper) {
-                     unzipper.OnConfirmOverwrite = [](std::string&, bool& confirm) {
-                       confirm = false;
-                     };
-                   },
-                   {}}),
+    testing::Values(FailingRow{"TruncatedDeflateData",
+                               [] {
+                                 zt::MemberRecipe member = zt::DeflatedMember("dest.txt", kNew);
+                                 member.data.resize(member.data.size() / 2);
+                                 return member;
+                               },
+                               NoHandlers,
+                               {{"dest.txt", ecOther, 0}}},
+                    FailingRow{
+                        "WrongPassword",
+                        [] { return Encrypted(zt::DeflatedMember("dest.txt", kNew), "secret"); },
+                        [](TArcUnZipper& unzipper) { unzipper.SetPassword("wrong"); },
+                        {{"dest.txt", ecArchive, 4}}},
+                    FailingRow{"UnsupportedMethod",
+                               [] {
+                                 zt::MemberRecipe member = zt::StoredMember("dest.txt", kNew);
+                                 member.method = member.local_method = 12;
+                                 return member;
+                               },
+                               NoHandlers,
+                               {{"dest.txt", ecArchive, 2}}},
+                    FailingRow{"AbortInTheMembersProgress",
+                               [] { return zt::StoredMember("dest.txt", kNew); },
+                               [](TArcUnZipper& unzipper) {
+                                 unzipper.OnArchiveItemProgress =
+                                     [](TArcUnZipper&, TArcZipItem&, std::uint8_t progress,
+                                        bool& abort) { abort = progress >= 50; };
+                               },
+                               {{"dest.txt", ecArchive, 9}}},
+                    FailingRow{"ProgressHandlerThrows",
+                               [] { return zt::DeflatedMember("dest.txt", kNew); },
+                               [](TArcUnZipper& unzipper) {
+                                 unzipper.OnArchiveItemProgress = [](TArcUnZipper&, TArcZipItem&,
+                                                                     std::uint8_t, bool&) {
+                                   throw std::runtime_error("handler failure");
+                                 };
+                               },
+                               {{"dest.txt", ecOther, 0}}},
+                    FailingRow{"OverwriteDeclined",
+                               [] { return zt::StoredMember("dest.txt", kNew); },
+                               [](TArcUnZipper& unzipper) {
+                                 unzipper.OnConfirmOverwrite = [](std::string&, bool& confirm) {
+                                   confirm = false;
+                                 };
+                               },
+                               {}}),
     [](const testing::TestParamInfo<FailingRow>& row) { return std::string(row.param.why); });
 
 TEST(Placement, ASucceedingMemberReplacesTheWholeFile) {
-  for (const auto& member : {zt::StoredMember("dest.txt", kNew), zt::DeflatedMember("dest.txt", kNew)}) {
+  for (const auto& member :
+       {zt::StoredMember("dest.txt", kNew), zt::DeflatedMember("dest.txt", kNew)}) {
     const Outcome outcome = ExtractOver(zt::BuildZip({member}), NoHandlers);
     EXPECT_TRUE(outcome.failures.empty());
     EXPECT_EQ(outcome.content, kNew) << "nothing of the longer old content remains";

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/memory_stream.h"
 #include "base/crc32.h"
+#include "base/memory_stream.h"
 #include "transfer/zip/decode_member.h"
 
 namespace zt {

@@ -83,7 +83,8 @@ Arguments ParseArguments(int argc, char** argv) {
       throw UsageError("unknown argument " + flag);
     }
   }
-  if (arguments.Image.empty() || arguments.Output.empty() || arguments.Options.empty() || !arguments.HasPassword) {
+  if (arguments.Image.empty() || arguments.Output.empty() || arguments.Options.empty() ||
+      !arguments.HasPassword) {
     throw UsageError("--image, --output, --options and --password are needed");
   }
   return arguments;
@@ -102,7 +103,8 @@ void WriteFile(const std::string& path, const std::string& data) {
     file.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!file.flush()) throw hv::Exception("cannot write " + temporary);
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) throw hv::Exception("cannot replace " + path);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    throw hv::Exception("cannot replace " + path);
 }
 
 hv::DateTime BuildDate() {
@@ -116,19 +118,24 @@ hv::DateTime BuildDate() {
 // Routines are matched by their name in the table's form. Parts of a
 // routine that the compiler moved out (".cold", ".part.0" and the like)
 // carry the same name and may come first: they are never the entry.
-std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments, const std::vector<cldata::RoutineSymbol>& routines,
+std::vector<hv::HookTableEntry> HookTable(const Arguments& arguments,
+                                          const std::vector<cldata::RoutineSymbol>& routines,
                                           std::uint16_t machine) {
   std::vector<hv::HookTableEntry> hooks;
   for (const auto& hook : arguments.Hooks) {
     const int number = hook.first;
     const std::string& name = hook.second;
-    const auto found = std::find_if(routines.begin(), routines.end(), [&name, machine](const cldata::RoutineSymbol& r) {
-      return r.Name.find('.') == std::string::npos && cldata::StoredRoutineName(r.Name, machine) == name;
-    });
+    const auto found = std::find_if(routines.begin(), routines.end(),
+                                    [&name, machine](const cldata::RoutineSymbol& r) {
+                                      return r.Name.find('.') == std::string::npos &&
+                                             cldata::StoredRoutineName(r.Name, machine) == name;
+                                    });
     // A program whose routine is missing (never linked, or only inlined
     // copies left) would keep the failures it handles from every report.
-    if (found == routines.end()) throw hv::Exception(arguments.Image + " has no routine " + name + " to hook");
-    if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase) throw UsageError("bad hook " + name);
+    if (found == routines.end())
+      throw hv::Exception(arguments.Image + " has no routine " + name + " to hook");
+    if (number < 0 || number > 255 || found->Start < hv::kHookOffsetBase)
+      throw UsageError("bad hook " + name);
     hooks.push_back({static_cast<std::uint8_t>(number), found->Start - hv::kHookOffsetBase, 0});
   }
   return hooks;
@@ -156,34 +163,38 @@ std::vector<std::pair<std::string, std::string>> Secrets(const std::string& file
 int Run(const Arguments& arguments) {
   const cldata::PeImage image(ReadFile(arguments.Image));
   std::vector<cldata::RoutineSymbol> routines = cldata::CollectRoutines(image);
-  if (routines.empty()) throw hv::Exception(arguments.Image + " has no symbol table: give the unstripped link");
+  if (routines.empty())
+    throw hv::Exception(arguments.Image + " has no symbol table: give the unstripped link");
   const std::vector<hv::HookTableEntry> hooks = HookTable(arguments, routines, image.Machine());
   for (cldata::RoutineSymbol& routine : routines) {
     routine.Name = cldata::StoredRoutineName(routine.Name, image.Machine());
   }
   const std::vector<cldata::LineRow> rows = cldata::ReadLineRows(
-      {SectionData(image, ".debug_line"), SectionData(image, ".debug_line_str"), SectionData(image, ".debug_str")});
+      {SectionData(image, ".debug_line"), SectionData(image, ".debug_line_str"),
+       SectionData(image, ".debug_str")});
   const hv::SymbolTable table = cldata::MakeSymbolTable(routines, rows, image.ImageBase());
 
   const hv::NameCipher cipher(arguments.Password);
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = hooks;
-  data.StoredOptions =
-      hv::StoreCrashOptions(hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
+  data.StoredOptions = hv::StoreCrashOptions(
+      hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);
 
   std::string shipped = ReadFile(arguments.Output);
   const std::string_view whole(shipped);
-  if (hv::EndOfModuleData(whole.substr(0, hv::kImageHeadersBytes), shipped.size()) != shipped.size()) {
+  if (hv::EndOfModuleData(whole.substr(0, hv::kImageHeadersBytes), shipped.size()) !=
+      shipped.size()) {
     // Appending would break the signature, and the block would not be where
     // a signed file's reader looks for it.
     throw hv::Exception(arguments.Output + " is signed: write the build-time data before signing");
   }
   const std::size_t tail = std::min(shipped.size(), hv::kAppendedTailBytes);
-  if (const auto earlier = hv::FindAppendedBuildTimeData(whole.substr(shipped.size() - tail), shipped.size())) {
+  if (const auto earlier =
+          hv::FindAppendedBuildTimeData(whole.substr(shipped.size() - tail), shipped.size())) {
     shipped.resize(static_cast<std::size_t>(earlier->Offset));
   }
   WriteFile(arguments.Output, shipped + hv::AppendedBuildTimeData(block));
@@ -191,7 +202,8 @@ int Run(const Arguments& arguments) {
   std::size_t line_count = 0;
   for (const hv::SymbolUnit& unit : table.Units) line_count += unit.Lines.size();
   std::printf("cldata: %s: %zu units, %zu routines, %zu lines, %zu bytes of build-time data\n",
-              arguments.Output.c_str(), table.Units.size(), routines.size(), line_count, block.size());
+              arguments.Output.c_str(), table.Units.size(), routines.size(), line_count,
+              block.size());
   return 0;
 }
 

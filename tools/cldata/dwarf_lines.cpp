@@ -1,8 +1,8 @@
 #include "tools/cldata/dwarf_lines.h"
 
-#include "base/path_text.h"
-
 #include <algorithm>
+
+#include "base/path_text.h"
 
 namespace cldata {
 namespace {
@@ -37,7 +37,8 @@ class Cursor {
     const std::string_view raw = Take(static_cast<std::uint64_t>(bytes));
     std::uint64_t value = 0;
     for (int i = 0; i < bytes; ++i)
-      value |= std::uint64_t{static_cast<unsigned char>(raw[static_cast<std::size_t>(i)])} << (8 * i);
+      value |= std::uint64_t{static_cast<unsigned char>(raw[static_cast<std::size_t>(i)])}
+               << (8 * i);
     return value;
   }
   std::uint64_t Unsigned() {
@@ -84,8 +85,8 @@ struct EntryFormat {
 };
 
 // A version 5 directory or file entry: only the path matters here.
-std::string ReadEntry(Cursor& in, const std::vector<EntryFormat>& formats, const DwarfSections& sections,
-                      int offset_size) {
+std::string ReadEntry(Cursor& in, const std::vector<EntryFormat>& formats,
+                      const DwarfSections& sections, int offset_size) {
   std::string path;
   for (const EntryFormat& format : formats) {
     std::string text;
@@ -112,7 +113,8 @@ std::vector<std::string> ReadEntries(Cursor& in, const DwarfSections& sections, 
   for (EntryFormat& format : formats) format = {in.Unsigned(), in.Unsigned()};
   const std::uint64_t count = in.Unsigned();
   std::vector<std::string> entries;
-  for (std::uint64_t i = 0; i < count; ++i) entries.push_back(ReadEntry(in, formats, sections, offset_size));
+  for (std::uint64_t i = 0; i < count; ++i)
+    entries.push_back(ReadEntry(in, formats, sections, offset_size));
   return entries;
 }
 
@@ -123,21 +125,25 @@ class LineProgram {
               std::vector<LineRow>& rows)
       : in_(unit), rows_(rows) {
     version_ = static_cast<int>(in_.Fixed(2));
-    if (version_ < 2 || version_ > 5) throw EDwarfFormat("A line table of an unknown DWARF version.");
+    if (version_ < 2 || version_ > 5)
+      throw EDwarfFormat("A line table of an unknown DWARF version.");
     if (version_ >= 5) in_.Take(2);  // address size, segment selector size
     const std::uint64_t header_length = in_.Fixed(offset_size);
     Cursor header(in_.Take(header_length));
     min_instruction_length_ = static_cast<std::uint8_t>(header.Fixed(1));
     if (version_ >= 4) header.Fixed(1);  // maximum operations per instruction
-    header.Fixed(1);  // default is_stmt: every row is kept
+    header.Fixed(1);                     // default is_stmt: every row is kept
     line_base_ = static_cast<std::int8_t>(header.Fixed(1));
     line_range_ = static_cast<std::uint8_t>(header.Fixed(1));
     opcode_base_ = static_cast<std::uint8_t>(header.Fixed(1));
-    if (line_range_ == 0 || opcode_base_ == 0) throw EDwarfFormat("A line table header is damaged.");
-    for (int i = 1; i < opcode_base_; ++i) standard_lengths_.push_back(static_cast<std::uint8_t>(header.Fixed(1)));
+    if (line_range_ == 0 || opcode_base_ == 0)
+      throw EDwarfFormat("A line table header is damaged.");
+    for (int i = 1; i < opcode_base_; ++i)
+      standard_lengths_.push_back(static_cast<std::uint8_t>(header.Fixed(1)));
     if (version_ >= 5) {
       ReadEntries(header, sections, offset_size);  // directories: only file names are kept
-      for (const std::string& file : ReadEntries(header, sections, offset_size)) files_.push_back(hv::FileNamePart(file));
+      for (const std::string& file : ReadEntries(header, sections, offset_size))
+        files_.push_back(hv::FileNamePart(file));
     } else {
       while (!header.String().empty()) {
       }
@@ -202,14 +208,15 @@ class LineProgram {
 
   void Standard(std::uint8_t opcode) {
     switch (opcode) {
-      case 1: Emit(false); break;                                               // copy
-      case 2: address_ += in_.Unsigned() * min_instruction_length_; break;      // advance_pc
-      case 3: line_ += in_.Signed(); break;                                     // advance_line
-      case 4: file_ = in_.Unsigned(); break;                                    // set_file
-      case 8:                                                                   // const_add_pc
-        address_ += static_cast<std::uint64_t>((255 - opcode_base_) / line_range_) * min_instruction_length_;
+      case 1: Emit(false); break;                                           // copy
+      case 2: address_ += in_.Unsigned() * min_instruction_length_; break;  // advance_pc
+      case 3: line_ += in_.Signed(); break;                                 // advance_line
+      case 4: file_ = in_.Unsigned(); break;                                // set_file
+      case 8:                                                               // const_add_pc
+        address_ += static_cast<std::uint64_t>((255 - opcode_base_) / line_range_) *
+                    min_instruction_length_;
         break;
-      case 9: address_ += in_.Fixed(2); break;                                  // fixed_advance_pc
+      case 9: address_ += in_.Fixed(2); break;  // fixed_advance_pc
       default:  // operands we do not need: as many numbers as the header says
         for (std::uint8_t i = 0; i < standard_lengths_[opcode - 1u]; ++i) in_.Unsigned();
         break;
@@ -231,7 +238,6 @@ class LineProgram {
 };
 
 }  // namespace
-
 
 std::vector<LineRow> ReadLineRows(const DwarfSections& sections) {
   std::vector<LineRow> rows;

@@ -23,14 +23,17 @@ std::vector<RoutineSymbol> CollectRoutines(const PeImage& image) {
     const auto index = static_cast<std::size_t>(symbol.SectionNumber - 1);
     if (index >= image.Sections().size() || !image.Sections()[index].IsCode()) continue;
     const Section& section = image.Sections()[index];
-    routines.push_back({section.VirtualAddress + symbol.Value, section.VirtualAddress + section.VirtualSize,
-                        symbol.Name, unit});
+    routines.push_back({section.VirtualAddress + symbol.Value,
+                        section.VirtualAddress + section.VirtualSize, symbol.Name, unit});
   }
-  std::stable_sort(routines.begin(), routines.end(),
-                   [](const RoutineSymbol& a, const RoutineSymbol& b) { return a.Start < b.Start; });
+  std::stable_sort(
+      routines.begin(), routines.end(),
+      [](const RoutineSymbol& a, const RoutineSymbol& b) { return a.Start < b.Start; });
   // Aliases share an address: the first name stays.
   routines.erase(std::unique(routines.begin(), routines.end(),
-                             [](const RoutineSymbol& a, const RoutineSymbol& b) { return a.Start == b.Start; }),
+                             [](const RoutineSymbol& a, const RoutineSymbol& b) {
+                               return a.Start == b.Start;
+                             }),
                  routines.end());
   for (std::size_t i = 0; i + 1 < routines.size(); ++i) {
     routines[i].End = std::min(routines[i].End, routines[i + 1].Start);
@@ -76,8 +79,10 @@ SortedLines SortRows(std::vector<LineRow> rows) {
   SortedLines sorted;
   for (LineRow& row : rows) {
     if (!row.EndSequence) sorted.FirstLineAt.emplace(row.Address, row.Line);
-    if (!sorted.Rows.empty() && sorted.Rows.back().Address == row.Address) sorted.Rows.back() = std::move(row);
-    else sorted.Rows.push_back(std::move(row));
+    if (!sorted.Rows.empty() && sorted.Rows.back().Address == row.Address)
+      sorted.Rows.back() = std::move(row);
+    else
+      sorted.Rows.push_back(std::move(row));
   }
   return sorted;
 }
@@ -91,8 +96,8 @@ std::uint32_t FileIndex(hv::SymbolUnit& unit, const std::string& file) {
 
 }  // namespace
 
-hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines, std::vector<LineRow> rows,
-                                std::uint64_t image_base) {
+hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines,
+                                std::vector<LineRow> rows, std::uint64_t image_base) {
   hv::SymbolTable table;
   // A unit: routines next to each other that came from the same source file.
   for (const RoutineSymbol& routine : routines) {

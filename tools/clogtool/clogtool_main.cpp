@@ -10,8 +10,8 @@
 //
 // Errors are told on standard error with exit code 2, and then nothing has
 // been written.
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,8 @@
 #include "crashreport/log/log_file.h"
 #include "crashreport/log/log_xml.h"
 #include "platform/file_operations.h"
-#include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "tools/command_tool/command_tool.h"
 
 namespace {
@@ -57,7 +57,8 @@ const char* const kHelp =
 
 int Number(const std::string& text, const char* what) {
   const auto value = hv::ParseDecimal(text, 0, std::numeric_limits<int>::max());
-  if (!value) throw UsageError(std::string(what) + " must be a number of 0 or more: \"" + text + "\"");
+  if (!value)
+    throw UsageError(std::string(what) + " must be a number of 0 or more: \"" + text + "\"");
   return static_cast<int>(*value);
 }
 
@@ -180,6 +181,7 @@ int Add(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return hv::tools::RunCommandTool({"clogtool", kUsage, kHelp}, argc, argv,
-                                   {{"count", Count}, {"item", Item}, {"find", Find}, {"xml", Xml}, {"add", Add}});
+  return hv::tools::RunCommandTool(
+      {"clogtool", kUsage, kHelp}, argc, argv,
+      {{"count", Count}, {"item", Item}, {"find", Find}, {"xml", Xml}, {"add", Add}});
 }

@@ -4,7 +4,8 @@
 
 namespace hv::tools {
 
-int RunCommandTool(const ToolTexts& texts, int argc, char** argv, std::initializer_list<ToolCommand> commands) {
+int RunCommandTool(const ToolTexts& texts, int argc, char** argv,
+                   std::initializer_list<ToolCommand> commands) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   try {
     if (all.empty()) throw UsageError("no command");

@@ -28,6 +28,7 @@ struct ToolTexts {
   const char* help;   // printed after the usage by --help
 };
 
-int RunCommandTool(const ToolTexts& texts, int argc, char** argv, std::initializer_list<ToolCommand> commands);
+int RunCommandTool(const ToolTexts& texts, int argc, char** argv,
+                   std::initializer_list<ToolCommand> commands);
 
 }  // namespace hv::tools

@@ -61,8 +61,12 @@ const char* const kHelp =
     "Exit codes: 0 success, 1 failed verification, 2 usage error or work that\n"
     "could not be done (nothing written then).\n";
 
-std::string ManifestFile(const std::string& dir) { return dir + hv::kManifestPath; }
-std::string SignatureFile(const std::string& dir) { return dir + hv::kManifestSignaturePath; }
+std::string ManifestFile(const std::string& dir) {
+  return dir + hv::kManifestPath;
+}
+std::string SignatureFile(const std::string& dir) {
+  return dir + hv::kManifestSignaturePath;
+}
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -71,7 +75,8 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 int KeyGen(const std::vector<std::string>& args) {
   if (args.size() != 2) throw UsageError("keygen takes KEYFILE PUBFILE");
   for (const std::string& file : args)
-    if (hv::FileExists(file) || hv::DirectoryExists(file)) throw hv::Exception(file + " exists, left unchanged");
+    if (hv::FileExists(file) || hv::DirectoryExists(file))
+      throw hv::Exception(file + " exists, left unchanged");
   const distsign::KeyPairFiles pair = distsign::GenerateKeyPair();
   distsign::WriteNewFile(args[0], pair.private_pem, true);
   try {
@@ -87,17 +92,23 @@ int KeyGen(const std::vector<std::string>& args) {
 int Sign(const std::vector<std::string>& args) {
   if (args.size() != 2) throw UsageError("sign takes KEYFILE DIR");
   const std::string& dir = args[1];
-  const distsign::SigningKey key = distsign::SigningKey::FromPem(distsign::ReadSmallFile(args[0], kMaxKeyFileSize));
+  const distsign::SigningKey key =
+      distsign::SigningKey::FromPem(distsign::ReadSmallFile(args[0], kMaxKeyFileSize));
   std::string manifest;
-  for (const auto& [path, file] : distsign::PayloadFiles(dir)) manifest += hv::ManifestLine(hv::FileSha256(file), path);
-  if (manifest.size() > hv::kMaxManifestSize) throw hv::Exception("too many files for one digest list");
+  for (const auto& [path, file] : distsign::PayloadFiles(dir))
+    manifest += hv::ManifestLine(hv::FileSha256(file), path);
+  if (manifest.size() > hv::kMaxManifestSize)
+    throw hv::Exception("too many files for one digest list");
   const auto signature = key.Sign(hv::Sha256(Bytes(manifest)));
   // What is written must pass the installer's own check.
-  const hv::DistributionManifest signed_list = hv::OpenSignedManifest(key.PublicKey(), manifest, signature);
+  const hv::DistributionManifest signed_list =
+      hv::OpenSignedManifest(key.PublicKey(), manifest, signature);
   distsign::WriteFileReplacing(ManifestFile(dir), manifest);
-  distsign::WriteFileReplacing(SignatureFile(dir),
-                               std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
-  for (const auto& [path, digest] : signed_list.Entries()) std::printf("%s  %s\n", hv::DigestHex(digest).c_str(), path.c_str());
+  distsign::WriteFileReplacing(
+      SignatureFile(dir),
+      std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
+  for (const auto& [path, digest] : signed_list.Entries())
+    std::printf("%s  %s\n", hv::DigestHex(digest).c_str(), path.c_str());
   std::printf("signed %zu files: %s, %s\n", signed_list.Entries().size(), ManifestFile(dir).c_str(),
               SignatureFile(dir).c_str());
   return kSuccess;
@@ -130,14 +141,16 @@ int Verify(const std::vector<std::string>& args) {
   for (const auto& [path, digest] : manifest->Entries()) {
     const std::string file = dir + path;
     try {
-      if (hv::FileSha256(file) != digest) outcome = failed(file, "not the file the digest list names");
+      if (hv::FileSha256(file) != digest)
+        outcome = failed(file, "not the file the digest list names");
     } catch (const hv::Exception& error) {
       outcome = failed(file, error.Message());
     }
   }
   for (const auto& [path, file] : distsign::PayloadFiles(dir))
     if (!manifest->Find(path)) outcome = failed(file, "not in the digest list");
-  if (outcome == kSuccess) std::printf("verified %zu files in %s\n", manifest->Entries().size(), dir.c_str());
+  if (outcome == kSuccess)
+    std::printf("verified %zu files in %s\n", manifest->Entries().size(), dir.c_str());
   return outcome;
 }
 

@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SystemReason() { return std::strerror(errno); }
+std::string SystemReason() {
+  return std::strerror(errno);
+}
 
 void WriteAll(int descriptor, std::string_view bytes, const std::string& file) {
   while (!bytes.empty()) {
@@ -62,7 +64,8 @@ std::map<std::string, std::string> PayloadFiles(const std::string& dir) {
     if (!walk->is_regular_file()) continue;
     const std::string path = "/ravel/" + walk->path().lexically_relative(root).generic_string();
     if (path == hv::kManifestPath || path == hv::kManifestSignaturePath) continue;
-    if (!hv::IsManifestPath(path)) throw hv::Exception("a name the digest list cannot carry: " + walk->path().string());
+    if (!hv::IsManifestPath(path))
+      throw hv::Exception("a name the digest list cannot carry: " + walk->path().string());
     files.emplace(path, walk->path().string());
   }
   if (error) throw hv::Exception("cannot read " + root.string() + ": " + error.message());

@@ -38,7 +38,8 @@ bool IsP256(EVP_PKEY* key) {
   char group[32] = {};
   std::size_t length = 0;
   return EVP_PKEY_is_a(key, "EC") &&
-         EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof(group), &length) == 1 &&
+         EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof(group),
+                                        &length) == 1 &&
          std::strcmp(group, "prime256v1") == 0;
 }
 
@@ -54,7 +55,8 @@ KeyPairFiles GenerateKeyPair() {
   OpenSslPtr<BIO> private_text(BIO_new(BIO_s_mem()));
   OpenSslPtr<BIO> public_text(BIO_new(BIO_s_mem()));
   if (!private_text || !public_text ||
-      PEM_write_bio_PrivateKey(private_text.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+      PEM_write_bio_PrivateKey(private_text.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                               nullptr) != 1 ||
       PEM_write_bio_PUBKEY(public_text.get(), key.get()) != 1)
     throw EKeyError("libcrypto could not write the key pair");
   return {BioText(private_text.get()), BioText(public_text.get())};
@@ -69,13 +71,15 @@ SigningKey SigningKey::FromPem(const std::string& pem) {
   if (!text) throw EKeyError("out of memory");
   // No pass-phrase callback: an encrypted key is refused instead of asked for.
   auto key = std::make_unique<Key>();
-  key->pkey.reset(PEM_read_bio_PrivateKey(text.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr));
+  key->pkey.reset(PEM_read_bio_PrivateKey(
+      text.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr));
   if (!key->pkey) throw EKeyError("not an unencrypted PEM private key");
   if (!IsP256(key->pkey.get())) throw EKeyError("not a key of the P-256 curve");
   return SigningKey(std::move(key));
 }
 
-std::array<std::uint8_t, hv::kP256SignatureSize> SigningKey::Sign(const hv::Sha256Digest& digest) const {
+std::array<std::uint8_t, hv::kP256SignatureSize> SigningKey::Sign(
+    const hv::Sha256Digest& digest) const {
   OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key_->pkey.get(), nullptr));
   std::array<unsigned char, 80> der{};  // at most 72 bytes for P-256
   std::size_t der_length = der.size();
@@ -87,7 +91,8 @@ std::array<std::uint8_t, hv::kP256SignatureSize> SigningKey::Sign(const hv::Sha2
   if (!pair) throw EKeyError("libcrypto made a signature it cannot read");
   std::array<std::uint8_t, hv::kP256SignatureSize> signature{};
   ToFixedBytes(ECDSA_SIG_get0_r(pair.get()), signature.data(), hv::kP256CoordinateSize);
-  ToFixedBytes(ECDSA_SIG_get0_s(pair.get()), signature.data() + hv::kP256CoordinateSize, hv::kP256CoordinateSize);
+  ToFixedBytes(ECDSA_SIG_get0_s(pair.get()), signature.data() + hv::kP256CoordinateSize,
+               hv::kP256CoordinateSize);
   return signature;
 }
 

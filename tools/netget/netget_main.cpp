@@ -11,8 +11,8 @@
 
 #include "base/decimal_text.h"
 #include "base/exception.h"
-#include "installer/download_client.h"
 #include "base/memory_stream.h"
+#include "installer/download_client.h"
 #include "platform/file_stream.h"
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_http.h"
@@ -40,7 +40,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string value = argv[i + 1];
     if (name == "--proxy") {
       const auto colon = value.rfind(':');
-      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), 65535, options.proxy_port))
+      if (colon == std::string::npos ||
+          !ParseNumber(value.substr(colon + 1), 65535, options.proxy_port))
         return false;
       options.proxy_host = value.substr(0, colon);
     } else if (name == "--read-timeout") {

@@ -18,7 +18,8 @@ std::string Unquote(std::string text) {
 }
 
 bool ParseInteger(const std::string& text, int& value) {
-  const auto number = hv::ParseDecimal(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  const auto number =
+      hv::ParseDecimal(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   if (number) value = static_cast<int>(*number);
   return number.has_value();
 }

@@ -36,7 +36,8 @@ int StatusCodeOf(const std::string& status_line) {
   const auto start = first_blank + 1;
   const auto end = status_line.find(' ', start);
   const auto code = hv::ParseDecimal(
-      status_line.substr(start, end == std::string::npos ? std::string::npos : end - start), kInt32Min, kInt32Max);
+      status_line.substr(start, end == std::string::npos ? std::string::npos : end - start),
+      kInt32Min, kInt32Max);
   return code ? static_cast<int>(*code) : -1;
 }
 

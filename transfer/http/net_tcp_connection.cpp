@@ -187,8 +187,7 @@ std::string TNetTCPConnection::ReadLn(char terminator, int timeout_ms, int max_l
   }
 }
 
-void TNetTCPConnection::ReadBlock(hv::Stream& stream, std::size_t count,
-                                  std::size_t receive_size) {
+void TNetTCPConnection::ReadBlock(hv::Stream& stream, std::size_t count, std::size_t receive_size) {
   while (input_.Size() < count) {
     ReadFromNetwork(true, -1, true, receive_size);
     CheckForDisconnect(true, true);

@@ -4,8 +4,8 @@
 
 #include "base/ansi_string.h"
 #include "base/path_text.h"
-#include "platform/file_system.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/mask_match.h"

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "base/crc32.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
 #include "transfer/zip/bounded_read_stream.h"
-#include "base/crc32.h"
 #include "transfer/zip/inflater.h"
 #include "transfer/zip/legacy_decoders.h"
 #include "transfer/zip/zip_crypto.h"

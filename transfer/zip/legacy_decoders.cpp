@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/crc32.h"
 #include "transfer/zip/arc_exceptions.h"
 #include "transfer/zip/arc_percent.h"
-#include "base/crc32.h"
 #include "transfer/zip/huffman_table.h"
 #include "transfer/zip/shrink_table.h"
 

@@ -20,8 +20,8 @@ constexpr char kTempPrefix[] = "VMS";
 std::string CreateTempBeside(const std::string& destination) {
   const std::size_t cut = destination.rfind(PathDelimiter());
   const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
-  const std::string folder =
-      cut == std::string::npos ? std::string(".") + PathDelimiter() : destination.substr(0, name_start);
+  const std::string folder = cut == std::string::npos ? std::string(".") + PathDelimiter()
+                                                      : destination.substr(0, name_start);
   const std::string drawn = CreateTempFileIn(folder, kTempPrefix);
   if (!SameText(drawn, folder + destination.substr(name_start))) return drawn;
   try {

@@ -8,9 +8,9 @@
 #include "base/memory_stream.h"
 #include "base/stream_errors.h"
 #include "crashreport/callstack/name_cipher.h"
-#include "crashreport/options/win32/password_request.h"
 #include "crashreport/callstack/win32/process_memory.h"
 #include "crashreport/callstack/win32/version_resource.h"
+#include "crashreport/options/win32/password_request.h"
 #include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -24,7 +24,8 @@ constexpr std::size_t kMaxExportName = 1024;
 // A module's warnings go to the debugger output; the entry goes on without
 // the part that failed.
 void Warn(const std::string& file_name, const char* part, const std::exception& error) {
-  const std::string text = "[WARNING] - Module: " + file_name + " - " + part + ": \"" + error.what() + "\"";
+  const std::string text =
+      "[WARNING] - Module: " + file_name + " - " + part + ": \"" + error.what() + "\"";
   OutputDebugStringA(text.c_str());
 }
 
@@ -47,7 +48,8 @@ std::string ModuleFileName(HMODULE module) {
   // names for the first time.
   if (path.find('~') == std::string::npos) return path;
   std::string long_path(MAX_PATH, '\0');
-  const DWORD length = GetLongPathNameA(path.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+  const DWORD length =
+      GetLongPathNameA(path.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
   if (length > 0 && length < long_path.size()) {
     long_path.resize(length);
     return long_path;
@@ -67,9 +69,10 @@ std::optional<FileFacts> ReadFileFacts(const std::string& file_name) {
   facts.Size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   FILETIME local{};
   SYSTEMTIME time{};
-  if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &time)) {
-    facts.LastWriteTime = {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
-                           time.wMilliseconds};
+  if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+      FileTimeToSystemTime(&local, &time)) {
+    facts.LastWriteTime = {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+                           time.wMinute, time.wSecond, time.wMilliseconds};
   }
   return facts;
 }
@@ -79,8 +82,8 @@ std::optional<FileFacts> ReadFileFacts(const std::string& file_name) {
 // libraries among them).
 std::optional<IMAGE_NT_HEADERS> ImageHeaders(const MemoryReader& memory, std::uintptr_t base) {
   IMAGE_DOS_HEADER dos{};
-  if (!memory.Read(base, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0 ||
-      dos.e_lfanew > 4096) {
+  if (!memory.Read(base, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+      dos.e_lfanew <= 0 || dos.e_lfanew > 4096) {
     return std::nullopt;
   }
   IMAGE_NT_HEADERS nt{};
@@ -102,37 +105,47 @@ std::vector<Item> ReadArray(const MemoryReader& memory, std::uintptr_t address, 
 // image's end). Forwarded exports have no code here and are left out. Every
 // part of the table is copied through the memory reader: a damaged table
 // gives fewer names, never a fault.
-TCrashFunctionsList ReadExports(const MemoryReader& memory, std::uintptr_t base, const IMAGE_NT_HEADERS& nt) {
+TCrashFunctionsList ReadExports(const MemoryReader& memory, std::uintptr_t base,
+                                const IMAGE_NT_HEADERS& nt) {
   TCrashFunctionsList functions;
   const DWORD image_size = nt.OptionalHeader.SizeOfImage;
-  const IMAGE_DATA_DIRECTORY& directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   IMAGE_EXPORT_DIRECTORY exports{};
   if (directory.VirtualAddress == 0 || directory.VirtualAddress >= image_size ||
       !memory.Read(base + directory.VirtualAddress, &exports, sizeof exports) ||
       exports.NumberOfFunctions > kMaxExports || exports.NumberOfNames > kMaxExports) {
     return functions;
   }
-  const auto addresses = ReadArray<DWORD>(memory, base + exports.AddressOfFunctions, exports.NumberOfFunctions);
+  const auto addresses =
+      ReadArray<DWORD>(memory, base + exports.AddressOfFunctions, exports.NumberOfFunctions);
   const auto names = ReadArray<DWORD>(memory, base + exports.AddressOfNames, exports.NumberOfNames);
-  const auto ordinals = ReadArray<WORD>(memory, base + exports.AddressOfNameOrdinals, exports.NumberOfNames);
+  const auto ordinals =
+      ReadArray<WORD>(memory, base + exports.AddressOfNameOrdinals, exports.NumberOfNames);
   if (names.size() != ordinals.size()) return functions;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (ordinals[i] >= addresses.size() || names[i] >= image_size) continue;
     const DWORD rva = addresses[ordinals[i]];
     if (rva == 0 || rva >= image_size) continue;
-    if (rva >= directory.VirtualAddress && rva - directory.VirtualAddress < directory.Size) continue;
+    if (rva >= directory.VirtualAddress && rva - directory.VirtualAddress < directory.Size)
+      continue;
     char name[kMaxExportName + 1] = {};
     std::size_t length = 0;
-    while (length < kMaxExportName && memory.Read(base + names[i] + length, name + length, 1) && name[length] != 0) {
+    while (length < kMaxExportName && memory.Read(base + names[i] + length, name + length, 1) &&
+           name[length] != 0) {
       ++length;
     }
     functions.push_back({std::string(name, length), base + rva, 0});
   }
   std::sort(functions.begin(), functions.end(),
-            [](const TCrashFunctionInfo& a, const TCrashFunctionInfo& b) { return a.Address < b.Address; });
+            [](const TCrashFunctionInfo& a, const TCrashFunctionInfo& b) {
+              return a.Address < b.Address;
+            });
   for (std::size_t i = 0; i < functions.size(); ++i) {
-    const std::uintptr_t end = i + 1 < functions.size() ? functions[i + 1].Address : base + image_size;
-    functions[i].Size = static_cast<std::uint32_t>(std::min<std::uintptr_t>(end - functions[i].Address, 0xFFFFFFFFu));
+    const std::uintptr_t end =
+        i + 1 < functions.size() ? functions[i + 1].Address : base + image_size;
+    functions[i].Size = static_cast<std::uint32_t>(
+        std::min<std::uintptr_t>(end - functions[i].Address, 0xFFFFFFFFu));
   }
   return functions;
 }
@@ -143,7 +156,8 @@ bool HasRawDataResource(HMODULE module, const char* name) {
 
 std::uint8_t ReadModuleKind(const IMAGE_NT_HEADERS& nt, const std::string& file_name) {
   if ((nt.FileHeader.Characteristics & IMAGE_FILE_DLL) == 0) return module_kind::kExecutable;
-  win32::ScopedModule data_file(LoadLibraryExA(file_name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  win32::ScopedModule data_file(
+      LoadLibraryExA(file_name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   if (data_file && HasRawDataResource(data_file.get(), "PACKAGEINFO") &&
       HasRawDataResource(data_file.get(), "PACKAGEOPTIONS")) {
     return module_kind::kPackage;
@@ -162,17 +176,21 @@ std::optional<std::string> ReadFileRange(HANDLE file, std::uint64_t offset, std:
 }
 
 std::optional<std::string> ReadAppendedBlock(const std::string& file_name) {
-  win32::ScopedFileHandle file(CreateFileA(file_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::ScopedFileHandle file(CreateFileA(file_name.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return std::nullopt;
   const auto file_size = static_cast<std::uint64_t>(size.QuadPart);
-  const auto headers_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(file_size, kImageHeadersBytes));
+  const auto headers_size =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(file_size, kImageHeadersBytes));
   const std::optional<std::string> headers = ReadFileRange(file.get(), 0, headers_size);
   if (!headers) return std::nullopt;
   const std::uint64_t data_end = EndOfModuleData(*headers, file_size);
-  const auto tail_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(data_end, kAppendedTailBytes));
-  const std::optional<std::string> tail = ReadFileRange(file.get(), data_end - tail_size, tail_size);
+  const auto tail_size =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(data_end, kAppendedTailBytes));
+  const std::optional<std::string> tail =
+      ReadFileRange(file.get(), data_end - tail_size, tail_size);
   if (!tail) return std::nullopt;
   const std::optional<AppendedBlock> block = FindAppendedBuildTimeData(*tail, data_end);
   if (!block) return std::nullopt;
@@ -193,7 +211,8 @@ std::optional<BuildTimeData> ReadModuleBuildTimeData(HMODULE module, const std::
     const DWORD size = SizeofResource(module, resource);
     HGLOBAL loaded = LoadResource(module, resource);
     const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (data != nullptr && size >= 4) return ReadBuildTimeData(std::string_view(static_cast<const char*>(data), size));
+    if (data != nullptr && size >= 4)
+      return ReadBuildTimeData(std::string_view(static_cast<const char*>(data), size));
   }
   const std::optional<std::string> appended = ReadAppendedBlock(file_name);
   if (!appended) return std::nullopt;
@@ -203,14 +222,16 @@ std::optional<BuildTimeData> ReadModuleBuildTimeData(HMODULE module, const std::
 std::uintptr_t Win32ModuleSource::ModuleAt(std::uint64_t address) {
   HMODULE module = nullptr;
   if (address == 0 || address > UINTPTR_MAX ||
-      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(address)), &module)) {
+      !GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(address)), &module)) {
     return 0;
   }
   return reinterpret_cast<std::uintptr_t>(module);
 }
 
-std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t handle, bool enumerating) {
+std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t handle,
+                                                                bool enumerating) {
   const auto module = reinterpret_cast<HMODULE>(handle);
   const ProcessMemory memory;
   const std::optional<IMAGE_NT_HEADERS> nt = ImageHeaders(memory, handle);
@@ -241,7 +262,8 @@ std::unique_ptr<TCrashModuleInfo> Win32ModuleSource::ReadModule(std::uintptr_t h
     Warn(info->FileName, "build-time data", error);
   }
   try {
-    if (const std::optional<std::string> published = read_published_ ? read_published_(module) : std::nullopt) {
+    if (const std::optional<std::string> published =
+            read_published_ ? read_published_(module) : std::nullopt) {
       LoadOptions(*info->Options, *published);
     } else if (data) {
       LoadOptions(*info->Options, data->StoredOptions);
@@ -278,17 +300,20 @@ std::vector<std::uintptr_t> Win32ModuleSource::LoadedModules() {
       const auto bytes = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
       if (!enumerate(GetCurrentProcess(), modules.data(), bytes, &needed)) break;
       if (needed <= bytes) {
-        for (DWORD i = 0; i < needed / sizeof(HMODULE); ++i) handles.push_back(reinterpret_cast<std::uintptr_t>(modules[i]));
+        for (DWORD i = 0; i < needed / sizeof(HMODULE); ++i)
+          handles.push_back(reinterpret_cast<std::uintptr_t>(modules[i]));
         return handles;
       }
       modules.resize(needed / sizeof(HMODULE) + 16);
     }
   }
-  win32::ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId()));
+  win32::ScopedFileHandle snapshot(
+      CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId()));
   if (!snapshot) return handles;
   MODULEENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Module32First(snapshot.get(), &entry); more; more = Module32Next(snapshot.get(), &entry)) {
+  for (BOOL more = Module32First(snapshot.get(), &entry); more;
+       more = Module32Next(snapshot.get(), &entry)) {
     handles.push_back(reinterpret_cast<std::uintptr_t>(entry.hModule));
   }
   return handles;

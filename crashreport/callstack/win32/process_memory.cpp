@@ -21,7 +21,8 @@ const ProcessMemory::Region& ProcessMemory::RegionAt(std::uint64_t address) cons
   Region& region = regions_[next_];
   next_ = (next_ + 1) % regions_.size();
   MEMORY_BASIC_INFORMATION info{};
-  if (VirtualQuery(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), &info, sizeof info) == 0) {
+  if (VirtualQuery(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), &info,
+                   sizeof info) == 0) {
     // Outside the address space: one page counts as unreadable.
     region = {address & ~std::uint64_t{0xFFF}, (address & ~std::uint64_t{0xFFF}) + 0x1000, false};
     return region;

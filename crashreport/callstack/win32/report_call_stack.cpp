@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "crashreport/callstack/address_lookup.h"
-#include "crashreport/options/module_options.h"
 #include "crashreport/callstack/win32/process_memory.h"
 #include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/options/module_options.h"
 #include "platform/windows/suspended_thread.h"
 
 namespace hv {
@@ -16,19 +16,20 @@ namespace {
 
 bool Included(const TCrashThreadEntry& thread, CallStackFlagSet flags) {
   const bool runtime_thread = thread.MainThread || thread.ThreadObject != nullptr;
-  return flags.Has(runtime_thread ? CallStackFlag::kRuntimeThreadStacks : CallStackFlag::kOtherThreadStacks);
+  return flags.Has(runtime_thread ? CallStackFlag::kRuntimeThreadStacks
+                                  : CallStackFlag::kOtherThreadStacks);
 }
 
 class CallStackBuilder {
  public:
-  CallStackBuilder(const TCrashThreadsSnapshot& threads, ThreadSystem& system, TCrashModulesList& modules,
-                   ReportCallStack& result)
+  CallStackBuilder(const TCrashThreadsSnapshot& threads, ThreadSystem& system,
+                   TCrashModulesList& modules, ReportCallStack& result)
       : threads_(threads), system_(system), namer_(modules), result_(result) {}
 
   void ScanRunning(std::uint32_t thread_id, std::optional<std::uintptr_t> exception_address,
                    std::uintptr_t stack_pointer, std::uintptr_t stack_top) {
-    ScanStack({kNativeArchitecture, exception_address, stack_pointer, stack_top, thread_id, 1}, memory_, namer_,
-              result_.Entries);
+    ScanStack({kNativeArchitecture, exception_address, stack_pointer, stack_top, thread_id, 1},
+              memory_, namer_, result_.Entries);
     Summarize(thread_id);
   }
 
@@ -36,7 +37,8 @@ class CallStackBuilder {
   void ScanCreator(const TCrashThreadEntry* thread) {
     if (thread == nullptr || thread->CreatorStack.empty()) return;
     const auto start = reinterpret_cast<std::uintptr_t>(thread->CreatorStack.data());
-    ScanStack({kNativeArchitecture, std::nullopt, start, start + thread->CreatorStack.size(), thread->CreatorId, 0},
+    ScanStack({kNativeArchitecture, std::nullopt, start, start + thread->CreatorStack.size(),
+               thread->CreatorId, 0},
               memory_, namer_, result_.Entries);
     Summarize(thread->CreatorId);
   }
@@ -73,8 +75,10 @@ class CallStackBuilder {
     if (const TCrashThreadEntry* thread = threads_.FindById(thread_id)) {
       summary.MainThread = thread->MainThread;
       summary.ClassName = thread->ThreadClassName;
-      if (thread->Priority != kUnreadPriority) summary.Priority = thread->Priority;
-      else if (thread->Handle != 0) summary.Priority = system_.ReadPriority(thread->Handle);
+      if (thread->Priority != kUnreadPriority)
+        summary.Priority = thread->Priority;
+      else if (thread->Handle != 0)
+        summary.Priority = system_.ReadPriority(thread->Handle);
     }
     summaries.push_back(summary);
   }
@@ -88,16 +92,18 @@ class CallStackBuilder {
 
 }  // namespace
 
-void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
-                                ThreadSystem& system, TCrashModulesList& modules, ReportCallStack& into) {
+void AppendExceptionThreadStack(const ExceptionThreadState& exception,
+                                const TCrashThreadsSnapshot& threads, ThreadSystem& system,
+                                TCrashModulesList& modules, ReportCallStack& into) {
   CallStackBuilder builder(threads, system, modules, into);
-  builder.ScanRunning(exception.ThreadId, exception.ExceptionAddress, exception.StackPointer, exception.StackTop);
+  builder.ScanRunning(exception.ThreadId, exception.ExceptionAddress, exception.StackPointer,
+                      exception.StackTop);
   builder.ScanCreator(threads.FindById(exception.ThreadId));
 }
 
 void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                             ThreadSystem& system, TCrashModulesList& modules, CallStackFlagSet call_stack_flags,
-                             ReportCallStack& into) {
+                             ThreadSystem& system, TCrashModulesList& modules,
+                             CallStackFlagSet call_stack_flags, ReportCallStack& into) {
   CallStackBuilder builder(threads, system, modules, into);
   const DWORD current = GetCurrentThreadId();
   for (const TCrashThreadEntry& thread : threads.Entries()) {
@@ -107,8 +113,9 @@ void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreads
   }
 }
 
-ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
-                                     ThreadSystem& system, TCrashModulesList& modules,
+ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
+                                     const TCrashThreadsSnapshot& threads, ThreadSystem& system,
+                                     TCrashModulesList& modules,
                                      CallStackFlagSet call_stack_flags) {
   ReportCallStack stack;
   AppendExceptionThreadStack(exception, threads, system, modules, stack);

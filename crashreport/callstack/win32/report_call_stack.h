@@ -26,10 +26,11 @@ ReportCallStack BuildReportCallStack(const ExceptionThreadState& exception,
 // The two parts of it, appended to what `into` holds: the exception's thread
 // with its creator, then every other thread the flags include (the calling
 // thread excepted).
-void AppendExceptionThreadStack(const ExceptionThreadState& exception, const TCrashThreadsSnapshot& threads,
-                                ThreadSystem& system, TCrashModulesList& modules, ReportCallStack& into);
+void AppendExceptionThreadStack(const ExceptionThreadState& exception,
+                                const TCrashThreadsSnapshot& threads, ThreadSystem& system,
+                                TCrashModulesList& modules, ReportCallStack& into);
 void AppendOtherThreadStacks(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
-                             ThreadSystem& system, TCrashModulesList& modules, CallStackFlagSet call_stack_flags,
-                             ReportCallStack& into);
+                             ThreadSystem& system, TCrashModulesList& modules,
+                             CallStackFlagSet call_stack_flags, ReportCallStack& into);
 
 }  // namespace hv

@@ -58,9 +58,11 @@ std::uintptr_t ThreadStackTop(HANDLE thread) {
       win32::GetFunction<QueryFn>(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread");
   if (query == nullptr) return 0;
   ThreadBasicInformation basic{};
-  if (query(thread, 0, &basic, sizeof basic, nullptr) != 0 || basic.TebBaseAddress == nullptr) return 0;
+  if (query(thread, 0, &basic, sizeof basic, nullptr) != 0 || basic.TebBaseAddress == nullptr)
+    return 0;
   // The TEB starts with the thread's NT_TIB; it lives in this process.
-  return reinterpret_cast<std::uintptr_t>(static_cast<const NT_TIB*>(basic.TebBaseAddress)->StackBase);
+  return reinterpret_cast<std::uintptr_t>(
+      static_cast<const NT_TIB*>(basic.TebBaseAddress)->StackBase);
 }
 
 TCrashThreadEntry CurrentThreadEntry() {

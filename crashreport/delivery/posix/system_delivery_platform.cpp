@@ -23,7 +23,7 @@ class PosixDeliveryPlatform final : public SystemPlatformBase {
   SendOutcome Upload(const UploadJob& job, DeliveryProgress*) override {
     return SendOutcome::Failed(UploadLibraryMissingText(job.WebMode == WebMode::kFtp     ? "FTP"
                                                         : job.WebMode == WebMode::kHttps ? "HTTPS"
-                                                                           : "HTTP"));
+                                                                                         : "HTTP"));
   }
   std::uint32_t TickCount() override {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

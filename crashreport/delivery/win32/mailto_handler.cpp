@@ -15,13 +15,14 @@ constexpr DWORD kSettleMs = 2000;
 
 bool ReadHandlerCommand(std::string& command, DWORD& error) {
   ScopedRegistryKey key;
-  error = static_cast<DWORD>(
-      RegOpenKeyExA(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", 0, KEY_QUERY_VALUE, key.receive()));
+  error = static_cast<DWORD>(RegOpenKeyExA(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", 0,
+                                           KEY_QUERY_VALUE, key.receive()));
   if (error != ERROR_SUCCESS) return false;
   char text[4096] = {};
   DWORD size = sizeof text - 1;
   DWORD type = 0;
-  error = static_cast<DWORD>(RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size));
+  error = static_cast<DWORD>(
+      RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size));
   if (error != ERROR_SUCCESS) return false;
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
     error = ERROR_BAD_FORMAT;
@@ -42,7 +43,9 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<ProcessWindowSearch*>(context);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != search->ProcessId || GetWindow(window, GW_OWNER) != nullptr || !IsWindowVisible(window)) return TRUE;
+  if (process != search->ProcessId || GetWindow(window, GW_OWNER) != nullptr ||
+      !IsWindowVisible(window))
+    return TRUE;
   search->Found = window;
   return FALSE;
 }
@@ -59,7 +62,8 @@ SendOutcome OpenWithMailtoHandler(const std::string& url) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWMAXIMIZED;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
     return SendOutcome::Failed(SystemErrorMessage(GetLastError()));
   }
   const ScopedKernelHandle process(started.hProcess);
@@ -68,7 +72,8 @@ SendOutcome OpenWithMailtoHandler(const std::string& url) {
   if (WaitForSingleObject(process.get(), kSettleMs) == WAIT_TIMEOUT) {
     ProcessWindowSearch search{started.dwProcessId, nullptr};
     EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.Found != nullptr) SetWindowPos(search.Found, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (search.Found != nullptr)
+      SetWindowPos(search.Found, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exit_code = 0;

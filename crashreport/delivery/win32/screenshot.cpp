@@ -23,7 +23,8 @@ HWND FocusedWindow(HWND foreground) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   const DWORD thread = foreground != nullptr ? GetWindowThreadProcessId(foreground, nullptr) : 0;
-  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) return info.hwndFocus;
+  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr)
+    return info.hwndFocus;
   return foreground;
 }
 

@@ -1,11 +1,11 @@
 #include <windows.h>
+
 #include <iphlpapi.h>
 
-
 #include "crashreport/delivery/system_platform_base.h"
+#include "crashreport/delivery/win32/clipboard.h"
 #include "crashreport/delivery/win32/mail_client.h"
 #include "crashreport/delivery/win32/wininet_upload.h"
-#include "crashreport/delivery/win32/clipboard.h"
 #include "platform/windows/get_function.h"
 #include "platform/windows/scoped_handle.h"
 
@@ -25,7 +25,8 @@ std::vector<std::string> NetworkDnsServers() {
   std::vector<unsigned char> buffer(size);
   auto* info = reinterpret_cast<PFIXED_INFO>(buffer.data());
   if (get_params(info, &size) != ERROR_SUCCESS) return servers;
-  if (info->CurrentDnsServer != nullptr) servers.emplace_back(info->CurrentDnsServer->IpAddress.String);
+  if (info->CurrentDnsServer != nullptr)
+    servers.emplace_back(info->CurrentDnsServer->IpAddress.String);
   for (const IP_ADDR_STRING* entry = &info->DnsServerList; entry != nullptr; entry = entry->Next) {
     servers.emplace_back(entry->IpAddress.String);
   }

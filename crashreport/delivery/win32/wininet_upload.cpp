@@ -1,6 +1,7 @@
 #include "crashreport/delivery/win32/wininet_upload.h"
 
 #include <windows.h>
+
 #include <wininet.h>
 
 #include <limits>
@@ -25,15 +26,17 @@ struct WinInet {
   decltype(&InternetGetLastResponseInfoA) LastResponse =
       Get<decltype(&InternetGetLastResponseInfoA)>("InternetGetLastResponseInfoA");
   decltype(&HttpOpenRequestA) OpenRequest = Get<decltype(&HttpOpenRequestA)>("HttpOpenRequestA");
-  decltype(&HttpAddRequestHeadersA) AddHeaders = Get<decltype(&HttpAddRequestHeadersA)>("HttpAddRequestHeadersA");
-  decltype(&HttpSendRequestExA) SendRequest = Get<decltype(&HttpSendRequestExA)>("HttpSendRequestExA");
+  decltype(&HttpAddRequestHeadersA) AddHeaders =
+      Get<decltype(&HttpAddRequestHeadersA)>("HttpAddRequestHeadersA");
+  decltype(&HttpSendRequestExA) SendRequest =
+      Get<decltype(&HttpSendRequestExA)>("HttpSendRequestExA");
   decltype(&HttpEndRequestA) EndRequest = Get<decltype(&HttpEndRequestA)>("HttpEndRequestA");
   decltype(&HttpQueryInfoA) QueryInfo = Get<decltype(&HttpQueryInfoA)>("HttpQueryInfoA");
   decltype(&FtpOpenFileA) OpenFtpFile = Get<decltype(&FtpOpenFileA)>("FtpOpenFileA");
 
   bool Complete() const {
-    return Open && Connect && Close && Write && LastResponse && OpenRequest && AddHeaders && SendRequest &&
-           EndRequest && QueryInfo && OpenFtpFile;
+    return Open && Connect && Close && Write && LastResponse && OpenRequest && AddHeaders &&
+           SendRequest && EndRequest && QueryInfo && OpenFtpFile;
   }
 
  private:
@@ -104,7 +107,8 @@ bool WriteAll(const WinInet& library, HINTERNET handle, const char* data, std::s
 
 class BodyWriter {
  public:
-  BodyWriter(const WinInet& library, HINTERNET handle, std::uint64_t total, DeliveryProgress* progress)
+  BodyWriter(const WinInet& library, HINTERNET handle, std::uint64_t total,
+             DeliveryProgress* progress)
       : library_(library), handle_(handle), total_(total), progress_(progress) {
     if (progress_ != nullptr) progress_->SetPercent(0);
   }
@@ -126,7 +130,8 @@ class BodyWriter {
   bool Bytes(const char* data, std::size_t count) {
     if (!WriteAll(library_, handle_, data, count)) return false;
     written_ += count;
-    if (progress_ != nullptr && total_ > 0) progress_->SetPercent(static_cast<int>(written_ * 100 / total_));
+    if (progress_ != nullptr && total_ > 0)
+      progress_->SetPercent(static_cast<int>(written_ * 100 / total_));
     return true;
   }
 
@@ -141,26 +146,32 @@ SendOutcome PostMultipart(const WinInet& library, HINTERNET session, const Uploa
                           DeliveryProgress* progress, const UploadFailure& fail) {
   const bool secure = job.WebMode == WebMode::kHttps;
   const auto port = static_cast<INTERNET_PORT>(
-      job.Port != 0 ? job.Port : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
+      job.Port != 0 ? job.Port
+                    : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT));
   const InternetHandle connection(
-      library, library.Connect(session, job.Target.Host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+      library, library.Connect(session, job.Target.Host.c_str(), port, nullptr, nullptr,
+                               INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return fail.LibraryError(library);
   // Certificate checks stay on: no INTERNET_FLAG_IGNORE_CERT_* here.
-  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
-                INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS | INTERNET_FLAG_NO_UI;
   if (secure) flags |= INTERNET_FLAG_SECURE;
-  const InternetHandle request(library, library.OpenRequest(connection.get(), "POST", job.Target.Path.c_str(),
-                                                            nullptr, nullptr, nullptr, flags, 0));
+  const InternetHandle request(
+      library, library.OpenRequest(connection.get(), "POST", job.Target.Path.c_str(), nullptr,
+                                   nullptr, nullptr, flags, 0));
   if (!request) return fail.LibraryError(library);
 
   std::string headers = "Content-Type: multipart/form-data; boundary=" + job.Boundary + "\r\n";
-  if (!job.User.empty() || !job.Password.empty()) headers += BasicAuthorizationHeader(job.User, job.Password) + "\r\n";
+  if (!job.User.empty() || !job.Password.empty())
+    headers += BasicAuthorizationHeader(job.User, job.Password) + "\r\n";
   if (!library.AddHeaders(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
     return fail.LibraryError(library);
   }
-  const MultipartBody body = BuildMultipartBody(job.Boundary, job.FieldNames, job.FieldValues, job.Files);
+  const MultipartBody body =
+      BuildMultipartBody(job.Boundary, job.FieldNames, job.FieldValues, job.Files);
   const std::uint64_t total = body.TotalLength();
   if (total > std::numeric_limits<DWORD>::max()) return fail.FileError("The files are too large.");
   INTERNET_BUFFERSA announce{};
@@ -170,29 +181,34 @@ SendOutcome PostMultipart(const WinInet& library, HINTERNET session, const Uploa
     return fail.LibraryError(library);
   BodyWriter writer(library, request.get(), total, progress);
   for (const MultipartPiece& piece : body.Pieces) {
-    const bool written = piece.File != nullptr ? writer.File(piece.File->Path) : writer.Text(piece.Text);
+    const bool written =
+        piece.File != nullptr ? writer.File(piece.File->Path) : writer.Text(piece.Text);
     if (!written) return fail.LibraryError(library);
   }
   if (!library.EndRequest(request.get(), nullptr, 0, 0)) return fail.LibraryError(library);
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
+  if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                         &size, nullptr)) {
     return fail.LibraryError(library);
   }
   if (status == HTTP_STATUS_OK) return SendOutcome::Sent();
   char text[512] = {};
   DWORD text_size = sizeof text - 1;
-  if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_TEXT, text, &text_size, nullptr)) text_size = 0;
+  if (!library.QueryInfo(request.get(), HTTP_QUERY_STATUS_TEXT, text, &text_size, nullptr))
+    text_size = 0;
   return fail.Status(static_cast<int>(status),
                      std::string(text, std::min<DWORD>(text_size, sizeof text - 1)));
 }
 
 SendOutcome StoreOverFtp(const WinInet& library, HINTERNET session, const UploadJob& job,
                          DeliveryProgress* progress, const UploadFailure& fail) {
-  const auto port = static_cast<INTERNET_PORT>(job.Port != 0 ? job.Port : INTERNET_DEFAULT_FTP_PORT);
-  const InternetHandle connection(library, library.Connect(session, job.Target.Host.c_str(), port, job.User.c_str(),
-                                                           job.Password.c_str(), INTERNET_SERVICE_FTP,
-                                                           INTERNET_FLAG_PASSIVE, 0));
+  const auto port =
+      static_cast<INTERNET_PORT>(job.Port != 0 ? job.Port : INTERNET_DEFAULT_FTP_PORT);
+  const InternetHandle connection(
+      library,
+      library.Connect(session, job.Target.Host.c_str(), port, job.User.c_str(),
+                      job.Password.c_str(), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0));
   if (!connection) return fail.LibraryError(library);
   std::uint64_t total = 0;
   for (const UploadFile& file : job.Files) total += file.Size;
@@ -201,13 +217,15 @@ SendOutcome StoreOverFtp(const WinInet& library, HINTERNET session, const Upload
   std::uint64_t stored = 0;
   for (const UploadFile& file : job.Files) {
     const std::string remote = folder + file.SentName;
-    const InternetHandle target(library, library.OpenFtpFile(connection.get(), remote.c_str(), GENERIC_WRITE,
-                                                             FTP_TRANSFER_TYPE_BINARY, 0));
+    const InternetHandle target(library,
+                                library.OpenFtpFile(connection.get(), remote.c_str(), GENERIC_WRITE,
+                                                    FTP_TRANSFER_TYPE_BINARY, 0));
     if (!target) return fail.LibraryError(library);
     BodyWriter writer(library, target.get(), total, nullptr);
     if (!writer.File(file.Path)) return fail.LibraryError(library);
     stored += file.Size;
-    if (progress != nullptr && total > 0) progress->SetPercent(static_cast<int>(stored * 100 / total));
+    if (progress != nullptr && total > 0)
+      progress->SetPercent(static_cast<int>(stored * 100 / total));
   }
   return SendOutcome::Sent();
 }
@@ -215,15 +233,19 @@ SendOutcome StoreOverFtp(const WinInet& library, HINTERNET session, const Upload
 }  // namespace
 
 SendOutcome UploadWithWinInet(const UploadJob& job, DeliveryProgress* progress) {
-  const char* protocol = job.WebMode == WebMode::kFtp ? "FTP" : job.WebMode == WebMode::kHttps ? "HTTPS" : "HTTP";
+  const char* protocol = job.WebMode == WebMode::kFtp     ? "FTP"
+                         : job.WebMode == WebMode::kHttps ? "HTTPS"
+                                                          : "HTTP";
   const WinInet library;
   if (!library.Complete()) return SendOutcome::Failed(UploadLibraryMissingText(protocol));
   const UploadFailure fail(protocol);
-  const InternetHandle session(library, library.Open("CrashLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  const InternetHandle session(
+      library, library.Open("CrashLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return fail.LibraryError(library);
   try {
-    return job.WebMode == WebMode::kFtp ? StoreOverFtp(library, session.get(), job, progress, fail)
-                                  : PostMultipart(library, session.get(), job, progress, fail);
+    return job.WebMode == WebMode::kFtp
+               ? StoreOverFtp(library, session.get(), job, progress, fail)
+               : PostMultipart(library, session.get(), job, progress, fail);
   } catch (const std::exception& error) {
     // An attachment that can no longer be read.
     return fail.FileError(error.what());

@@ -2,6 +2,7 @@
 // What the dialog windows draw with: their module's resources, text extents,
 // coloured rectangles and image lists of resource bitmaps.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <initializer_list>

@@ -1,6 +1,7 @@
 #include "crashreport/dialog/win32/error_dialog.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "crashreport/dialog/win32/error_dialog_window.h"
@@ -14,7 +15,8 @@ bool IsNtPlatform() {
 }
 
 void InitDialogControls() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
 }
 
@@ -43,7 +45,8 @@ ErrorDialogChoice ShowErrorDialog(const ErrorDialogRequest& request) {
       break;
     }
   }
-  if (!ever_painted && request.ShowWarning) request.ShowWarning("Cannot show the DialogBox window.");
+  if (!ever_painted && request.ShowWarning)
+    request.ShowWarning("Cannot show the DialogBox window.");
   choice.Painted = ever_painted;
   rich_edit.reset();
   if (foreground != nullptr && ::IsWindow(foreground)) ::SetForegroundWindow(foreground);

@@ -44,15 +44,18 @@ ErrorDialogWindow::ErrorDialogWindow(const ErrorDialogRequest& request)
   // Written where it can be written; read from there too when it exists.
   settings_file_ = DialogSettingsFileName(false);
   error_sign_ = LoadImageList(kSignSize, {"CL_ERROR"});
-  if (options_.DialogFlags().Has(DialogFlag::kCustomFrame)) background_.reset(::CreateSolidBrush(kCustomFrameBackground));
+  if (options_.DialogFlags().Has(DialogFlag::kCustomFrame))
+    background_.reset(::CreateSolidBrush(kCustomFrameBackground));
 }
 
 ErrorDialogChoice ErrorDialogWindow::Run() {
-  ::DialogBoxParamA(DialogModule(), "CL_DIALOG", nullptr, &Procedure, reinterpret_cast<LPARAM>(this));
+  ::DialogBoxParamA(DialogModule(), "CL_DIALOG", nullptr, &Procedure,
+                    reinterpret_cast<LPARAM>(this));
   return choice_;
 }
 
-INT_PTR CALLBACK ErrorDialogWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR CALLBACK ErrorDialogWindow::Procedure(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* dialog = reinterpret_cast<ErrorDialogWindow*>(lparam);
     ::SetWindowLongPtrA(window, DWLP_USER, lparam);
@@ -69,8 +72,8 @@ void ErrorDialogWindow::Start() {
   ApplyFrameRules(window_, options_);
 
   const HFONT font = fonts_.Message();
-  for (int id : {IDC_CL_MESSAGE, IDC_CL_TABS, IDC_CL_TERMINATE, IDC_CL_OK, IDC_CL_DETAILS, IDC_CL_SEND,
-                 IDC_CL_SCREENSHOT, IDC_CL_COPY}) {
+  for (int id : {IDC_CL_MESSAGE, IDC_CL_TABS, IDC_CL_TERMINATE, IDC_CL_OK, IDC_CL_DETAILS,
+                 IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY}) {
     ::SendMessageA(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   ::SetWindowTextA(window_, options_.Text(CrashText::kErrorCaption).c_str());
@@ -82,7 +85,8 @@ void ErrorDialogWindow::Start() {
 
   const CheckBoxStart checks = CheckBoxStartOf(options_);
   ::CheckDlgButton(window_, IDC_CL_SEND, checks.SendTicked ? BST_CHECKED : BST_UNCHECKED);
-  ::CheckDlgButton(window_, IDC_CL_SCREENSHOT, checks.ScreenshotTicked ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(window_, IDC_CL_SCREENSHOT,
+                   checks.ScreenshotTicked ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(window_, IDC_CL_COPY, BST_UNCHECKED);
   ::EnableWindow(Item(IDC_CL_SCREENSHOT), checks.SendTicked);
   ::ShowWindow(Item(IDC_CL_SEND), bottom_.SendBox ? SW_SHOW : SW_HIDE);
@@ -90,22 +94,27 @@ void ErrorDialogWindow::Start() {
   ::ShowWindow(Item(IDC_CL_COPY), bottom_.CopyBox ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Item(IDC_CL_SEPARATOR), SW_HIDE);
   ::ShowWindow(Item(IDC_CL_TERMINATE), TerminateButtonShown(request_) ? SW_SHOW : SW_HIDE);
-  ::ShowWindow(Item(IDC_CL_DETAILS), options_.DialogFlags().Has(DialogFlag::kShowDetailsButton) ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(Item(IDC_CL_DETAILS),
+               options_.DialogFlags().Has(DialogFlag::kShowDetailsButton) ? SW_SHOW : SW_HIDE);
 
   for (std::size_t i = 0; i < tabs_.Tabs().size(); ++i) {
-    const std::string& text = options_.Text(CrashText::kGeneral + 2 * static_cast<int>(tabs_.Tabs()[i]));
+    const std::string& text =
+        options_.Text(CrashText::kGeneral + 2 * static_cast<int>(tabs_.Tabs()[i]));
     TCITEMA item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<char*>(text.c_str());
     ::SendMessageA(Item(IDC_CL_TABS), TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
-  ::SendMessageA(Item(IDC_CL_TABS), TCM_SETCURSEL, static_cast<WPARAM>(tabs_.TabOf(tabs_.FirstPage())), 0);
+  ::SendMessageA(Item(IDC_CL_TABS), TCM_SETCURSEL,
+                 static_cast<WPARAM>(tabs_.TabOf(tabs_.FirstPage())), 0);
 
   int widest_button = 0;
-  for (const std::string& text : ButtonMeasureTexts(options_)) widest_button = std::max<int>(widest_button, TextSize(font, text).cx);
+  for (const std::string& text : ButtonMeasureTexts(options_))
+    widest_button = std::max<int>(widest_button, TextSize(font, text).cx);
   button_width_ = ButtonWidthOf(widest_button);
   int widest_line = 0;
-  for (const std::string& line : CompactWidthLines(request_)) widest_line = std::max<int>(widest_line, TextSize(font, line).cx);
+  for (const std::string& line : CompactWidthLines(request_))
+    widest_line = std::max<int>(widest_line, TextSize(font, line).cx);
   compact_ = CompactWidthOf(widest_line, ::GetSystemMetrics(SM_CXFIXEDFRAME));
 
   ::SendMessageA(window_, DM_SETDEFID, IDC_CL_OK, 0);
@@ -141,8 +150,8 @@ void ErrorDialogWindow::ApplyForm(bool detailed) {
   LONG_PTR style = ::GetWindowLongPtrA(window_, GWL_STYLE);
   style = detailed ? (style | kResizableStyles) : (style & ~kResizableStyles);
   ::SetWindowLongPtrA(window_, GWL_STYLE, style);
-  ::SetWindowTextA(Item(IDC_CL_MESSAGE),
-                   detailed ? options_.Text(CrashText::kIntroduction).c_str() : request_.DialogMessage.c_str());
+  ::SetWindowTextA(Item(IDC_CL_MESSAGE), detailed ? options_.Text(CrashText::kIntroduction).c_str()
+                                                  : request_.DialogMessage.c_str());
   ::SetWindowTextA(Item(IDC_CL_DETAILS), DetailsButtonText(options_, detailed).c_str());
   ::ShowWindow(Item(IDC_CL_TABS), detailed ? SW_SHOW : SW_HIDE);
 
@@ -171,7 +180,8 @@ void ErrorDialogWindow::ApplyForm(bool detailed) {
   ::SetWindowPos(window_, nullptr, placed.Left, placed.Top, placed.Width(), placed.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (detailed) {
-    ShowPage(tabs_.PageOf(static_cast<int>(::SendMessageA(Item(IDC_CL_TABS), TCM_GETCURSEL, 0, 0))));
+    ShowPage(
+        tabs_.PageOf(static_cast<int>(::SendMessageA(Item(IDC_CL_TABS), TCM_GETCURSEL, 0, 0))));
     if (coordinates_.WindowsState == 3) ::ShowWindow(window_, SW_MAXIMIZE);
   }
   Layout();
@@ -194,11 +204,13 @@ void ErrorDialogWindow::SaveWindowCoordinates() {
 
 void ErrorDialogWindow::ShowPage(TabPage page) {
   page_.reset();
-  page_ = std::make_unique<ReportPage>(window_, page, request_, fonts_, coordinates_, settings_file_);
+  page_ =
+      std::make_unique<ReportPage>(window_, page, request_, fonts_, coordinates_, settings_file_);
   if (page_->Window() == nullptr) return;
   // Above the tab control, so that it is never painted over; next after the
   // message in the Tab order.
-  ::SetWindowPos(page_->Window(), Item(IDC_CL_MESSAGE), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(page_->Window(), Item(IDC_CL_MESSAGE), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Layout();
   ::ShowWindow(page_->Window(), SW_SHOW);
 }
@@ -218,27 +230,34 @@ void ErrorDialogWindow::Layout() {
   const int width = client.right;
   const int height = client.bottom;
   const int buttons_top = height - bottom_.Height - kMargin - kButtonHeight;
-  const int message_height = detailed_ ? std::max(kSignSize, MessageHeight(width - kMessageLeft - kMargin))
-                                       : buttons_top - 12 - kMargin;
-  ::MoveWindow(Item(IDC_CL_MESSAGE), kMessageLeft, kMargin, std::max(0, width - kMessageLeft - kMargin),
-               std::max(0, message_height), TRUE);
-  ::MoveWindow(Item(IDC_CL_OK), (width - button_width_) / 2, buttons_top, button_width_, kButtonHeight, TRUE);
+  const int message_height =
+      detailed_ ? std::max(kSignSize, MessageHeight(width - kMessageLeft - kMargin))
+                : buttons_top - 12 - kMargin;
+  ::MoveWindow(Item(IDC_CL_MESSAGE), kMessageLeft, kMargin,
+               std::max(0, width - kMessageLeft - kMargin), std::max(0, message_height), TRUE);
+  ::MoveWindow(Item(IDC_CL_OK), (width - button_width_) / 2, buttons_top, button_width_,
+               kButtonHeight, TRUE);
   ::MoveWindow(Item(IDC_CL_TERMINATE), kMargin, buttons_top, button_width_, kButtonHeight, TRUE);
-  ::MoveWindow(Item(IDC_CL_DETAILS), width - kMargin - button_width_, buttons_top, button_width_, kButtonHeight, TRUE);
+  ::MoveWindow(Item(IDC_CL_DETAILS), width - kMargin - button_width_, buttons_top, button_width_,
+               kButtonHeight, TRUE);
 
   const int row_top = height - bottom_.Height + 2;
   const HFONT font = fonts_.Message();
-  ::MoveWindow(Item(IDC_CL_SEND), kMargin, row_top, CheckBoxWidth(font, options_.Text(CrashText::kSendReport)),
-               kCheckRowHeight - 1, TRUE);
+  ::MoveWindow(Item(IDC_CL_SEND), kMargin, row_top,
+               CheckBoxWidth(font, options_.Text(CrashText::kSendReport)), kCheckRowHeight - 1,
+               TRUE);
   ::MoveWindow(Item(IDC_CL_SCREENSHOT), kMargin + 16, row_top + kCheckRowHeight,
-               CheckBoxWidth(font, options_.Text(CrashText::kAttachScreenshot)), kCheckRowHeight - 1, TRUE);
+               CheckBoxWidth(font, options_.Text(CrashText::kAttachScreenshot)),
+               kCheckRowHeight - 1, TRUE);
   const int copy_width = CheckBoxWidth(font, options_.Text(CrashText::kCopyToClipboard));
-  ::MoveWindow(Item(IDC_CL_COPY), width - kMargin - copy_width, row_top, copy_width, kCheckRowHeight - 1, TRUE);
+  ::MoveWindow(Item(IDC_CL_COPY), width - kMargin - copy_width, row_top, copy_width,
+               kCheckRowHeight - 1, TRUE);
 
   if (detailed_) {
     const int tabs_top = kMargin + message_height + 6;
     RECT tabs{kMargin, tabs_top, width - kMargin, std::max<int>(tabs_top, buttons_top - 8)};
-    ::MoveWindow(Item(IDC_CL_TABS), tabs.left, tabs.top, tabs.right - tabs.left, tabs.bottom - tabs.top, TRUE);
+    ::MoveWindow(Item(IDC_CL_TABS), tabs.left, tabs.top, tabs.right - tabs.left,
+                 tabs.bottom - tabs.top, TRUE);
     if (page_ != nullptr) {
       RECT display{0, 0, tabs.right - tabs.left, tabs.bottom - tabs.top};
       ::SendMessageA(Item(IDC_CL_TABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
@@ -265,7 +284,9 @@ void ErrorDialogWindow::Paint() {
 }
 
 void ErrorDialogWindow::ReadCheckBoxes() {
-  auto ticked = [&](int id, bool shown) { return shown && ::IsDlgButtonChecked(window_, id) == BST_CHECKED; };
+  auto ticked = [&](int id, bool shown) {
+    return shown && ::IsDlgButtonChecked(window_, id) == BST_CHECKED;
+  };
   choice_.Send = ticked(IDC_CL_SEND, bottom_.SendBox);
   choice_.AttachScreenshot = ticked(IDC_CL_SCREENSHOT, bottom_.ScreenshotBox) && choice_.Send;
   choice_.CopyToClipboard = ticked(IDC_CL_COPY, bottom_.CopyBox);
@@ -279,35 +300,33 @@ void ErrorDialogWindow::Close() {
 }
 
 INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kErrorCaption))) {
+  if (CustomFrameMessage(window_, message, wparam, options_, fonts_,
+                         options_.Text(CrashText::kErrorCaption))) {
     return TRUE;
   }
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK:
-        case IDC_CL_OK:
-          Close();
-          return TRUE;
+        case IDC_CL_OK: Close(); return TRUE;
         case IDC_CL_TERMINATE:
           choice_.AfterErrorRequested = true;
           Close();
           return TRUE;
-        case IDC_CL_DETAILS:
-          ApplyForm(!detailed_);
-          return TRUE;
+        case IDC_CL_DETAILS: ApplyForm(!detailed_); return TRUE;
         case IDC_CL_SEND:
-          ::EnableWindow(Item(IDC_CL_SCREENSHOT), ::IsDlgButtonChecked(window_, IDC_CL_SEND) == BST_CHECKED);
+          ::EnableWindow(Item(IDC_CL_SCREENSHOT),
+                         ::IsDlgButtonChecked(window_, IDC_CL_SEND) == BST_CHECKED);
           return TRUE;
-        default:
-          return FALSE;
+        default: return FALSE;
       }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != IDC_CL_TABS) return FALSE;
       auto_close_.Reset();
       if (header->code == TCN_SELCHANGE) {
-        ShowPage(tabs_.PageOf(static_cast<int>(::SendMessageA(Item(IDC_CL_TABS), TCM_GETCURSEL, 0, 0))));
+        ShowPage(
+            tabs_.PageOf(static_cast<int>(::SendMessageA(Item(IDC_CL_TABS), TCM_GETCURSEL, 0, 0))));
       }
       return TRUE;
     }
@@ -321,9 +340,7 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       limits->ptMinTrackSize.y = std::max<LONG>(limits->ptMinTrackSize.y, 300);
       return TRUE;
     }
-    case WM_PAINT:
-      Paint();
-      return TRUE;
+    case WM_PAINT: Paint(); return TRUE;
     case WM_TIMER:
       switch (wparam) {
         case dialog_timer::kPaintedCheck:
@@ -334,11 +351,8 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case dialog_timer::kAutoClose:
           if (auto_close_.Tick()) Close();
           return TRUE;
-        case dialog_timer::kForeground:
-          foreground_.Tick();
-          return TRUE;
-        default:
-          return FALSE;
+        case dialog_timer::kForeground: foreground_.Tick(); return TRUE;
+        default: return FALSE;
       }
     case WM_MOUSEMOVE: {
       if (!bottom_.SupportLink) return FALSE;
@@ -369,8 +383,10 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
       const RECT link = LinkRect();
       if (bottom_.SupportLink && ::PtInRect(&link, point)) {
-        ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ::ShellExecuteA(window_, "open", options_.SupportLink().c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+        ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::ShellExecuteA(window_, "open", options_.SupportLink().c_str(), nullptr, nullptr,
+                        SW_SHOWMAXIMIZED);
       }
       return TRUE;
     }
@@ -380,8 +396,7 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!background_) return FALSE;
       ::SetBkColor(reinterpret_cast<HDC>(wparam), kCustomFrameBackground);
       return reinterpret_cast<INT_PTR>(background_.get());
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -39,7 +39,9 @@ class ErrorDialogWindow {
   void Close();
   void ReadCheckBoxes();
   HWND Item(int id) const { return ::GetDlgItem(window_, id); }
-  bool ItemShown(int id) const { return (::GetWindowLongPtrA(Item(id), GWL_STYLE) & WS_VISIBLE) != 0; }
+  bool ItemShown(int id) const {
+    return (::GetWindowLongPtrA(Item(id), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
   RECT LinkRect() const;
 
   const ErrorDialogRequest& request_;

@@ -24,7 +24,8 @@ std::string DialogSettingsFileName(bool for_reading) {
   const UINT length = ::GetWindowsDirectoryA(windows, MAX_PATH);
   char module[MAX_PATH] = {};
   ::GetModuleFileNameA(DialogModule(), module, MAX_PATH);
-  return DialogSettingsFileName(length > 0 && length < MAX_PATH ? windows : "", module, for_reading);
+  return DialogSettingsFileName(length > 0 && length < MAX_PATH ? windows : "", module,
+                                for_reading);
 }
 
 }  // namespace hv

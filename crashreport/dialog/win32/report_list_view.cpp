@@ -122,7 +122,8 @@ bool TListViewItems::Notify(const NMHDR& header) {
   // Under some list versions the click's item is not filled in: ask again.
   LVHITTESTINFO hit{};
   hit.pt = activate.ptAction;
-  const int item = static_cast<int>(::SendMessageA(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const int item = static_cast<int>(
+      ::SendMessageA(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   const ListRow* row = RowAt(item);
   if (row == nullptr) return false;
   const std::size_t index = static_cast<std::size_t>(row - rows_.data());
@@ -164,8 +165,8 @@ void TListViewItems::Draw(const DRAWITEMSTRUCT& item) {
   if (row->RowKind == ListRow::Kind::kHeading) {
     RECT line{area.left, bounds.bottom - 2, bounds.right, bounds.bottom};
     FillColour(dc, line, kHeadingLine);
-    ::ImageList_Draw(signs_.get(), row->Expanded ? 1 : 0, dc, bounds.left + indent + 1, bounds.top + 1,
-                     ILD_TRANSPARENT);
+    ::ImageList_Draw(signs_.get(), row->Expanded ? 1 : 0, dc, bounds.left + indent + 1,
+                     bounds.top + 1, ILD_TRANSPARENT);
     RECT text{bounds.left + indent + 15, bounds.top, bounds.right - 2, bounds.bottom - 2};
     const COLORREF colour = item.itemID == 0 ? kFirstHeadingText
                             : row->Calling   ? kCallingHeadingText
@@ -186,8 +187,10 @@ void TListViewItems::Draw(const DRAWITEMSTRUCT& item) {
     for (std::size_t cell = 0; cell < columns_.size() && cell < row->Cells.size(); ++cell) {
       const int width = static_cast<int>(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, cell, 0));
       const bool first = cell == 0;
-      RECT text{left + (first ? 20 : 6), bounds.top, left + width - (first ? 2 : 6), bounds.bottom - 1};
-      const std::string shown = first && row->Indent > 0 ? indent_blanks_ + row->Cells[0] : row->Cells[cell];
+      RECT text{left + (first ? 20 : 6), bounds.top, left + width - (first ? 2 : 6),
+                bounds.bottom - 1};
+      const std::string shown =
+          first && row->Indent > 0 ? indent_blanks_ + row->Cells[0] : row->Cells[cell];
       UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
       format |= columns_[cell].RightAligned && !first ? DT_RIGHT : DT_LEFT;
       if (text.right > text.left) ::DrawTextA(dc, shown.c_str(), -1, &text, format);

@@ -4,6 +4,7 @@
 // double click collapses or expands its group, a double click on an entry
 // with a line number tells a listening development tool about it.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <string>
@@ -22,7 +23,8 @@ struct ListColumn {
 
 class TListViewItems {
  public:
-  TListViewItems(HWND list, const DialogFonts& fonts, std::vector<ListColumn> columns, ListRows rows);
+  TListViewItems(HWND list, const DialogFonts& fonts, std::vector<ListColumn> columns,
+                 ListRows rows);
   TListViewItems(const TListViewItems&) = delete;
   TListViewItems& operator=(const TListViewItems&) = delete;
 

@@ -34,7 +34,8 @@ struct RichTextReader {
 DWORD CALLBACK ReadRichText(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
   auto* reader = reinterpret_cast<RichTextReader*>(cookie);
   const std::size_t left = reader->text->size() - reader->position;
-  const std::size_t count = std::min<std::size_t>(left, static_cast<std::size_t>(std::max<LONG>(wanted, 0)));
+  const std::size_t count =
+      std::min<std::size_t>(left, static_cast<std::size_t>(std::max<LONG>(wanted, 0)));
   std::copy_n(reader->text->data() + reader->position, count, buffer);
   reader->position += count;
   *given = static_cast<LONG>(count);
@@ -58,12 +59,14 @@ LRESULT CALLBACK DialogKeysProcedure(HWND window, UINT message, WPARAM wparam, L
                                      UINT_PTR, DWORD_PTR) {
   if (message == WM_GETDLGCODE) {
     const LRESULT code = ::DefSubclassProc(window, message, wparam, lparam);
-    return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+    return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE |
+                                        DLGC_HASSETSEL);
   }
   return ::DefSubclassProc(window, message, wparam, lparam);
 }
 
-std::vector<ListColumn> StackColumns(const TCrashModuleOptions& options, const DialogCoordinates& coordinates) {
+std::vector<ListColumn> StackColumns(const TCrashModuleOptions& options,
+                                     const DialogCoordinates& coordinates) {
   std::vector<ListColumn> columns;
   for (int i = 0; i < 6; ++i) {
     columns.push_back({options.Text(CrashText::kColumnAddress + i),
@@ -72,7 +75,8 @@ std::vector<ListColumn> StackColumns(const TCrashModuleOptions& options, const D
   return columns;
 }
 
-std::vector<ListColumn> ModuleColumns(const TCrashModuleOptions& options, const DialogCoordinates& coordinates) {
+std::vector<ListColumn> ModuleColumns(const TCrashModuleOptions& options,
+                                      const DialogCoordinates& coordinates) {
   std::vector<ListColumn> columns;
   for (int i = 0; i < 7; ++i) {
     const int key = kModuleColumnKeyOfList[static_cast<std::size_t>(i)];
@@ -100,7 +104,8 @@ ReportPage::ReportPage(HWND parent, TabPage page, const ErrorDialogRequest& requ
       fonts_(fonts),
       coordinates_(coordinates),
       settings_file_(settings_file) {
-  ::CreateDialogParamA(DialogModule(), TemplateOf(page), parent, &Procedure, reinterpret_cast<LPARAM>(this));
+  ::CreateDialogParamA(DialogModule(), TemplateOf(page), parent, &Procedure,
+                       reinterpret_cast<LPARAM>(this));
 }
 
 ReportPage::~ReportPage() {
@@ -112,7 +117,6 @@ void ReportPage::Place(const RECT& bounds) {
   ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
 
 INT_PTR CALLBACK ReportPage::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
@@ -178,7 +182,8 @@ void ReportPage::SaveColumns() {
     std::copy(widths.begin(), widths.end(), coordinates_.StackColumns.begin());
     WriteStackColumns(file, coordinates_.StackColumns);
   } else if (page_ == TabPage::kModules && widths.size() == 7) {
-    for (std::size_t i = 0; i < 7; ++i) coordinates_.ModuleColumns[kModuleColumnKeyOfList[i]] = widths[i];
+    for (std::size_t i = 0; i < 7; ++i)
+      coordinates_.ModuleColumns[kModuleColumnKeyOfList[i]] = widths[i];
     WriteModuleColumns(file, coordinates_.ModuleColumns);
   }
 }
@@ -205,7 +210,8 @@ INT_PTR ReportPage::Handle(UINT message, WPARAM, LPARAM lparam) {
       list_->Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
       return TRUE;
     case WM_NOTIFY:
-      if (list_ != nullptr && reinterpret_cast<const NMHDR*>(lparam)->idFrom == IDC_CL_PAGE_CONTENT) {
+      if (list_ != nullptr &&
+          reinterpret_cast<const NMHDR*>(lparam)->idFrom == IDC_CL_PAGE_CONTENT) {
         return list_->Notify(*reinterpret_cast<const NMHDR*>(lparam)) ? TRUE : FALSE;
       }
       return FALSE;
@@ -214,8 +220,7 @@ INT_PTR ReportPage::Handle(UINT message, WPARAM, LPARAM lparam) {
       ::RemoveWindowSubclass(::GetDlgItem(window_, IDC_CL_PAGE_CONTENT), &DialogKeysProcedure, 1);
       list_.reset();
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -23,7 +23,8 @@ class RequestWindow {
   explicit RequestWindow(const TCrashModuleOptions& options) : options_(options) {}
 
   std::string Run() {
-    ::DialogBoxParamA(DialogModule(), "CL_REQUEST", nullptr, &Procedure, reinterpret_cast<LPARAM>(this));
+    ::DialogBoxParamA(DialogModule(), "CL_REQUEST", nullptr, &Procedure,
+                      reinterpret_cast<LPARAM>(this));
     return Trim(text_);
   }
 
@@ -74,13 +75,15 @@ class RequestWindow {
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
     ::SetWindowPos(window, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                   (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+                   (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetFocus(edit);
     auto_close_.Start(window, options_.AutoCloseSecs());
   }
 
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM) {
-    if (CustomFrameMessage(window_, message, wparam, options_, fonts_, options_.Text(CrashText::kRequest))) {
+    if (CustomFrameMessage(window_, message, wparam, options_, fonts_,
+                           options_.Text(CrashText::kRequest))) {
       return TRUE;
     }
     switch (message) {
@@ -94,8 +97,7 @@ class RequestWindow {
         if (wparam == dialog_timer::kAutoClose && auto_close_.Tick()) Close();
         if (wparam == dialog_timer::kForeground) foreground_.Tick();
         return TRUE;
-      default:
-        return FALSE;
+      default: return FALSE;
     }
   }
 

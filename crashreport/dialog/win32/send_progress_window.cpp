@@ -29,14 +29,9 @@ INT_PTR CALLBACK TSendDialogThread::Procedure(HWND window, UINT message, WPARAM,
     case WM_SETFOCUS:
       if (owner != nullptr) owner->ready_ = true;
       return FALSE;
-    case kCloseSendProgress:
-      ::DestroyWindow(window);
-      return TRUE;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return FALSE;
-    default:
-      return FALSE;
+    case kCloseSendProgress: ::DestroyWindow(window); return TRUE;
+    case WM_DESTROY: ::PostQuitMessage(0); return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -44,13 +39,15 @@ void TSendDialogThread::Run() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
   DialogFonts fonts;
-  HWND window = ::CreateDialogParamA(DialogModule(), "CL_SERVER", nullptr, &Procedure, reinterpret_cast<LPARAM>(this));
+  HWND window = ::CreateDialogParamA(DialogModule(), "CL_SERVER", nullptr, &Procedure,
+                                     reinterpret_cast<LPARAM>(this));
   if (window == nullptr) {
     ended_ = true;
     return;
   }
   ::SetWindowTextA(window, options_.Text(CrashText::kSendCaption).c_str());
-  ::SendDlgItemMessageA(window, IDC_CL_SERVER_STATUS, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Message()), FALSE);
+  ::SendDlgItemMessageA(window, IDC_CL_SERVER_STATUS, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(fonts.Message()), FALSE);
   ::SendDlgItemMessageA(window, IDC_CL_SERVER_PROGRESS, PBM_SETRANGE32, 0, 100);
   if (options_.DialogFlags().Has(DialogFlag::kStayOnTop)) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -82,13 +79,15 @@ bool TSendDialogThread::WaitUntilReady(std::chrono::milliseconds limit) {
 void TSendDialogThread::SetStatus(int recipient, int recipients, DeliveryStep step) {
   HWND window = window_.load();
   if (window == nullptr) return;
-  ::SetDlgItemTextA(window, IDC_CL_SERVER_STATUS, ProgressStatusText(options_, recipient, recipients, step).c_str());
+  ::SetDlgItemTextA(window, IDC_CL_SERVER_STATUS,
+                    ProgressStatusText(options_, recipient, recipients, step).c_str());
 }
 
 void TSendDialogThread::SetPercent(int percent) {
   HWND window = window_.load();
   if (window == nullptr) return;
-  ::SendDlgItemMessageA(window, IDC_CL_SERVER_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)), 0);
+  ::SendDlgItemMessageA(window, IDC_CL_SERVER_PROGRESS, PBM_SETPOS,
+                        static_cast<WPARAM>(std::clamp(percent, 0, 100)), 0);
 }
 
 void TSendDialogThread::Close() {

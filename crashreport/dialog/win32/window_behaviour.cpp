@@ -12,7 +12,8 @@ AutoCloseCounter* active_counter = nullptr;
 BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM list) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);
-  if (process == ::GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  if (process == ::GetCurrentProcessId())
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
 }
 
@@ -23,11 +24,13 @@ bool IsUserInput(UINT message) {
 }
 
 COLORREF Scaled(COLORREF colour, double factor) {
-  return RGB(static_cast<int>(GetRValue(colour) * factor), static_cast<int>(GetGValue(colour) * factor),
+  return RGB(static_cast<int>(GetRValue(colour) * factor),
+             static_cast<int>(GetGValue(colour) * factor),
              static_cast<int>(GetBValue(colour) * factor));
 }
 
-void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const std::string& caption) {
+void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts,
+                      const std::string& caption) {
   RECT bounds{};
   ::GetWindowRect(window, &bounds);
   ::OffsetRect(&bounds, -bounds.left, -bounds.top);
@@ -46,7 +49,8 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
   FillColour(dc, bounds, kCustomFrameBackground);
   // Caption: bands from the outside in, each 2 pixels less on top and
   // bottom, each a little darker.
-  RECT band{bounds.left + frame, bounds.top + frame, bounds.right - frame, bounds.top + frame + caption_height};
+  RECT band{bounds.left + frame, bounds.top + frame, bounds.right - frame,
+            bounds.top + frame + caption_height};
   COLORREF colour = active ? RGB(130, 154, 194) : RGB(151, 151, 151);
   const int bands = std::max(1, caption_height / 5);
   for (int i = 0; i < bands && band.top < band.bottom; ++i) {
@@ -59,7 +63,8 @@ void PaintCustomFrame(HWND window, bool active, const DialogFonts& fonts, const 
   RECT inner = bounds;
   ::InflateRect(&inner, -1, -1);
   FrameColour(dc, inner, active ? RGB(128, 128, 128) : RGB(96, 96, 96));
-  RECT text{bounds.left + frame + 4, bounds.top + frame, bounds.right - frame, bounds.top + frame + caption_height};
+  RECT text{bounds.left + frame + 4, bounds.top + frame, bounds.right - frame,
+            bounds.top + frame + caption_height};
   ::SetBkMode(dc, TRANSPARENT);
   {
     const win32::SelectedObject font(dc, fonts.Caption());
@@ -130,13 +135,15 @@ void ForegroundKeeper::Tick() {
   if ((::GetWindowLongPtrA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) return;
   HWND foreground = ::GetForegroundWindow();
   if (foreground == nullptr || foreground == window_) return;
-  if (std::find(earlier_windows_.begin(), earlier_windows_.end(), foreground) != earlier_windows_.end()) {
+  if (std::find(earlier_windows_.begin(), earlier_windows_.end(), foreground) !=
+      earlier_windows_.end()) {
     ::SetForegroundWindow(window_);
   }
 }
 
-bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const TCrashModuleOptions& options,
-                        const DialogFonts& fonts, const std::string& caption) {
+bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam,
+                        const TCrashModuleOptions& options, const DialogFonts& fonts,
+                        const std::string& caption) {
   if (!options.DialogFlags().Has(DialogFlag::kCustomFrame)) return false;
   switch (message) {
     case WM_NCPAINT:
@@ -147,8 +154,7 @@ bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const TCrashMo
       PaintCustomFrame(window, wparam != FALSE, fonts, caption);
       ::SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -64,8 +64,9 @@ class ForegroundKeeper {
 // The custom frame, with CustomFrame: caption bands, borders and caption
 // text. Answers a dialog's non-client paint and activation messages (the
 // result in DWLP_MSGRESULT); false when it did not.
-bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam, const TCrashModuleOptions& options,
-                        const DialogFonts& fonts, const std::string& caption);
+bool CustomFrameMessage(HWND window, UINT message, WPARAM wparam,
+                        const TCrashModuleOptions& options, const DialogFonts& fonts,
+                        const std::string& caption);
 inline constexpr COLORREF kCustomFrameBackground = RGB(212, 208, 200);
 
 }  // namespace hv

@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "base/path_text.h"
+#include "crashreport/callstack/win32/process_memory.h"
+#include "crashreport/callstack/win32/report_call_stack.h"
+#include "crashreport/delivery/win32/clipboard.h"
 #include "crashreport/flow/win32/main_window.h"
 #include "crashreport/log/internal_journal.h"
 #include "crashreport/log/log_file_name.h"
 #include "crashreport/options/module_options.h"
-#include "crashreport/delivery/win32/clipboard.h"
-#include "crashreport/callstack/win32/process_memory.h"
-#include "crashreport/callstack/win32/report_call_stack.h"
 #include "platform/windows/scoped_handle.h"
 
 namespace hv {
@@ -40,7 +40,8 @@ bool Paused(const TCrashThreadEntry& thread, BehaviourFlagSet flags) {
 }  // namespace
 
 Win32ReportSystem::Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system,
-                                     TCrashModulesList& modules, const TCrashModuleOptions& program_options)
+                                     TCrashModulesList& modules,
+                                     const TCrashModuleOptions& program_options)
     : threads_(threads),
       thread_system_(thread_system),
       modules_(modules),
@@ -52,7 +53,8 @@ Win32ReportSystem::Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSyst
 DateTime Win32ReportSystem::Now() {
   SYSTEMTIME time{};
   GetLocalTime(&time);
-  return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+  return {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+          time.wMinute, time.wSecond, time.wMilliseconds};
 }
 
 std::unique_ptr<TCrashThreadsSnapshot> Win32ReportSystem::SnapshotThreads() {
@@ -64,7 +66,8 @@ std::uintptr_t Win32ReportSystem::MainModule() {
 }
 
 void Win32ReportSystem::ScanExceptionThread(const ReportRequest& request, std::uint64_t address,
-                                            const TCrashThreadsSnapshot& threads, ReportCallStack& into) {
+                                            const TCrashThreadsSnapshot& threads,
+                                            ReportCallStack& into) {
   ExceptionThreadState state;
   state.ThreadId = request.Params.ThreadId;
   if (address != 0) state.ExceptionAddress = static_cast<std::uintptr_t>(address);
@@ -78,16 +81,20 @@ void Win32ReportSystem::ScanExceptionThread(const ReportRequest& request, std::u
   AppendExceptionThreadStack(state, threads, thread_system_, modules_, into);
 }
 
-void Win32ReportSystem::ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
+void Win32ReportSystem::ScanOtherThreads(std::uint32_t exception_thread,
+                                         const TCrashThreadsSnapshot& threads,
                                          CallStackFlagSet call_stack_flags, ReportCallStack& into) {
-  AppendOtherThreadStacks(exception_thread, threads, thread_system_, modules_, call_stack_flags, into);
+  AppendOtherThreadStacks(exception_thread, threads, thread_system_, modules_, call_stack_flags,
+                          into);
 }
 
-void Win32ReportSystem::PauseThreads(const TCrashThreadsSnapshot& threads, BehaviourFlagSet behaviour_flags,
+void Win32ReportSystem::PauseThreads(const TCrashThreadsSnapshot& threads,
+                                     BehaviourFlagSet behaviour_flags,
                                      std::uint32_t exception_thread) {
   const DWORD current = GetCurrentThreadId();
   for (const TCrashThreadEntry& thread : threads.Entries()) {
-    if (thread.ThreadId == current || thread.ThreadId == exception_thread || thread.Handle == 0) continue;
+    if (thread.ThreadId == current || thread.ThreadId == exception_thread || thread.Handle == 0)
+      continue;
     if (!Paused(thread, behaviour_flags)) continue;
     win32::ScopedPausedThread paused = win32::PauseThread(win32::ScopedKernelHandle(
         reinterpret_cast<HANDLE>(thread_system_.Duplicate(thread.Handle))));
@@ -125,7 +132,8 @@ void Win32ReportSystem::ReadFacts(const ReportRequest& request, ReportInput& inp
   cpu.CodeAddress = address;
   const std::size_t stack_bytes = kDumpLines * sizeof(void*);
   if (!request.StackCopy.empty()) {
-    if (request.StackCopy.size() >= stack_bytes) cpu.StackBytes = request.StackCopy.substr(0, stack_bytes);
+    if (request.StackCopy.size() >= stack_bytes)
+      cpu.StackBytes = request.StackCopy.substr(0, stack_bytes);
   } else {
     cpu.StackBytes = ReadBytes(request.Params.StackPointer, stack_bytes);
   }

@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/flow/report_system.h"
 #include "crashreport/options/module_options.h"
-#include "crashreport/callstack/win32/thread_system.h"
 #include "platform/windows/suspended_thread.h"
 
 namespace hv {
@@ -17,15 +17,15 @@ class Win32ReportSystem : public ReportSystem {
  public:
   // The journal lies beside the log that `program_options` (the program's
   // own, as they are now) name.
-  Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system, TCrashModulesList& modules,
-                    const TCrashModuleOptions& program_options);
+  Win32ReportSystem(TCrashThreadsList& threads, Win32ThreadSystem& thread_system,
+                    TCrashModulesList& modules, const TCrashModuleOptions& program_options);
 
   DateTime Now() override;
   std::unique_ptr<TCrashThreadsSnapshot> SnapshotThreads() override;
   TCrashModulesList& Modules() override { return modules_; }
   std::uintptr_t MainModule() override;
-  void ScanExceptionThread(const ReportRequest& request, std::uint64_t address, const TCrashThreadsSnapshot& threads,
-                           ReportCallStack& into) override;
+  void ScanExceptionThread(const ReportRequest& request, std::uint64_t address,
+                           const TCrashThreadsSnapshot& threads, ReportCallStack& into) override;
   void ScanOtherThreads(std::uint32_t exception_thread, const TCrashThreadsSnapshot& threads,
                         CallStackFlagSet call_stack_flags, ReportCallStack& into) override;
   void PauseThreads(const TCrashThreadsSnapshot& threads, BehaviourFlagSet behaviour_flags,

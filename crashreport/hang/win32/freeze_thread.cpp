@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "crashreport/flow/win32/main_window.h"
 #include "crashreport/hang/hang_counter.h"
 #include "crashreport/module/win32/crash_log.h"
-#include "crashreport/flow/win32/main_window.h"
 #include "crashreport/module/win32/thread_notes.h"
 #include "crashreport/report/win32/thread_context.h"
 #include "platform/windows/suspended_thread.h"
@@ -25,7 +25,8 @@ HangSettings ReadHangSettings(TCrashLog& log) {
 
 }  // namespace
 
-TFreezeThread::TFreezeThread(TCrashLog& log) : log_(log), stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+TFreezeThread::TFreezeThread(TCrashLog& log)
+    : log_(log), stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
   if (!stop_) throw Exception("Cannot create the hang watch's event.");
   thread_.reset(log.Real().CreateThread(nullptr, 0, Main, this, 0, nullptr));
   if (!thread_) throw Exception("Cannot start the hang watch.");
@@ -59,8 +60,8 @@ void TFreezeThread::Run() {
   for (;;) {
     if (WaitForSingleObject(stop_.get(), 0) != WAIT_TIMEOUT) return;
     DWORD_PTR answer = 0;
-    const bool answered =
-        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, kHangProbeMilliseconds, &answer) != 0;
+    const bool answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK,
+                                              kHangProbeMilliseconds, &answer) != 0;
     if (!answered && IsWindow(window)) {
       if (counter.Unanswered()) ReportHang();
       continue;

@@ -30,8 +30,8 @@ class TImportRoutes {
   // function's addresses, as each system library may export it) is made to
   // hold `replacement`. Returns the number of slots routed; EHookingError
   // naming `function` when a slot cannot be written.
-  int Route(HMODULE module, std::initializer_list<std::uintptr_t> addresses, std::uintptr_t replacement,
-            const std::string& function);
+  int Route(HMODULE module, std::initializer_list<std::uintptr_t> addresses,
+            std::uintptr_t replacement, const std::string& function);
   // Puts every slot back.
   void RestoreAll() noexcept { slots_.RestoreAll(); }
 

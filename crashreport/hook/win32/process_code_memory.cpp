@@ -22,8 +22,8 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
 }
 
 std::uint64_t TryAllocateAt(std::uint64_t address) {
-  void* block = VirtualAlloc(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), kBlockBytes,
-                             MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ);
+  void* block = VirtualAlloc(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)),
+                             kBlockBytes, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ);
   return reinterpret_cast<std::uintptr_t>(block);
 }
 
@@ -57,16 +57,21 @@ std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t place
   const auto highest = reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
   MEMORY_BASIC_INFORMATION region{};
   for (std::uint64_t at = AlignUp(place, granularity); at < highest && WithinReach(at, place);) {
-    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region, sizeof region) == 0) break;
+    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region,
+                     sizeof region) == 0)
+      break;
     const auto end = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
     if (region.State == MEM_FREE && end - at >= kBlockBytes) {
       if (const std::uint64_t block = TryAllocateAt(at)) return block;
     }
     at = AlignUp(end, granularity);
   }
-  for (std::uint64_t at = place / granularity * granularity; at > lowest + granularity && WithinReach(at, place);) {
+  for (std::uint64_t at = place / granularity * granularity;
+       at > lowest + granularity && WithinReach(at, place);) {
     at -= granularity;
-    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region, sizeof region) == 0) break;
+    if (VirtualQuery(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), &region,
+                     sizeof region) == 0)
+      break;
     if (region.State == MEM_FREE) {
       if (const std::uint64_t block = TryAllocateAt(at)) return block;
     } else {
@@ -76,7 +81,8 @@ std::optional<std::uint64_t> ProcessCodeMemory::NewBlockNear(std::uint64_t place
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> ProcessCodeMemory::AllocateNear(std::uint64_t place, std::size_t size) {
+std::optional<std::uint64_t> ProcessCodeMemory::AllocateNear(std::uint64_t place,
+                                                             std::size_t size) {
   size = static_cast<std::size_t>(AlignUp(size, 16));
   if (size > kBlockBytes) return std::nullopt;
   std::lock_guard lock(lock_);

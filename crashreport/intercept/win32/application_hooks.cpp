@@ -48,7 +48,8 @@ std::uint8_t ManageApplicationException(const std::exception_ptr& error) noexcep
   return ExceptionManager(&error, nullptr, manager_mode::kApplication, GetModuleHandleA(nullptr));
 }
 
-void CallOriginal(std::uint64_t original, ApplicationReplacement* application, const std::exception_ptr& error) noexcept {
+void CallOriginal(std::uint64_t original, ApplicationReplacement* application,
+                  const std::exception_ptr& error) noexcept {
   if (original == 0) return;
   try {
     (application->*RoutineAt(original))(error);

@@ -19,8 +19,9 @@ namespace {
 
 struct CrashLogLifetime {
   CrashLogLifetime() {
-    hv::TCrashLog::Start({[] { return std::make_unique<hv::TInterception>(); },
-                          [](hv::TCrashLog& log) { return std::make_unique<hv::TFreezeThread>(log); }});
+    hv::TCrashLog::Start(
+        {[] { return std::make_unique<hv::TInterception>(); },
+         [](hv::TCrashLog& log) { return std::make_unique<hv::TFreezeThread>(log); }});
   }
   ~CrashLogLifetime() { hv::TCrashLog::Stop(); }
   CrashLogLifetime(const CrashLogLifetime&) = delete;
@@ -32,15 +33,18 @@ __attribute__((init_priority(101))) CrashLogLifetime lifetime;
 
 }  // namespace
 
-extern "C" __declspec(dllexport) std::uint8_t ExceptionManager(const void* exception, const void* address,
-                                                                std::uint8_t mode, HMODULE module) {
+extern "C" __declspec(dllexport) std::uint8_t
+    ExceptionManager(const void* exception, const void* address, std::uint8_t mode,
+                     HMODULE module) {
   return hv::ExceptionManager(exception, address, mode, module);
 }
 
 // The runtime's throw entry, as the linker names it under --wrap.
-extern "C" [[noreturn]] void __real___cxa_throw(void* object, void* type, void (*destructor)(void*));
+extern "C" [[noreturn]] void __real___cxa_throw(void* object, void* type,
+                                                void (*destructor)(void*));
 
-extern "C" [[noreturn]] void __wrap___cxa_throw(void* object, void* type, void (*destructor)(void*)) {
+extern "C" [[noreturn]] void __wrap___cxa_throw(void* object, void* type,
+                                                void (*destructor)(void*)) {
   hv::NoteThrow(object, __builtin_return_address(0), __builtin_dwarf_cfa());
   __real___cxa_throw(object, type, destructor);
 }

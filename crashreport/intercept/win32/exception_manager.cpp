@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "crashreport/module/win32/crash_log.h"
 #include "crashreport/intercept/win32/exception_requests.h"
+#include "crashreport/module/win32/crash_log.h"
 #include "platform/windows/get_function.h"
 
 namespace hv {
@@ -11,14 +11,16 @@ namespace {
 
 HMODULE ThisModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&ExceptionManager)), &module);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&ExceptionManager)), &module);
   return module;
 }
 
 }  // namespace
 
-std::uint8_t ExceptionManager(const void* exception, const void* address, std::uint8_t mode, HMODULE module) noexcept {
+std::uint8_t ExceptionManager(const void* exception, const void* address, std::uint8_t mode,
+                              HMODULE module) noexcept {
   // A library that carries the module hands its exceptions to the program's
   // module, which owns the process's handling.
   const HMODULE self = ThisModule();

@@ -15,6 +15,7 @@
 
 namespace hv {
 
-std::uint8_t ExceptionManager(const void* exception, const void* address, std::uint8_t mode, HMODULE module) noexcept;
+std::uint8_t ExceptionManager(const void* exception, const void* address, std::uint8_t mode,
+                              HMODULE module) noexcept;
 
 }  // namespace hv

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/module/win32/thread_notes.h"
 #include "crashreport/report/win32/thread_context.h"
-#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 
@@ -29,13 +29,15 @@ ReportRequest CxxExceptionRequest(const std::exception_ptr& error, std::uint64_t
   return request;
 }
 
-ReportRequest SystemExceptionRequest(const EXCEPTION_POINTERS& pointers, DWORD thread_id, std::uintptr_t stack_top) {
+ReportRequest SystemExceptionRequest(const EXCEPTION_POINTERS& pointers, DWORD thread_id,
+                                     std::uintptr_t stack_top) {
   const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
   ReportRequest request;
   SystemException system;
   system.Code = record.ExceptionCode;
   const DWORD parameters = std::min<DWORD>(record.NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS);
-  for (DWORD i = 0; i < parameters; ++i) system.Information.push_back(record.ExceptionInformation[i]);
+  for (DWORD i = 0; i < parameters; ++i)
+    system.Information.push_back(record.ExceptionInformation[i]);
   request.Exception.System = std::move(system);
   request.Exception.Address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
   const TCrashRegisters registers = RegistersFromContext(*pointers.ContextRecord);

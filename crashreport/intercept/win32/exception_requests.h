@@ -16,6 +16,7 @@ ReportRequest CxxExceptionRequest(const std::exception_ptr& error, std::uint64_t
 
 // A system exception of a thread, with the registers and stack of the
 // fault.
-ReportRequest SystemExceptionRequest(const EXCEPTION_POINTERS& pointers, DWORD thread_id, std::uintptr_t stack_top);
+ReportRequest SystemExceptionRequest(const EXCEPTION_POINTERS& pointers, DWORD thread_id,
+                                     std::uintptr_t stack_top);
 
 }  // namespace hv

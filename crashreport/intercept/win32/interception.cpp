@@ -21,8 +21,9 @@ namespace {
 // std::thread and _beginthreadex reach CreateThread through its imports.
 HMODULE RuntimeModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&_beginthreadex)), &module);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&_beginthreadex)), &module);
   return module;
 }
 
@@ -38,7 +39,9 @@ std::uintptr_t ExportedBy(const char* library, const char* function) {
 
 TInterception::TInterception() = default;
 
-TInterception::~TInterception() { Remove(); }
+TInterception::~TInterception() {
+  Remove();
+}
 
 void TInterception::Install(TCrashLog& log, const TCrashModuleInfo& program) {
   SetRealThreadFunctions(log.Real());
@@ -84,12 +87,13 @@ void TInterception::PatchApplicationRoutines(TCrashLog& log, const TCrashModuleI
     if (!hook) continue;
     const std::string name = HookedRoutineName(entry.RoutineNumber);
     try {
-      *hook->Original =
-          patched_routines_.Hook(program.Handle + kHookOffsetBase + entry.RoutineOffset, hook->Replacement, name);
+      *hook->Original = patched_routines_.Hook(
+          program.Handle + kHookOffsetBase + entry.RoutineOffset, hook->Replacement, name);
     } catch (const std::exception& error) {
       // Not hooked: the framework's own handling stays for that routine, and
       // its failures are not reported. Support must be able to see why.
-      log.InternalWarning(InternalWarningText(TCrashLogErrorCode::ceNone, entry.RoutineOffset, error.what()));
+      log.InternalWarning(
+          InternalWarningText(TCrashLogErrorCode::ceNone, entry.RoutineOffset, error.what()));
     }
   }
 }

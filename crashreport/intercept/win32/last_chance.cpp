@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "crashreport/flow/reported_exception.h"
-#include "crashreport/module/win32/crash_log.h"
-#include "crashreport/intercept/win32/exception_requests.h"
-#include "crashreport/module/win32/thread_notes.h"
 #include "crashreport/callstack/win32/thread_system.h"
+#include "crashreport/flow/reported_exception.h"
+#include "crashreport/intercept/win32/exception_requests.h"
+#include "crashreport/module/win32/crash_log.h"
+#include "crashreport/module/win32/thread_notes.h"
 
 namespace hv {
 namespace {
@@ -59,20 +59,24 @@ LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* pointers) {
     // the terminate handler reports it.
     if (previous_filter != nullptr) return previous_filter(pointers);
     return (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0 ? EXCEPTION_CONTINUE_SEARCH
-                                                                     : EXCEPTION_CONTINUE_EXECUTION;
+                                                                   : EXCEPTION_CONTINUE_EXECUTION;
   }
   TCrashLog* log = TCrashLog::Active();
-  if (log == nullptr) return previous_filter != nullptr ? previous_filter(pointers) : EXCEPTION_CONTINUE_SEARCH;
-  log->Unhandled(SystemExceptionRequest(*pointers, GetCurrentThreadId(), StackTopOf(GetCurrentThreadId())));
+  if (log == nullptr)
+    return previous_filter != nullptr ? previous_filter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+  log->Unhandled(
+      SystemExceptionRequest(*pointers, GetCurrentThreadId(), StackTopOf(GetCurrentThreadId())));
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
 LONG CALLBACK VectoredExceptionHandler(EXCEPTION_POINTERS* pointers) {
   // Everything else, C++ throws and the debugger output among them, goes
   // on untouched to the handlers of the program and to the filter.
-  if (pointers->ExceptionRecord->ExceptionCode != kStackOverflowCode) return EXCEPTION_CONTINUE_SEARCH;
+  if (pointers->ExceptionRecord->ExceptionCode != kStackOverflowCode)
+    return EXCEPTION_CONTINUE_SEARCH;
   if (TCrashLog::Active() == nullptr) return EXCEPTION_CONTINUE_SEARCH;
-  if (TStackOverflowWatch* watch = stack_overflow_watch.load(std::memory_order_acquire)) watch->HandOver(pointers);
+  if (TStackOverflowWatch* watch = stack_overflow_watch.load(std::memory_order_acquire))
+    watch->HandOver(pointers);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -81,7 +85,8 @@ TStackOverflowWatch::TStackOverflowWatch(TCrashLog& log)
       handed_over_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       free_slot_(CreateSemaphoreA(nullptr, 1, 1, nullptr)) {
-  if (!handed_over_ || !stop_ || !free_slot_) throw Exception("Cannot create the stack overflow watch's events.");
+  if (!handed_over_ || !stop_ || !free_slot_)
+    throw Exception("Cannot create the stack overflow watch's events.");
   thread_.reset(log.Real().CreateThread(nullptr, 0, Main, this, 0, nullptr));
   if (!thread_) throw Exception("Cannot start the stack overflow watch.");
 }

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "crashreport/callstack/stack_scan.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/module/win32/crash_log.h"
 #include "crashreport/module/win32/thread_notes.h"
-#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 namespace {
@@ -59,21 +59,24 @@ void SetRealThreadFunctions(const RealThreadFunctions& functions) {
   real = functions;
 }
 
-HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
-                                 LPVOID parameter, DWORD flags, LPDWORD thread_id) {
+HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size,
+                                 LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
+                                 LPDWORD thread_id) {
   TCrashLog* log = TCrashLog::Active();
-  if (log == nullptr) return real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
+  if (log == nullptr)
+    return real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
   KeptLastError error;
   auto* start = new (std::nothrow) ThreadStart{routine, parameter};
   if (start == nullptr) {
-    const HANDLE thread = real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
+    const HANDLE thread =
+        real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
     error.Take();
     return thread;
   }
   log->Threads().DropEnded();
   DWORD id = 0;
-  const HANDLE thread =
-      real.CreateThread(security, stack_size, RecordedThreadStart, start, flags | CREATE_SUSPENDED, &id);
+  const HANDLE thread = real.CreateThread(security, stack_size, RecordedThreadStart, start,
+                                          flags | CREATE_SUSPENDED, &id);
   error.Take();
   if (thread == nullptr) {
     delete start;
@@ -82,7 +85,8 @@ HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_si
   TCrashThreadEntry entry;
   entry.ThreadId = id;
   HANDLE own = nullptr;
-  DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
   entry.Handle = reinterpret_cast<ThreadHandle>(own);
   entry.StackTop = ThreadStackTop(thread);
   entry.StartRoutine = reinterpret_cast<std::uintptr_t>(routine);
@@ -101,7 +105,8 @@ DWORD WINAPI HookedResumeThread(HANDLE thread) {
   const ThreadNotes* notes = CurrentThreadNotes(false);
   if (log != nullptr && (notes == nullptr || !notes->Reporting)) {
     KeptLastError error;
-    if (const DWORD id = GetThreadId(thread); id != 0) RecordCreator(*log, id, __builtin_frame_address(0));
+    if (const DWORD id = GetThreadId(thread); id != 0)
+      RecordCreator(*log, id, __builtin_frame_address(0));
   }
   return real.ResumeThread(thread);
 }

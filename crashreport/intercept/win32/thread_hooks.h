@@ -14,8 +14,9 @@ struct RealThreadFunctions;
 // The functions the replacements hand on to (set at start-up).
 void SetRealThreadFunctions(const RealThreadFunctions& functions);
 
-HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
-                                 LPVOID parameter, DWORD flags, LPDWORD thread_id);
+HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size,
+                                 LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
+                                 LPDWORD thread_id);
 DWORD WINAPI HookedResumeThread(HANDLE thread);
 [[noreturn]] void WINAPI HookedExitThread(DWORD exit_code);
 

@@ -29,8 +29,8 @@ void NoteThrow(const void* object, const void* return_address, const void* calle
   note.Registers.Sp = note.StackPointer;
   note.StackBytes = 0;
   if (notes->StackBuffer && notes->StackTop > note.StackPointer) {
-    note.StackBytes =
-        static_cast<std::size_t>(std::min<std::uintptr_t>(notes->StackTop - note.StackPointer, kMaxScannedStackBytes));
+    note.StackBytes = static_cast<std::size_t>(
+        std::min<std::uintptr_t>(notes->StackTop - note.StackPointer, kMaxScannedStackBytes));
     std::memcpy(notes->StackBuffer.get(), caller_stack, note.StackBytes);
   }
   SetLastError(error);

@@ -23,7 +23,8 @@ void InternalError(const std::string& section, const std::string& message) {
 
 Exception NotActiveError() {
   return Exception(
-      "\r\nCannot use 'CurrentCrashLogOptions' function without activate CrashLog.\r\nTo activate CrashLog add its "
+      "\r\nCannot use 'CurrentCrashLogOptions' function without activate CrashLog.\r\nTo activate "
+      "CrashLog add its "
       "build-time data to the program.");
 }
 
@@ -37,7 +38,8 @@ constexpr std::chrono::minutes kBackgroundDeliveryGrace{2};
 DateTime LocalNow() {
   SYSTEMTIME time{};
   GetLocalTime(&time);
-  return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+  return {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+          time.wMinute, time.wSecond, time.wMilliseconds};
 }
 
 std::string CurrentFolder() {
@@ -134,7 +136,8 @@ void TCrashLog::LogInit() {
 
   // A program without build-time data has no options and no symbols: the
   // module stays inactive and installs nothing.
-  const TCrashModuleInfo* program = modules_.FindOrCreate(reinterpret_cast<std::uintptr_t>(ProgramModule()));
+  const TCrashModuleInfo* program =
+      modules_.FindOrCreate(reinterpret_cast<std::uintptr_t>(ProgramModule()));
   if (program == nullptr || program->DataVersion == 0 || !program->Options) return;
 
   shared_block_ = std::make_unique<ModuleSharedBlock>(ProgramModule());
@@ -147,16 +150,19 @@ void TCrashLog::LogInit() {
   } else {
     dialog_ = std::make_unique<ConsoleReportOutput>();
   }
-  system_ = std::make_unique<Win32ReportSystem>(threads_, thread_system_, modules_, *program->Options);
-  delivery_ = std::make_unique<DeliveryOutput>(*system_, events_, [this](const std::function<void()>& body) {
-    ReportLock::Hold hold(lock_);
-    body();
-  });
-  procedure_ = std::make_unique<TCrashReportProcedure>(state_, *system_, events_, *dialog_, *delivery_);
+  system_ =
+      std::make_unique<Win32ReportSystem>(threads_, thread_system_, modules_, *program->Options);
+  delivery_ = std::make_unique<DeliveryOutput>(*system_, events_,
+                                               [this](const std::function<void()>& body) {
+                                                 ReportLock::Hold hold(lock_);
+                                                 body();
+                                               });
+  procedure_ =
+      std::make_unique<TCrashReportProcedure>(state_, *system_, events_, *dialog_, *delivery_);
 
   HANDLE main_thread = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
-                  DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
   main_thread_.reset(main_thread);
   TCrashThreadEntry main = CurrentThreadEntry();
   main.MainThread = true;
@@ -207,7 +213,8 @@ void TCrashLog::HookDone() noexcept {
 }
 
 TCrashModuleOptionsEx& TCrashLog::MainOptions() {
-  TCrashModuleInfo* program = modules_.FindOrCreate(reinterpret_cast<std::uintptr_t>(ProgramModule()));
+  TCrashModuleInfo* program =
+      modules_.FindOrCreate(reinterpret_cast<std::uintptr_t>(ProgramModule()));
   if (program == nullptr || !program->Options) throw NotActiveError();
   return *program->Options;
 }

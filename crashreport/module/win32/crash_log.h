@@ -14,17 +14,17 @@
 
 #include "crashreport/callstack/modules_list.h"
 #include "crashreport/callstack/threads_list.h"
+#include "crashreport/callstack/win32/module_source.h"
+#include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/flow/crash_events.h"
 #include "crashreport/flow/crash_state.h"
 #include "crashreport/flow/delivery_output.h"
 #include "crashreport/flow/report_plugs.h"
 #include "crashreport/flow/report_procedure.h"
+#include "crashreport/flow/win32/win32_report_system.h"
 #include "crashreport/module/win32/module_plugs.h"
 #include "crashreport/module/win32/report_lock.h"
 #include "crashreport/module/win32/shared_block.h"
-#include "crashreport/flow/win32/win32_report_system.h"
-#include "crashreport/callstack/win32/module_source.h"
-#include "crashreport/callstack/win32/thread_system.h"
 
 namespace hv {
 

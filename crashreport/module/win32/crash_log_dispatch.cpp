@@ -2,9 +2,9 @@
 #include <atomic>
 #include <functional>
 
+#include "crashreport/flow/win32/main_window.h"
 #include "crashreport/module/dispatch_rules.h"
 #include "crashreport/module/win32/crash_log.h"
-#include "crashreport/flow/win32/main_window.h"
 #include "crashreport/module/win32/thread_notes.h"
 
 namespace hv {
@@ -14,7 +14,9 @@ namespace {
 // single pending call, polled by the wait loop).
 class WaitingThreadCalls final : public EventThread {
  public:
-  WaitingThreadCalls() : waiting_thread_(GetCurrentThreadId()), done_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+  WaitingThreadCalls()
+      : waiting_thread_(GetCurrentThreadId()),
+        done_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
   void Run(const std::function<void()>& call) override {
     if (GetCurrentThreadId() == waiting_thread_ || !done_) {
@@ -59,7 +61,8 @@ DWORD WINAPI ReportThreadMain(LPVOID parameter) {
 // message failed: no more are handled during this wait.
 bool HandleWaitingMessages() {
   MSG message;
-  for (int i = 0; i < kMessagesPerWaitPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+  for (int i = 0; i < kMessagesPerWaitPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+       ++i) {
     switch (ClassifyWaitingMessage(message.message)) {
       case WaitingMessage::kBeep: MessageBeep(MB_OK); break;
       case WaitingMessage::kDrop: break;
@@ -126,14 +129,16 @@ std::uint8_t TCrashLog::Dispatch(ReportRequest request) noexcept {
     WaitingThreadCalls calls;
     events_.SetEventThread(&calls);
     ReportJob job{procedure_.get(), &request, 0};
-    win32::ScopedKernelHandle thread(real_.CreateThread(nullptr, 0, ReportThreadMain, &job, CREATE_SUSPENDED, nullptr));
+    win32::ScopedKernelHandle thread(
+        real_.CreateThread(nullptr, 0, ReportThreadMain, &job, CREATE_SUSPENDED, nullptr));
     if (!thread) {
       events_.SetEventThread(nullptr);
       return procedure_->Run(request);
     }
     SetThreadPriority(thread.get(), THREAD_PRIORITY_HIGHEST);
     real_.ResumeThread(thread.get());
-    const bool stack_overflow = request.Exception.System && request.Exception.System->Code == kStackOverflowCode;
+    const bool stack_overflow =
+        request.Exception.System && request.Exception.System->Code == kStackOverflowCode;
     bool handle_messages = GetCurrentThreadId() == main_thread_id_ && !stack_overflow;
     for (;;) {
       if (handle_messages) handle_messages = HandleWaitingMessages();

@@ -15,9 +15,11 @@ constexpr DWORD kBlockBytes = 1 + kMaxStoredOptionsBytes;
 }  // namespace
 
 ModuleSharedBlock::ModuleSharedBlock(HMODULE module) {
-  const std::string name = SharedBlockName(GetCurrentProcessId(), reinterpret_cast<std::uintptr_t>(module));
+  const std::string name =
+      SharedBlockName(GetCurrentProcessId(), reinterpret_cast<std::uintptr_t>(module));
   // The pages are given on first touch: an empty block costs no memory.
-  mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockBytes, name.c_str()));
+  mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockBytes,
+                                    name.c_str()));
   if (!mapping_) throw Exception("Cannot create the shared block \"" + name + "\".");
   view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, kBlockBytes));
   if (!view_) throw Exception("Cannot map the shared block \"" + name + "\".");
@@ -35,7 +37,8 @@ bool ModuleSharedBlock::Publish(const std::string& block) {
 }
 
 std::optional<std::string> ReadPublishedOptions(HMODULE module) {
-  const std::string name = SharedBlockName(GetCurrentProcessId(), reinterpret_cast<std::uintptr_t>(module));
+  const std::string name =
+      SharedBlockName(GetCurrentProcessId(), reinterpret_cast<std::uintptr_t>(module));
   win32::ScopedKernelHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
   if (!mapping) return std::nullopt;
   const win32::ScopedMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "crashreport/callstack/stack_scan.h"
-#include "crashreport/report/win32/thread_context.h"
 #include "crashreport/callstack/win32/thread_system.h"
+#include "crashreport/report/win32/thread_context.h"
 
 namespace hv {
 namespace {

@@ -1,8 +1,9 @@
 #include "crashreport/report/system_facts.h"
 
+#include <windows.h>
+
 #include <iphlpapi.h>
 #include <stdlib.h>
-#include <windows.h>
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #include "crashreport/report/win32/thread_context.h"
-#include "crashreport/machine/cpu_architecture.h"
 
 #include <cstddef>
+
+#include "crashreport/machine/cpu_architecture.h"
 
 namespace hv {
 
@@ -33,7 +34,9 @@ TCrashRegisters RegistersFromContext(const CONTEXT& context) {
 
 #if defined(_WIN64)
 
-void CaptureOwnContext(CONTEXT& context) { RtlCaptureContext(&context); }
+void CaptureOwnContext(CONTEXT& context) {
+  RtlCaptureContext(&context);
+}
 
 #else
 
@@ -94,7 +97,9 @@ static_assert(offsetof(CONTEXT, SegCs) == 0xBC && offsetof(CONTEXT, EFlags) == 0
 static_assert(offsetof(CONTEXT, Esp) == 0xC4 && offsetof(CONTEXT, SegSs) == 0xC8);
 static_assert(CONTEXT_FULL == 0x10007);
 
-void CaptureOwnContext(CONTEXT& context) { HvCaptureOwnContextX86(&context); }
+void CaptureOwnContext(CONTEXT& context) {
+  HvCaptureOwnContextX86(&context);
+}
 
 #endif
 

@@ -15,7 +15,8 @@ TEST(AttachmentNames, TimestampRuleGoesBeforeTheExtension) {
 
 TEST(AttachmentNames, SentNameIsTheFileNameWithoutFolder) {
   EXPECT_EQ(SentNameOf("C:\\temp\\Screenshot.png", false, kReportTime), "Screenshot.png");
-  EXPECT_EQ(SentNameOf("C:\\temp\\Screenshot.png", true, kReportTime), "Screenshot_20261213060509.png");
+  EXPECT_EQ(SentNameOf("C:\\temp\\Screenshot.png", true, kReportTime),
+            "Screenshot_20261213060509.png");
 }
 
 TEST(AttachmentNames, ExtraFilesSplitAtSemicolonsTrimmed) {

@@ -31,7 +31,8 @@ TEST(Base64, CutsIntoLinesOfTheGivenLengthEachFullLineEnded) {
   // 61 bytes: a full line and a short last one without line break.
   const std::string encoded = Base64Encode(std::string(61, 'x'));
   ASSERT_EQ(encoded.size(), 84u);
-  EXPECT_EQ(Base64Lines(std::string(61, 'x'), 80), encoded.substr(0, 80) + "\r\n" + encoded.substr(80));
+  EXPECT_EQ(Base64Lines(std::string(61, 'x'), 80),
+            encoded.substr(0, 80) + "\r\n" + encoded.substr(80));
   EXPECT_EQ(Base64Lines("", 80), "");
 }
 

@@ -13,6 +13,7 @@
 // form adds a test authority to the current user's trusted roots: in the
 // tests' own Wine prefix only.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -67,7 +68,9 @@ class PrintedProgress final : public hv::DeliveryProgress {
   const TCrashModuleOptions& options_;
 };
 
-std::string WayName(hv::DeliveryWay way) { return way == hv::DeliveryWay::kEmail ? "email" : "upload"; }
+std::string WayName(hv::DeliveryWay way) {
+  return way == hv::DeliveryWay::kEmail ? "email" : "upload";
+}
 
 class PrintedEvents final : public hv::DeliveryEvents, public hv::DeliveryWarnings {
  public:
@@ -88,8 +91,8 @@ class PrintedEvents final : public hv::DeliveryEvents, public hv::DeliveryWarnin
     values.push_back("Cabinet \xE9t\xE9");
   }
   void Warn(hv::DeliveryFailure failure, const std::string& message, bool progress_open) override {
-    PrintLine(std::string("warning ") + hv::DeliveryFailureCodeName(failure) + (progress_open ? " (box)" : "") + ": " +
-              message);
+    PrintLine(std::string("warning ") + hv::DeliveryFailureCodeName(failure) +
+              (progress_open ? " (box)" : "") + ": " + message);
   }
 };
 
@@ -130,10 +133,12 @@ class ProbePlatform final : public hv::DeliveryPlatform {
 // A window with a focused edit on the screen, as a program would show when
 // its error happens; prints where the focus frame belongs.
 HWND ShowProgramWindow() {
-  const HWND window = CreateWindowExA(0, "STATIC", "Helvin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 50, 420, 220,
-                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "Dossier patient", WS_CHILD | WS_VISIBLE, 40, 60, 300,
-                                    28, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "Helvin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 50, 420, 220,
+                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND edit =
+      CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "Dossier patient", WS_CHILD | WS_VISIBLE, 40, 60,
+                      300, 28, window, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(window);
   SetFocus(edit);
   UpdateWindow(window);
@@ -160,8 +165,8 @@ bool ParseServer(const std::string& text, hv::DnsServer& server) {
   unsigned a = 0, b = 0, c = 0, d = 0;
   int port = 0;
   if (std::sscanf(text.c_str(), "%u.%u.%u.%u:%d", &a, &b, &c, &d, &port) != 5) return false;
-  server.Address = {{static_cast<unsigned char>(a), static_cast<unsigned char>(b), static_cast<unsigned char>(c),
-                     static_cast<unsigned char>(d)}};
+  server.Address = {{static_cast<unsigned char>(a), static_cast<unsigned char>(b),
+                     static_cast<unsigned char>(c), static_cast<unsigned char>(d)}};
   server.Port = port;
   return true;
 }
@@ -169,14 +174,15 @@ bool ParseServer(const std::string& text, hv::DnsServer& server) {
 int TrustAuthority(const std::string& pem_file) {
   const std::string pem = ReadText(pem_file);
   DWORD size = 0;
-  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                            nullptr, nullptr)) {
+  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                            nullptr, &size, nullptr, nullptr)) {
     return 2;
   }
   std::string der(size, '\0');
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr) ||
-      !CertAddEncodedCertificateToSystemStoreA("Root", reinterpret_cast<const BYTE*>(der.data()), size)) {
+      !CertAddEncodedCertificateToSystemStoreA("Root", reinterpret_cast<const BYTE*>(der.data()),
+                                               size)) {
     std::fprintf(stderr, "cannot trust %s: error %lu\n", pem_file.c_str(), GetLastError());
     return 1;
   }
@@ -188,8 +194,9 @@ int TrustAuthority(const std::string& pem_file) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--trust-authority") return TrustAuthority(argv[2]);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: delivery_probe OPTIONS_FILE LOG_FILE TEMP_FOLDER [--dns A.B.C.D:PORT]... "
-                         "[--screenshot] [--report FILE]\n");
+    std::fprintf(stderr,
+                 "usage: delivery_probe OPTIONS_FILE LOG_FILE TEMP_FOLDER [--dns A.B.C.D:PORT]... "
+                 "[--screenshot] [--report FILE]\n");
     return 2;
   }
   SetEnvironmentVariableA("TMP", argv[3]);
@@ -219,8 +226,10 @@ int main(int argc, char** argv) {
       print_clipboard = true;
     } else if (flag == "--screenshot") {
       ShowProgramWindow();
-      const auto picture = hv::TakeScreenshot(options.SendFlags().Has(hv::SendFlag::kScreenshotActiveWindow));
-      if (!picture || !hv::WriteScreenshotPng(*picture, hv::ScreenshotFilePath())) PrintLine("no screenshot");
+      const auto picture =
+          hv::TakeScreenshot(options.SendFlags().Has(hv::SendFlag::kScreenshotActiveWindow));
+      if (!picture || !hv::WriteScreenshotPng(*picture, hv::ScreenshotFilePath()))
+        PrintLine("no screenshot");
     } else {
       std::fprintf(stderr, "unknown argument %s\n", flag.c_str());
       return 2;

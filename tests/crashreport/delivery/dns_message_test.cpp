@@ -27,7 +27,8 @@ std::string Header(int answers, int flags_low = 0x80) {
 // class IN, a TTL, and the data with its length.
 std::string Record(int type, const std::string& data) {
   return Bytes({0xC0, 12, 0, type, 0, 1, 0, 0, 0x0E, 0x10, static_cast<int>(data.size() >> 8),
-                static_cast<int>(data.size() & 0xFF)}) + data;
+                static_cast<int>(data.size() & 0xFF)}) +
+         data;
 }
 
 // MX data: a preference, then the exchange name.
@@ -36,15 +37,18 @@ std::string Mx(const std::string& name) {
 }
 
 TEST(DnsMessage, QueryAsksForTheMxRecordWithRecursion) {
-  EXPECT_EQ(BuildMxQuery("mail.quorvane.fr"),
-            Bytes({0x41, 0x41, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0,
-                   4, 'm', 'a', 'i', 'l', 8, 'q', 'u', 'o', 'r', 'v', 'a', 'n', 'e', 2, 'f', 'r', 0, 0, 15, 0, 1}));
+  EXPECT_EQ(
+      BuildMxQuery("mail.quorvane.fr"),
+      Bytes({0x41, 0x41, 0x01, 0x00, 0,   1,   0,   0,   0,   0, 0,   0,   4, 'm', 'a', 'i', 'l',
+             8,    'q',  'u',  'o',  'r', 'v', 'a', 'n', 'e', 2, 'f', 'r', 0, 0,   15,  0,   1}));
   EXPECT_EQ(BuildMxQuery("q.fr."), BuildMxQuery("q.fr")) << "a final dot names the root";
 }
 
 TEST(DnsMessage, QueryRefusesWhatCannotBeLabels) {
-  for (const std::string& domain : {std::string(), std::string("a..fr"), std::string(".fr"), std::string(64, 'a') + ".fr",
-                                   std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(63, 'd')}) {
+  for (const std::string& domain :
+       {std::string(), std::string("a..fr"), std::string(".fr"), std::string(64, 'a') + ".fr",
+        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+            std::string(63, 'd')}) {
     EXPECT_FALSE(BuildMxQuery(domain).has_value()) << domain;
   }
 }
@@ -56,22 +60,28 @@ struct AnswerCase {
 };
 
 TEST(DnsMessage, AnswerGivesTheFirstExchangerOrNothing) {
-  const std::string exchanger = Bytes({2, 'm', 'x', 0xC0, 14});  // "mx" + pointer to "fr" of the question
+  const std::string exchanger =
+      Bytes({2, 'm', 'x', 0xC0, 14});  // "mx" + pointer to "fr" of the question
   const std::string full_name = Bytes({2, 'm', 'x', 1, 'q', 2, 'f', 'r', 0});
   const AnswerCase cases[] = {
       {"compressed exchange name", Header(1) + kQuestion + Record(15, Mx(exchanger)), "mx.fr"},
       {"plain exchange name", Header(1) + kQuestion + Record(15, Mx(full_name)), "mx.q.fr"},
-      {"a CNAME on the way is passed over", Header(2) + kQuestion + Record(5, full_name) + Record(15, Mx(exchanger)),
-       "mx.fr"},
+      {"a CNAME on the way is passed over",
+       Header(2) + kQuestion + Record(5, full_name) + Record(15, Mx(exchanger)), "mx.fr"},
       {"first exchanger wins, preferences not compared",
-       Header(2) + kQuestion + Record(15, Bytes({0, 50}) + full_name) + Record(15, Mx(exchanger)), "mx.q.fr"},
+       Header(2) + kQuestion + Record(15, Bytes({0, 50}) + full_name) + Record(15, Mx(exchanger)),
+       "mx.q.fr"},
       {"no answer record", Header(0) + kQuestion, std::nullopt},
-      {"not our identifier", Bytes({0x42, 0x41}) + Header(1).substr(2) + kQuestion + Record(15, Mx(full_name)),
+      {"not our identifier",
+       Bytes({0x42, 0x41}) + Header(1).substr(2) + kQuestion + Record(15, Mx(full_name)),
        std::nullopt},
-      {"an error code (NXDOMAIN)", Header(1, 0x83) + kQuestion + Record(15, Mx(full_name)), std::nullopt},
-      {"a query, not a response", Bytes({0x41, 0x41, 0x01, 0, 0, 1, 0, 1, 0, 0, 0, 0}) + kQuestion +
-       Record(15, Mx(full_name)), std::nullopt},
-      {"empty exchange name (the root)", Header(1) + kQuestion + Record(15, Mx(Bytes({0}))), std::nullopt},
+      {"an error code (NXDOMAIN)", Header(1, 0x83) + kQuestion + Record(15, Mx(full_name)),
+       std::nullopt},
+      {"a query, not a response",
+       Bytes({0x41, 0x41, 0x01, 0, 0, 1, 0, 1, 0, 0, 0, 0}) + kQuestion + Record(15, Mx(full_name)),
+       std::nullopt},
+      {"empty exchange name (the root)", Header(1) + kQuestion + Record(15, Mx(Bytes({0}))),
+       std::nullopt},
   };
   for (const AnswerCase& c : cases) EXPECT_EQ(ParseMxAnswer(c.Answer), c.Host) << c.Why;
 }
@@ -82,20 +92,26 @@ TEST(DnsMessage, HostileAnswersEndInNothing) {
       {"question cut inside a label", Header(1) + kQuestion.substr(0, 3), std::nullopt},
       {"question without type and class", Header(1) + kQuestion.substr(0, 6), std::nullopt},
       {"record data longer than the datagram",
-       (Header(1) + kQuestion + Record(15, Mx(Bytes({2, 'm', 'x', 0})))).substr(0, 38), std::nullopt},
-      {"a pointer to itself", Header(1) + kQuestion + Record(15, Mx(Bytes({0xC0, 36}))), std::nullopt},
+       (Header(1) + kQuestion + Record(15, Mx(Bytes({2, 'm', 'x', 0})))).substr(0, 38),
+       std::nullopt},
+      {"a pointer to itself", Header(1) + kQuestion + Record(15, Mx(Bytes({0xC0, 36}))),
+       std::nullopt},
       {"two pointers to each other",
        Header(1) + kQuestion + Record(15, Bytes({0, 10, 0xC0, 38, 0xC0, 36})), std::nullopt},
-      {"a pointer past the end", Header(1) + kQuestion + Record(15, Mx(Bytes({0xC0, 0xFF}))), std::nullopt},
-      {"a label past the end of the data", Header(1) + kQuestion + Record(15, Mx(Bytes({60, 'm', 'x'}))),
+      {"a pointer past the end", Header(1) + kQuestion + Record(15, Mx(Bytes({0xC0, 0xFF}))),
        std::nullopt},
-      {"reserved label kind 0x40", Header(1) + kQuestion + Record(15, Mx(Bytes({0x41, 'm', 0}))), std::nullopt},
-      {"name running past the record into the next bytes", Header(1) + kQuestion +
-       Record(15, Mx(Bytes({2, 'm', 'x'}))) + Bytes({0}), std::nullopt},
-      {"characters no host name has", Header(1) + kQuestion + Record(15, Mx(Bytes({3, 'a', ' ', '"', 0}))),
+      {"a label past the end of the data",
+       Header(1) + kQuestion + Record(15, Mx(Bytes({60, 'm', 'x'}))), std::nullopt},
+      {"reserved label kind 0x40", Header(1) + kQuestion + Record(15, Mx(Bytes({0x41, 'm', 0}))),
        std::nullopt},
-      {"65535 answers announced, one present", Bytes({0x41, 0x41, 0x81, 0x80, 0, 1, 0xFF, 0xFF, 0, 0, 0, 0}) +
-       kQuestion + Record(1, Bytes({127, 0, 0, 1})), std::nullopt},
+      {"name running past the record into the next bytes",
+       Header(1) + kQuestion + Record(15, Mx(Bytes({2, 'm', 'x'}))) + Bytes({0}), std::nullopt},
+      {"characters no host name has",
+       Header(1) + kQuestion + Record(15, Mx(Bytes({3, 'a', ' ', '"', 0}))), std::nullopt},
+      {"65535 answers announced, one present",
+       Bytes({0x41, 0x41, 0x81, 0x80, 0, 1, 0xFF, 0xFF, 0, 0, 0, 0}) + kQuestion +
+           Record(1, Bytes({127, 0, 0, 1})),
+       std::nullopt},
   };
   for (const AnswerCase& c : cases) EXPECT_EQ(ParseMxAnswer(c.Answer), c.Host) << c.Why;
 }

@@ -27,7 +27,8 @@ void WriteFileBytes(std::FILE* out, const char* path) {
 
 extern "C" {
 
-__declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS flags, ULONG, LPLHANDLE session) {
+__declspec(dllexport) ULONG WINAPI
+    MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS flags, ULONG, LPLHANDLE session) {
   if (std::getenv("HV_FAKE_MAPI_REFUSE") != nullptr) return MAPI_E_LOGIN_FAILURE;
   *session = (flags & MAPI_LOGON_UI) != 0 ? 0x4C4F474F : 1;
   return SUCCESS_SUCCESS;
@@ -37,7 +38,8 @@ __declspec(dllexport) ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG) 
   return SUCCESS_SUCCESS;
 }
 
-__declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR, lpMapiMessage message, FLAGS flags, ULONG) {
+__declspec(dllexport) ULONG WINAPI
+    MAPISendMail(LHANDLE session, ULONG_PTR, lpMapiMessage message, FLAGS flags, ULONG) {
   const char* record = std::getenv("HV_FAKE_MAPI_RECORD");
   if (record == nullptr) return MAPI_E_FAILURE;
   std::FILE* out = std::fopen(record, "wb");
@@ -46,10 +48,12 @@ __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR, lpMa
   std::fprintf(out, "dialog: %s\n", (flags & MAPI_DIALOG) != 0 ? "yes" : "no");
   std::fprintf(out, "subject: %s\n", message->lpszSubject);
   std::fputs("body: ", out);
-  for (const char* c = message->lpszNoteText; *c != '\0'; ++c) std::fprintf(out, "%02x", static_cast<unsigned char>(*c));
+  for (const char* c = message->lpszNoteText; *c != '\0'; ++c)
+    std::fprintf(out, "%02x", static_cast<unsigned char>(*c));
   std::fputs("\n", out);
   for (ULONG i = 0; i < message->nRecipCount; ++i) {
-    std::fprintf(out, "to: %lu %s\n", message->lpRecips[i].ulRecipClass, message->lpRecips[i].lpszAddress);
+    std::fprintf(out, "to: %lu %s\n", message->lpRecips[i].ulRecipClass,
+                 message->lpRecips[i].lpszAddress);
   }
   for (ULONG i = 0; i < message->nFileCount; ++i) {
     std::fprintf(out, "file: %s ", message->lpFiles[i].lpszFileName);

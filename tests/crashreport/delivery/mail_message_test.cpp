@@ -13,11 +13,50 @@ TEST(MailMessage, IsTheMimeMessageByteForByte) {
   input.Recipient = "support@quorvane.fr";
   input.Body = "Hello";
   input.TickCount = 123456;
-  input.Attachments = {{"Screenshot.PNG", std::string(61, 'p')}, {"install.clf", std::string(60, 'l')}};
-  const std::string p80 = "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw"
-                          "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw" "cHBw";
-  const std::string l80 = "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs"
-                          "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs" "bGxs";
+  input.Attachments = {{"Screenshot.PNG", std::string(61, 'p')},
+                       {"install.clf", std::string(60, 'l')}};
+  const std::string p80 =
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw"
+      "cHBw";
+  const std::string l80 =
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs"
+      "bGxs";
   const std::string expected =
       "Date: 2026.12.13 06:05:09\r\n"
       "From: <crashlog@quorvane.fr>\r\n"
@@ -40,14 +79,18 @@ TEST(MailMessage, IsTheMimeMessageByteForByte) {
       "Content-Transfer-Encoding: base64\r\n"
       "Content-Disposition: attachment;\r\n"
       "        filename=\"Screenshot.PNG\"\r\n"
-      "\r\n" + p80 + "\r\ncA==\r\n"
+      "\r\n" +
+      p80 +
+      "\r\ncA==\r\n"
       "\r\n--=_ueyfmbmznuruswjalwmwxxvylg\r\n"
       "Content-Type: application/octet-stream;\r\n"
       "        name=\"install.clf\"\r\n"
       "Content-Transfer-Encoding: base64\r\n"
       "Content-Disposition: attachment;\r\n"
       "        filename=\"install.clf\"\r\n"
-      "\r\n" + l80 + "\r\n\r\n"
+      "\r\n" +
+      l80 +
+      "\r\n\r\n"
       "--=_ueyfmbmznuruswjalwmwxxvylg--\r\n.";
   EXPECT_EQ(BuildMailMessage(input), expected);
 }
@@ -66,7 +109,8 @@ TEST(MailMessage, HeadersCannotBeSplitByTheAddresses) {
 }
 
 TEST(MailMessage, RecipientsSplitAtCommasAndSemicolons) {
-  EXPECT_EQ(SplitRecipients(" a@b.fr; c@d.fr ,e@f.fr;;"), (std::vector<std::string>{"a@b.fr", "c@d.fr", "e@f.fr"}));
+  EXPECT_EQ(SplitRecipients(" a@b.fr; c@d.fr ,e@f.fr;;"),
+            (std::vector<std::string>{"a@b.fr", "c@d.fr", "e@f.fr"}));
 }
 
 TEST(MailMessage, BodyTakesTheTextToSendOnlyWithLogInMailBody) {

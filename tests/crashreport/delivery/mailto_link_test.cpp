@@ -23,9 +23,10 @@ TEST(MailtoLink, KeepsDashDigitsLettersAndHighBytesAndEscapesTheRest) {
 }
 
 TEST(MailtoLink, BuildsTheLinkWithEncodedSubjectAndBody) {
-  EXPECT_EQ(MailtoUrl("support@quorvane.fr;dev@quorvane.fr", "Crash report.", "Hello\r\n\r\n\r\nReport"),
-            "mailto:support@quorvane.fr;dev@quorvane.fr?Subject=Crash%20report%2E"
-            "&Body=Hello%0D%0A%0D%0A%0D%0AReport");
+  EXPECT_EQ(
+      MailtoUrl("support@quorvane.fr;dev@quorvane.fr", "Crash report.", "Hello\r\n\r\n\r\nReport"),
+      "mailto:support@quorvane.fr;dev@quorvane.fr?Subject=Crash%20report%2E"
+      "&Body=Hello%0D%0A%0D%0A%0D%0AReport");
 }
 
 TEST(MailtoLink, RecipientsCannotEndTheHandlersArgument) {
@@ -34,7 +35,8 @@ TEST(MailtoLink, RecipientsCannotEndTheHandlersArgument) {
 }
 
 TEST(MailtoLink, PutsTheLinkInPlaceOfEveryPercentOne) {
-  EXPECT_EQ(MailtoCommandLine("\"C:\\mail.exe\" /m \"%1\"", "mailto:x"), "\"C:\\mail.exe\" /m \"mailto:x\"");
+  EXPECT_EQ(MailtoCommandLine("\"C:\\mail.exe\" /m \"%1\"", "mailto:x"),
+            "\"C:\\mail.exe\" /m \"mailto:x\"");
   EXPECT_EQ(MailtoCommandLine("mail.exe %1 %1", "u"), "mail.exe u u");
   EXPECT_EQ(MailtoCommandLine("mail.exe", "u"), "mail.exe");
 }

@@ -77,7 +77,8 @@ std::string GoodAnswer(const std::string& query) {
   answer[2] = static_cast<char>(0x81);
   answer[3] = static_cast<char>(0x80);
   answer[7] = 1;
-  return answer + std::string("\xC0\x0C\x00\x0F\x00\x01\x00\x00\x0E\x10\x00\x07\x00\x0A\x02mx\xC0\x0C", 19);
+  return answer +
+         std::string("\xC0\x0C\x00\x0F\x00\x01\x00\x00\x0E\x10\x00\x07\x00\x0A\x02mx\xC0\x0C", 19);
 }
 
 TEST_F(MxLookup, PassTimesGrowBy50MillisecondsFromAFifthOfTheBudget) {
@@ -89,7 +90,8 @@ TEST_F(MxLookup, PassTimesGrowBy50MillisecondsFromAFifthOfTheBudget) {
 TEST_F(MxLookup, TheFirstServerThatNamesAnExchangerGivesIt) {
   LoopbackDnsServer silent([](const std::string&) { return std::string(); });
   LoopbackDnsServer good(GoodAnswer);
-  EXPECT_EQ(LookupMailExchanger("quorvane.fr", {silent.Server(), good.Server()}, 2000), "mx.quorvane.fr");
+  EXPECT_EQ(LookupMailExchanger("quorvane.fr", {silent.Server(), good.Server()}, 2000),
+            "mx.quorvane.fr");
   EXPECT_GE(silent.Queries(), 1);
 }
 
@@ -106,10 +108,12 @@ TEST_F(MxLookup, HostileOrSilentServersEndInTheFailureWithinTheBudget) {
        [](const std::string& query) {
          std::string answer = GoodAnswer(query);
          // The exchange name's pointer now points at itself.
-         answer.replace(answer.size() - 2, 2, std::string("\xC0", 1) + static_cast<char>(answer.size() - 2));
+         answer.replace(answer.size() - 2, 2,
+                        std::string("\xC0", 1) + static_cast<char>(answer.size() - 2));
          return answer;
        }},
-      {"a record cut short", [](const std::string& query) { return GoodAnswer(query).substr(0, query.size() + 8); }},
+      {"a record cut short",
+       [](const std::string& query) { return GoodAnswer(query).substr(0, query.size() + 8); }},
   };
   for (const HostileCase& c : cases) {
     LoopbackDnsServer server(c.Answer);

@@ -35,9 +35,12 @@ TEST(PackOracle, DebiansGzipAndTarOpenThePackAndGiveTheFilesBack) {
                         {{folder.File("install.clf"), "install_20261213060509.clf"},
                          {folder.File("data.bin"), "data_20261213060509.bin"}});
   Output("gzip -t '" + pack + "'");
-  EXPECT_NE(Output("gzip -lN '" + pack + "'").find("CompressFiles_20261213060509.tar"), std::string::npos);
-  EXPECT_EQ(Output("tar -tzf '" + pack + "'"), "install_20261213060509.clf\ndata_20261213060509.bin\n");
-  Output("mkdir '" + folder.File("out") + "' && tar -xzf '" + pack + "' -C '" + folder.File("out") + "'");
+  EXPECT_NE(Output("gzip -lN '" + pack + "'").find("CompressFiles_20261213060509.tar"),
+            std::string::npos);
+  EXPECT_EQ(Output("tar -tzf '" + pack + "'"),
+            "install_20261213060509.clf\ndata_20261213060509.bin\n");
+  Output("mkdir '" + folder.File("out") + "' && tar -xzf '" + pack + "' -C '" + folder.File("out") +
+         "'");
   EXPECT_EQ(testing::FileText(folder.File("out/install_20261213060509.clf")), "Report\r\n\r\n\r\n");
   EXPECT_TRUE(testing::FileText(folder.File("out/data_20261213060509.bin")) == binary);
 }
@@ -50,12 +53,14 @@ TEST(PackOracle, ImageMagickReadsThePngWithItsPaletteAndPixels) {
   image.Palette[0] = {255, 255, 255};
   image.Palette[1] = {255, 0, 0};
   for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 40; ++x) image.Indices.push_back(x < 2 || y < 2 || x >= 38 || y >= 28 ? 1 : 0);
+    for (int x = 0; x < 40; ++x)
+      image.Indices.push_back(x < 2 || y < 2 || x >= 38 || y >= 28 ? 1 : 0);
   }
   testing::WriteFileText(folder.File("Screenshot.png"), EncodePng(image));
   EXPECT_EQ(Output("identify -format '%m %w %h %[type]' '" + folder.File("Screenshot.png") + "'"),
             "PNG 40 30 Palette");
-  EXPECT_EQ(Output("convert '" + folder.File("Screenshot.png") + "' -format '%[pixel:p{0,0}] %[pixel:p{20,15}]' info:"),
+  EXPECT_EQ(Output("convert '" + folder.File("Screenshot.png") +
+                   "' -format '%[pixel:p{0,0}] %[pixel:p{20,15}]' info:"),
             "srgb(255,0,0) srgb(255,255,255)");
 }
 

@@ -19,7 +19,8 @@ IndexedImage Noise(int width, int height) {
     state = state * 1103515245u + 12345u;
     image.Indices.push_back(static_cast<std::uint8_t>(state >> 24));
   }
-  for (int i = 0; i < 256; ++i) image.Palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0};
+  for (int i = 0; i < 256; ++i)
+    image.Palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0};
   return image;
 }
 
@@ -40,7 +41,8 @@ TEST(PngWriter, ChunksAreHeaderPaletteDataAndEndEachWithItsCrc) {
   EXPECT_EQ(chunks[1].Data.substr(0, 9), std::string("\0\0\0\xFF\0\0\0\0\xFF", 9));
   EXPECT_EQ(chunks[2].Type, "IDAT");
   EXPECT_EQ(static_cast<unsigned char>(chunks[2].Data[1]), 0xDA) << "zlib header of level 9";
-  EXPECT_EQ(testing::Inflate(chunks[2].Data), std::string("\0\0\1\2\0\2\1\0", 8)) << "filter type 0 per row";
+  EXPECT_EQ(testing::Inflate(chunks[2].Data), std::string("\0\0\1\2\0\2\1\0", 8))
+      << "filter type 0 per row";
   EXPECT_EQ(chunks[3].Type, "IEND");
   for (const auto& chunk : chunks) EXPECT_TRUE(chunk.CrcMatches) << chunk.Type;
 }
@@ -70,7 +72,8 @@ TEST(PngWriter, LargePicturesSpreadOneStreamOverIdatChunksOfAtMost262143Bytes) {
 
 TEST(PngWriter, AtMost256ColoursAreKeptExactly) {
   std::vector<std::uint32_t> pixels;
-  for (std::uint32_t i = 0; i < 256; ++i) pixels.push_back(0xFF000000u | (i << 16) | ((255 - i) << 8) | (i * 7 % 256));
+  for (std::uint32_t i = 0; i < 256; ++i)
+    pixels.push_back(0xFF000000u | (i << 16) | ((255 - i) << 8) | (i * 7 % 256));
   pixels.insert(pixels.end(), pixels.begin(), pixels.end());
   const IndexedImage image = ReduceTo256Colours(pixels.data(), 16, 32);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -85,7 +88,8 @@ TEST(PngWriter, ManyColoursAreReducedToNearOnes) {
   // A smooth picture of 4096 colours: each pixel's entry stays close.
   std::vector<std::uint32_t> pixels;
   for (std::uint32_t y = 0; y < 64; ++y) {
-    for (std::uint32_t x = 0; x < 64; ++x) pixels.push_back((x * 4) << 16 | (y * 4) << 8 | ((x + y) * 2));
+    for (std::uint32_t x = 0; x < 64; ++x)
+      pixels.push_back((x * 4) << 16 | (y * 4) << 8 | ((x + y) * 2));
   }
   const IndexedImage image = ReduceTo256Colours(pixels.data(), 64, 64);
   std::set<std::uint8_t> used(image.Indices.begin(), image.Indices.end());

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "crashreport/delivery/attachment_names.h"
 #include "crashreport/delivery/mail_message.h"
 #include "crashreport/delivery/send_thread.h"
-#include "tests/crashreport/fixture_file.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/delivery/pack_reader.h"
+#include "tests/crashreport/fixture_file.h"
 #include "tests/support/scoped_temporary_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wait_until.h"
@@ -104,7 +103,9 @@ class RecordingPlatform final : public DeliveryPlatform {
   std::vector<std::string> results;
 };
 
-std::string WayName(DeliveryWay way) { return way == DeliveryWay::kEmail ? "email" : "upload"; }
+std::string WayName(DeliveryWay way) {
+  return way == DeliveryWay::kEmail ? "email" : "upload";
+}
 
 class RecordingEvents final : public DeliveryEvents, public DeliveryWarnings {
  public:
@@ -204,15 +205,19 @@ TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter)
   events_.added = {extras_.File("added-but-missing.txt")};
   EXPECT_TRUE(Deliver());
   ASSERT_EQ(platform_.mail_client_messages.size(), 1u);
-  EXPECT_EQ(events_.attachments_seen.size(), 4u) << "the missing extra file is left out before the event";
-  ASSERT_EQ(platform_.sent_files.size(), 4u) << "a file the event names that does not exist is dropped";
+  EXPECT_EQ(events_.attachments_seen.size(), 4u)
+      << "the missing extra file is left out before the event";
+  ASSERT_EQ(platform_.sent_files.size(), 4u)
+      << "a file the event names that does not exist is dropped";
   EXPECT_EQ(platform_.sent_files[0], (std::pair<std::string, std::string>{"notes.txt", "notes"}));
   EXPECT_EQ(platform_.sent_files[1].first, "install.clf");
   EXPECT_TRUE(platform_.sent_files[1].second.starts_with(report_.TextToSend));
   EXPECT_TRUE(platform_.sent_files[1].second.ends_with("\r\n\r\n\r\n"));
-  EXPECT_EQ(platform_.sent_files[2], (std::pair<std::string, std::string>{"LastHTMLPage.html", "<html/>"}));
+  EXPECT_EQ(platform_.sent_files[2],
+            (std::pair<std::string, std::string>{"LastHTMLPage.html", "<html/>"}));
   EXPECT_EQ(platform_.sent_files[3].first, "install.xml");
-  EXPECT_NE(platform_.sent_files[3].second.find("<Line ID=\"1.3\" Label=\"Version Number\" Value=\"26.0.0.0\"/>"),
+  EXPECT_NE(platform_.sent_files[3].second.find(
+                "<Line ID=\"1.3\" Label=\"Version Number\" Value=\"26.0.0.0\"/>"),
             std::string::npos)
       << platform_.sent_files[3].second;
   const MailClientMessage& message = platform_.mail_client_messages[0];
@@ -220,7 +225,8 @@ TEST_F(ReportDelivery, AttachmentsInOrderExistingOnlyAndTemporaryFilesGoneAfter)
   EXPECT_EQ(message.Body, "Body");
   EXPECT_EQ(message.Recipients, (std::vector<std::string>{"support@quorvane.fr"}));
   EXPECT_EQ(events_.actions, (std::vector<std::string>{"before email", "after email"}));
-  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{"LastHTMLPage.html"})) << "a CGI program keeps its page";
+  EXPECT_EQ(TemporaryFiles(), (std::vector<std::string>{"LastHTMLPage.html"}))
+      << "a CGI program keeps its page";
   EXPECT_TRUE(FileExists(extras_.File("notes.txt")));
 }
 
@@ -233,8 +239,10 @@ TEST_F(ReportDelivery, OnlyCgiProgramsAttachTheLastPage) {
 }
 
 TEST_F(ReportDelivery, ProgressTextsNameTheMessageAndTheStep) {
-  EXPECT_EQ(ProgressStatusText(options_, 1, 2, DeliveryStep::kResolvingDns), "Message 1/2: Resolving DNS...");
-  EXPECT_EQ(ProgressStatusText(options_, 2, 2, DeliveryStep::kSending), "Message 2/2: Sending message...");
+  EXPECT_EQ(ProgressStatusText(options_, 1, 2, DeliveryStep::kResolvingDns),
+            "Message 1/2: Resolving DNS...");
+  EXPECT_EQ(ProgressStatusText(options_, 2, 2, DeliveryStep::kSending),
+            "Message 2/2: Sending message...");
 }
 
 TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
@@ -245,7 +253,8 @@ TEST_F(ReportDelivery, PackedAndTimestampedTheListBecomesOnePack) {
   EXPECT_TRUE(Deliver());
   ASSERT_EQ(platform_.sent_files.size(), 1u);
   EXPECT_EQ(platform_.sent_files[0].first, "CompressFiles_20261213060509.tgz");
-  const std::vector<testing::TarMember> members = testing::TarMembers(testing::GunzipBytes(platform_.sent_files[0].second));
+  const std::vector<testing::TarMember> members =
+      testing::TarMembers(testing::GunzipBytes(platform_.sent_files[0].second));
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].Name, "notes_20261213060509.txt");
   EXPECT_EQ(members[0].Data, "notes");
@@ -261,7 +270,8 @@ TEST_F(ReportDelivery, AFailedMailClientFallsBackToTheMailtoLink) {
   ASSERT_EQ(platform_.mailto_urls.size(), 1u);
   EXPECT_EQ(platform_.mailto_urls[0],
             "mailto:support@quorvane.fr?Subject=Crash&Body=Hello%0D%0A%0D%0A%0D%0AReport%20text");
-  EXPECT_EQ(events_.warnings, (std::vector<std::string>{"ceEmailMAPIError: Cannot open the MAPI dll."}));
+  EXPECT_EQ(events_.warnings,
+            (std::vector<std::string>{"ceEmailMAPIError: Cannot open the MAPI dll."}));
 }
 
 TEST_F(ReportDelivery, WithNoWayThatWorksTheReportGoesToTheClipboardAndTheResultSaysSo) {
@@ -272,9 +282,12 @@ TEST_F(ReportDelivery, WithNoWayThatWorksTheReportGoesToTheClipboardAndTheResult
   platform_.mailto_works = false;
   EXPECT_FALSE(Deliver());
   EXPECT_EQ(platform_.clipboard, "Report text");
-  EXPECT_EQ(platform_.results, (std::vector<std::string>{"Information.|Sorry, sending the message didn't work.|failed"}));
+  EXPECT_EQ(
+      platform_.results,
+      (std::vector<std::string>{"Information.|Sorry, sending the message didn't work.|failed"}));
   ASSERT_EQ(events_.warnings.size(), 2u);
-  EXPECT_EQ(events_.warnings[1], "ceEmailShellError: No application is associated with the specified file.");
+  EXPECT_EQ(events_.warnings[1],
+            "ceEmailShellError: No application is associated with the specified file.");
 }
 
 TEST_F(ReportDelivery, AVetoStopsTheMailAndARetryTriesAgain) {
@@ -291,8 +304,8 @@ TEST_F(ReportDelivery, AVetoStopsTheMailAndARetryTriesAgain) {
   platform_.mailto_works = false;
   EXPECT_FALSE(Deliver());
   EXPECT_EQ(platform_.mail_client_messages.size(), 2u) << "one try and one retry";
-  EXPECT_EQ(events_.actions,
-            (std::vector<std::string>{"before email", "failed email", "failed email", "after email"}));
+  EXPECT_EQ(events_.actions, (std::vector<std::string>{"before email", "failed email",
+                                                       "failed email", "after email"}));
 }
 
 TEST_F(ReportDelivery, UploadCarriesTheFieldsAndCredentialsAndCountsEmptyListsAsSent) {
@@ -314,7 +327,8 @@ TEST_F(ReportDelivery, UploadCarriesTheFieldsAndCredentialsAndCountsEmptyListsAs
   EXPECT_EQ(job.Boundary, "---------------------------ABCDABCDABCD");
   ASSERT_EQ(job.Files.size(), 1u);
   EXPECT_EQ(job.Files[0].SentName, "install.clf");
-  EXPECT_EQ(platform_.results, (std::vector<std::string>{"Information.|The message was sent successfully.|ok"}));
+  EXPECT_EQ(platform_.results,
+            (std::vector<std::string>{"Information.|The message was sent successfully.|ok"}));
 
   // With the report in the mail body there is no log copy, so nothing to upload.
   platform_.uploads.clear();
@@ -328,8 +342,11 @@ TEST_F(ReportDelivery, AFailedUploadIsAWarningOfItsProtocol) {
   options_.SetWebMode(WebMode::kHttps);
   platform_.upload_works = false;
   EXPECT_FALSE(Deliver());
-  EXPECT_EQ(events_.warnings, (std::vector<std::string>{"ceWebHTTPSError: HTTP error code: 500 (Internal Server Error)"}));
-  EXPECT_EQ(events_.actions, (std::vector<std::string>{"before upload", "failed upload", "after upload"}));
+  EXPECT_EQ(
+      events_.warnings,
+      (std::vector<std::string>{"ceWebHTTPSError: HTTP error code: 500 (Internal Server Error)"}));
+  EXPECT_EQ(events_.actions,
+            (std::vector<std::string>{"before upload", "failed upload", "after upload"}));
 }
 
 TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
@@ -352,7 +369,8 @@ TEST_F(ReportDelivery, FailedDeliveriesKeepTheTenLatestPacksBesideTheLog) {
   EXPECT_EQ(kept[9], "CompressFiles_20261213060512.tgz");
   EXPECT_EQ(kept[10], "install.clf");
   EXPECT_EQ(kept[11], "other.TGZ.txt");
-  const auto members = testing::TarMembers(testing::GunzipBytes(testing::FileText(logs_.File(kept[9]))));
+  const auto members =
+      testing::TarMembers(testing::GunzipBytes(testing::FileText(logs_.File(kept[9]))));
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].Name, "install_20261213060512.clf");
   EXPECT_EQ(members[0].Data, "Report 12\r\n\r\n\r\n");
@@ -454,12 +472,7 @@ TEST_F(ReportDelivery, ASmtpRoundWithNobodyReachedIsTriedAgainWhileAReceiverAsks
   };
   const Case cases[] = {
       {"reached at once: no retry", 3, 0, true, 1, {"before email", "after email"}},
-      {"reached on the retry",
-       3,
-       1,
-       true,
-       2,
-       {"before email", "failed email", "after email"}},
+      {"reached on the retry", 3, 1, true, 2, {"before email", "failed email", "after email"}},
       {"never reached, one retry asked",
        1,
        5,

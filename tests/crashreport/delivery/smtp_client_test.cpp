@@ -86,48 +86,56 @@ TEST(SmtpClient, WithoutCredentialsSaysHeloAndKeepsTheWholeDialogue) {
   TSmtpClient client(server);
   client.Send(Envelope());
   const std::string commands =
-      "HELO CLINIC-PC\r\nRSET\r\nMAIL FROM:<crashlog@quorvane.fr>\r\nRCPT TO:<support@quorvane.fr>\r\nDATA\r\n"
+      "HELO CLINIC-PC\r\nRSET\r\nMAIL FROM:<crashlog@quorvane.fr>\r\nRCPT "
+      "TO:<support@quorvane.fr>\r\nDATA\r\n"
       "Subject: x\r\n\r\nbody\r\n.\r\n";
   EXPECT_EQ(server.wire_, commands) << "no QUIT: the connection is simply closed";
-  EXPECT_EQ(client.DialogueText(),
-            "Connected to 127.0.0.1 port 2525\r\n220 mx ready\r\nHELO CLINIC-PC\r\n250 hello\r\nRSET\r\n250 reset\r\n"
-            "MAIL FROM:<crashlog@quorvane.fr>\r\n250 sender ok\r\nRCPT TO:<support@quorvane.fr>\r\n"
-            "251 will forward\r\nDATA\r\n354 go ahead\r\nSubject: x\r\n\r\nbody\r\n.\r\n250 queued\r\n");
+  EXPECT_EQ(
+      client.DialogueText(),
+      "Connected to 127.0.0.1 port 2525\r\n220 mx ready\r\nHELO CLINIC-PC\r\n250 "
+      "hello\r\nRSET\r\n250 reset\r\n"
+      "MAIL FROM:<crashlog@quorvane.fr>\r\n250 sender ok\r\nRCPT TO:<support@quorvane.fr>\r\n"
+      "251 will forward\r\nDATA\r\n354 go ahead\r\nSubject: x\r\n\r\nbody\r\n.\r\n250 queued\r\n");
   EXPECT_EQ(server.closes_, 1);
 }
 
 TEST(SmtpClient, WithCredentialsLogsInButTheDialogueNeverHoldsThePassword) {
-  ScriptedServer server({"220 ready\r\n", "250-mx\r\n250 AUTH LOGIN\r\n", "250 reset\r\n", "334 VXNlcm5hbWU6\r\n",
-                         "334 UGFzc3dvcmQ6\r\n", "235 ok\r\n", "250 ok\r\n", "250 ok\r\n", "354 go\r\n", "250 ok\r\n"});
+  ScriptedServer server({"220 ready\r\n", "250-mx\r\n250 AUTH LOGIN\r\n", "250 reset\r\n",
+                         "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n", "235 ok\r\n", "250 ok\r\n",
+                         "250 ok\r\n", "354 go\r\n", "250 ok\r\n"});
   SmtpEnvelope envelope = Envelope();
   envelope.User = "clinic";
   envelope.Password = "S3cr\xE9t!";
   TSmtpClient client(server);
   client.Send(envelope);
-  EXPECT_TRUE(server.wire_.starts_with("EHLO CLINIC-PC\r\nRSET\r\nAUTH LOGIN\r\n" + Base64Encode("clinic") + "\r\n" +
-                                       Base64Encode(envelope.Password) + "\r\nMAIL FROM:<crashlog@quorvane.fr>\r\n"))
+  EXPECT_TRUE(server.wire_.starts_with(
+      "EHLO CLINIC-PC\r\nRSET\r\nAUTH LOGIN\r\n" + Base64Encode("clinic") + "\r\n" +
+      Base64Encode(envelope.Password) + "\r\nMAIL FROM:<crashlog@quorvane.fr>\r\n"))
       << server.wire_;
   EXPECT_EQ(client.DialogueText().find(Base64Encode(envelope.Password)), std::string::npos);
   EXPECT_EQ(client.DialogueText().find(envelope.Password), std::string::npos);
-  EXPECT_NE(client.DialogueText().find(Base64Encode("clinic") + "\r\n334 UGFzc3dvcmQ6\r\n"), std::string::npos);
+  EXPECT_NE(client.DialogueText().find(Base64Encode("clinic") + "\r\n334 UGFzc3dvcmQ6\r\n"),
+            std::string::npos);
 }
 
 TEST(SmtpClient, AnUnexpectedCodeFailsWithTheWholeDialogue) {
-  ScriptedServer server({"220 ready\r\n", "250 hello\r\n", "250 reset\r\n", "250 ok\r\n", "550 no such user\r\n"});
+  ScriptedServer server(
+      {"220 ready\r\n", "250 hello\r\n", "250 reset\r\n", "250 ok\r\n", "550 no such user\r\n"});
   TSmtpClient client(server);
   try {
     client.Send(Envelope());
     FAIL() << "a refused recipient must fail";
   } catch (const ECrashSocketError& error) {
     EXPECT_EQ(std::string(error.what()), client.DialogueText());
-    EXPECT_TRUE(client.DialogueText().ends_with("RCPT TO:<support@quorvane.fr>\r\n550 no such user\r\n"));
+    EXPECT_TRUE(
+        client.DialogueText().ends_with("RCPT TO:<support@quorvane.fr>\r\n550 no such user\r\n"));
   }
   EXPECT_EQ(server.closes_, 1);
 }
 
 TEST(SmtpClient, ARefusedPasswordFailsWithoutShowingIt) {
-  ScriptedServer server({"220 ready\r\n", "250 hello\r\n", "250 reset\r\n", "334 u\r\n", "334 p\r\n",
-                         "535 authentication failed\r\n"});
+  ScriptedServer server({"220 ready\r\n", "250 hello\r\n", "250 reset\r\n", "334 u\r\n",
+                         "334 p\r\n", "535 authentication failed\r\n"});
   SmtpEnvelope envelope = Envelope();
   envelope.User = "clinic";
   envelope.Password = "hunter2";
@@ -167,7 +175,8 @@ TEST(SmtpClient, ConnectFailureCarriesTheSocketText) {
 }
 
 TEST(SmtpClient, SendsInPiecesOfAtMost1024BytesAndFollowsTheProgress) {
-  ScriptedServer server({"220 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n", "354 f\r\n", "250 g\r\n"});
+  ScriptedServer server(
+      {"220 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n", "354 f\r\n", "250 g\r\n"});
   SmtpEnvelope envelope = Envelope();
   envelope.Message = std::string(5000, 'm') + "\r\n.";
   TSmtpClient client(server);

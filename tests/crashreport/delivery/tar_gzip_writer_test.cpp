@@ -31,7 +31,8 @@ TEST(TarGzipWriter, HeaderFieldsAreBlankPaddedOctalWithTheChecksum) {
   // The checksum: the bytes summed with its own field as 8 blanks, written
   // as 6 octal digits, a blank and a zero byte.
   unsigned sum = 0;
-  for (std::size_t i = 0; i < 512; ++i) sum += i >= 148 && i < 156 ? ' ' : static_cast<unsigned char>(header[i]);
+  for (std::size_t i = 0; i < 512; ++i)
+    sum += i >= 148 && i < 156 ? ' ' : static_cast<unsigned char>(header[i]);
   char expected[8];
   std::snprintf(expected, sizeof expected, "%06o", sum);
   EXPECT_EQ(header.substr(148, 8), std::string(expected) + std::string(" \0", 2));
@@ -62,7 +63,8 @@ TEST(TarGzipWriter, PackIsOneGzipMemberOfTheTarWithEveryFileByteForByte) {
   EXPECT_EQ(gzip.substr(10, name_field.size()), name_field);
   const std::string tar = testing::GunzipBytes(gzip);
   EXPECT_EQ(tar.size() % 512, 0u);
-  EXPECT_EQ(tar.substr(tar.size() - 512), std::string(512, '\0')) << "one zero block ends the archive";
+  EXPECT_EQ(tar.substr(tar.size() - 512), std::string(512, '\0'))
+      << "one zero block ends the archive";
   const std::vector<testing::TarMember> read = testing::TarMembers(tar);
   ASSERT_EQ(read.size(), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -78,8 +80,9 @@ TEST(TarGzipWriter, AMissingFileFailsAndLeavesNoPartialPack) {
   testing::ScratchFolder folder("hvpack");
   testing::WriteFileText(folder.File("here.txt"), "here");
   const std::string pack = folder.File("CompressFiles.tgz");
-  EXPECT_THROW(TTGZWriter::WritePack(pack, "CompressFiles.tar",
-                                     {{folder.File("here.txt"), "here.txt"}, {folder.File("gone.txt"), "gone.txt"}}),
+  EXPECT_THROW(TTGZWriter::WritePack(
+                   pack, "CompressFiles.tar",
+                   {{folder.File("here.txt"), "here.txt"}, {folder.File("gone.txt"), "gone.txt"}}),
                ECrashPackError);
   EXPECT_FALSE(FileExists(pack));
 }

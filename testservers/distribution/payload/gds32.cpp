@@ -3,6 +3,10 @@
 // loadable module.
 #include <windows.h>
 
-extern "C" __declspec(dllexport) const char* SampleEngineVersion() { return "Helvin sample engine 1.0"; }
+extern "C" __declspec(dllexport) const char* SampleEngineVersion() {
+  return "Helvin sample engine 1.0";
+}
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+  return TRUE;
+}
