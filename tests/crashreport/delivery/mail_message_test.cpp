@@ -5,6 +5,12 @@
 namespace hv {
 namespace {
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 TEST(MailMessage, IsTheMimeMessageByteForByte) {
   MailMessageInput input;
   input.DateText = "2026.12.13 06:05:09";
@@ -15,48 +21,8 @@ TEST(MailMessage, IsTheMimeMessageByteForByte) {
   input.TickCount = 123456;
   input.Attachments = {{"Screenshot.PNG", std::string(61, 'p')},
                        {"install.clf", std::string(60, 'l')}};
-  const std::string p80 =
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw"
-      "cHBw";
-  const std::string l80 =
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs"
-      "bGxs";
+  const std::string p80 = Repeated("cHBw", 20);  // Base64 of 60 "p"
+  const std::string l80 = Repeated("bGxs", 20);  // Base64 of 60 "l"
   const std::string expected =
       "Date: 2026.12.13 06:05:09\r\n"
       "From: <crashlog@quorvane.fr>\r\n"
