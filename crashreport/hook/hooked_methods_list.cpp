@@ -19,7 +19,10 @@ void THookedMethodsList::RestoreAll() noexcept {
   std::lock_guard lock(lock_);
   while (!entries_.empty()) {
     const THookedMethod& entry = entries_.back();
-    memory_.Write(entry.Slot, &entry.Previous, entry.Bytes);
+    // Restoring runs at the module's end with nobody left to tell; a slot
+    // that refuses the write keeps pointing at our routine, which lives as
+    // long as the program itself.
+    static_cast<void>(memory_.Write(entry.Slot, &entry.Previous, entry.Bytes));
     entries_.pop_back();
   }
 }

@@ -65,7 +65,10 @@ std::uint64_t THookedRoutinesList::Hook(std::uint64_t routine, std::uint64_t rep
 void THookedRoutinesList::RestoreAll() noexcept {
   while (!entries_.empty()) {
     const THookedRoutine& entry = entries_.back();
-    memory_.Write(entry.Routine, entry.Overwritten.data(), entry.Overwritten.size());
+    // As for hooked methods: a routine that refuses the write keeps jumping to
+    // a trampoline that lives as long as the program.
+    static_cast<void>(
+        memory_.Write(entry.Routine, entry.Overwritten.data(), entry.Overwritten.size()));
     entries_.pop_back();
   }
 }

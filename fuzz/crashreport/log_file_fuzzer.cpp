@@ -7,6 +7,7 @@
 
 #include "crashreport/log/log_file.h"
 #include "crashreport/log/log_xml.h"
+#include "crashreport/report/report_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
