@@ -10,7 +10,7 @@ namespace {
 void Fail(const StartupStep& step, const StartupFailureHandling& handling,
           const std::string& message) {
   try {
-    if (handling.HandlerInstalled) {
+    if (handling.HandlerInstalled && handling.HandlerInstalled()) {
       if (handling.InternalError)
         handling.InternalError(StepSectionText(step.Name, step.RoutineAddress), message);
     } else if (handling.Stop) {

@@ -189,13 +189,31 @@ TEST(StartupStepsTest, FailureBeforeTheHandlerStopsWithTheCriticalText) {
   RunStartupStep(silent, handling);
   EXPECT_EQ(stopped, "General internal error.");
 
-  handling.HandlerInstalled = true;
+  handling.HandlerInstalled = [] { return true; };
   stopped.clear();
   EXPECT_FALSE(RunStartupStep(failing, handling));
   EXPECT_EQ(stopped, "") << "abandoned without a message";
   EXPECT_EQ(section, "CrashHook.Init (Address: 00401A2B)");
   EXPECT_EQ(message, "Plus de mémoire");
   EXPECT_TRUE(RunStartupStep({"CrashLog.Init", 0, [] {}}, handling));
+}
+
+// "CrashLog.Init" installs the handler as its first action: a failure after
+// that, in the same step, is the handler's, and silent.
+TEST(StartupStepsTest, FailureAfterTheStepInstalledTheHandlerIsSilent) {
+  bool installed = false;
+  std::string stopped, section;
+  StartupFailureHandling handling;
+  handling.HandlerInstalled = [&] { return installed; };
+  handling.Stop = [&](const std::string& text) { stopped = text; };
+  handling.InternalError = [&](const std::string& s, const std::string&) { section = s; };
+  const StartupStep step{"CrashLog.Init", 0x00402000, [&] {
+                           installed = true;
+                           throw Exception("Plus de mémoire");
+                         }};
+  EXPECT_FALSE(RunStartupStep(step, handling));
+  EXPECT_EQ(stopped, "") << "no critical-error box";
+  EXPECT_EQ(section, "CrashLog.Init (Address: 00402000)");
 }
 
 TEST(InternalErrorsTest, TextsOfWarningsAndErrors) {
