@@ -29,7 +29,7 @@ struct DeliveryReport {
   bool CgiProgram = false;
   bool WindowedProgram = true;
   bool Duplicate = false;
-  bool DialogShown = false;       // ShowDialog: the user was asked
+  bool DialogShown = false;       // the user was asked, in a dialog on screen
   bool SendTicked = false;        // the dialog's send box
   bool ScreenshotTicked = false;  // the dialog's screenshot box
 };

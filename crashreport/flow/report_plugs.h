@@ -41,6 +41,11 @@ struct ReportView {
 
 // What the user chose in the dialog.
 struct DialogOutcome {
+  // The report was on screen, and its boxes say what the user chose. A
+  // report that never showed (a receiver cancelled it, or the dialog could
+  // not be shown: a service's or a hidden desktop) is delivered as the
+  // options say without a dialog.
+  bool Shown = false;
   bool Send = false;                 // the send box was ticked
   bool AttachScreenshot = false;     // the screenshot box was ticked
   bool CopyToClipboard = false;      // the copy box was ticked
