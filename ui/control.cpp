@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/fault_boundary.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/os_error.h"
@@ -94,6 +95,7 @@ LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT message, WPARAM wpa
   if (!self) return ::DefWindowProcA(window, message, wparam, lparam);
   LRESULT result = 0;
   try {
+    const hv::FaultBoundary boundary;
     result = self->WndProc(message, wparam, lparam);
   } catch (...) {
     // Nothing may unwind through the system's frames: whatever a handler

@@ -26,7 +26,14 @@ class ThreadSystem {
   // A second handle to the same thread; 0 when it cannot be made.
   virtual ThreadHandle Duplicate(ThreadHandle handle) = 0;
   virtual void Close(ThreadHandle handle) = 0;
+  // The name the program gave the thread (the class of its thread object);
+  // empty when it has none.
+  virtual std::string Name(ThreadHandle /*handle*/) { return {}; }
 };
+
+// The class of the threads the C++ runtime's thread class makes, when the
+// program gave them no name of their own.
+inline constexpr const char* kRuntimeThreadClass = "std::thread";
 
 // A priority not read yet.
 inline constexpr std::int32_t kUnreadPriority = static_cast<std::int32_t>(0x80000000u);

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "crashreport/callstack/own_thread_start.h"
 #include "crashreport/delivery/report_delivery.h"
 
 namespace hv {
@@ -26,7 +27,7 @@ void RunDelivery(const BackgroundDelivery& job) {
 
 bool TSendThread::Start(std::unique_ptr<BackgroundDelivery> job) {
   try {
-    std::thread([owned = std::move(job)] {
+    StartOwnThread([owned = std::move(job)] {
       RaiseThisThreadToHighestPriority();
       RunDelivery(*owned);
     }).detach();

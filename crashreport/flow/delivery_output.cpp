@@ -75,7 +75,7 @@ DeliveryReport DeliveryChoices(const ReportView& view, const DialogOutcome& outc
   DeliveryReport report;
   report.WindowedProgram = view.Windowed;
   report.Duplicate = view.Duplicate;
-  report.DialogShown = view.Options->DialogFlags().Has(DialogFlag::kShowDialog);
+  report.DialogShown = outcome.Shown;
   report.SendTicked = outcome.Send;
   report.ScreenshotTicked = outcome.AttachScreenshot;
   return report;

@@ -1,5 +1,7 @@
 #include "crashreport/flow/report_procedure.h"
 
+#include <utility>
+
 #include "base/ansi_string.h"
 #include "crashreport/flow/crash_loop.h"
 #include "crashreport/flow/exception_filter.h"
@@ -51,6 +53,8 @@ std::uint8_t TCrashReportProcedure::Run(const ReportRequest& request) noexcept {
   } catch (...) {
     // Not even the debugger output could be written: the program goes on.
   }
+  // A report that ended before its store step is not stored later.
+  static_cast<void>(TakeOpenReport());
   record_ = nullptr;
   state_.StageCode = stage::kIdle;
   return result;
@@ -181,6 +185,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
     input.OtherText = view.OtherText;
     view.Text = BuildReportText(input);
   }
+  Open({&options, view.Text.Whole, view.Duplicate, input.Application.Version});
   state_.StageCode = stage::kErrorCount;
   view.ErrorCount = ++state_.ErrorCount;
   state_.StageCode = stage::kDialogMessage;
@@ -198,6 +203,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
       state_.StageCode = stage::kShow;
       try {
         outcome = dialog_->Show(view);
+        outcome.Shown = true;
       } catch (const std::exception& error) {
         Warn(TCrashLogErrorCode::ceShowError,
              std::string(dialog_->OutputName()) + ": " + error.what());
@@ -211,7 +217,10 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
   if (options.LogFlags().Has(LogFlag::kAskReproduceSteps) && input.Application.Windowed &&
       !view.Duplicate && (will_deliver || options.SaveLog())) {
     input.RequestText = Trim(dialog_->AskReproduceSteps(view));
-    if (!input.RequestText.empty()) view.Text = BuildReportText(input);
+    if (!input.RequestText.empty()) {
+      view.Text = BuildReportText(input);
+      Open({&options, view.Text.Whole, view.Duplicate, input.Application.Version});
+    }
   }
   delivery_.PrepareAttachments(view, outcome);
 
@@ -230,7 +239,8 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
       }};
   const StoreRequest store{view.LogFileName, view.Text.Whole, view.Duplicate,
                            input.Application.Version};
-  if (!view.LogFileName.empty()) {
+  // Stored already when a failure on the way got there first.
+  if (TakeOpenReport() && !view.LogFileName.empty()) {
     ClearLogOfOtherVersion(options, store, store_events);
     view.WholeLog = StoreReport(options, store, store_events);
   }
@@ -268,6 +278,46 @@ void TCrashReportProcedure::CarryOutAfterErrorAction() {
   state_.AfterErrorConfirmed = false;
   if (confirmed)
     system_.EndAfterError(state_.CurrentOptions.AfterErrorAction(), state_.StartupDirectory);
+}
+
+void TCrashReportProcedure::Open(OpenReport report) {
+  const std::lock_guard<std::mutex> hold(open_lock_);
+  open_ = std::move(report);
+}
+
+std::optional<TCrashReportProcedure::OpenReport> TCrashReportProcedure::TakeOpenReport() {
+  const std::lock_guard<std::mutex> hold(open_lock_);
+  return std::exchange(open_, std::nullopt);
+}
+
+void TCrashReportProcedure::StoreOpenReport() noexcept {
+  try {
+    const std::optional<OpenReport> report = TakeOpenReport();
+    if (!report) return;
+    const LogStoreEvents silent{[] { return true; }, [] { return false; }, [] {},
+                                [this](const std::string& word, const std::string& failure) {
+                                  Warn(TCrashLogErrorCode::ceLogError, word + ": " + failure);
+                                }};
+    const StoreRequest store{system_.LogFileName(*report->Options, false), report->Text,
+                             report->Duplicate, report->Version};
+    ClearLogOfOtherVersion(*report->Options, store, silent);
+    static_cast<void>(StoreReport(*report->Options, store, silent));
+  } catch (const std::exception& error) {
+    Warn(TCrashLogErrorCode::ceLogError, std::string("Log: ") + error.what());
+  } catch (...) {
+    // Nothing is left to tell it to: the program goes on to its end.
+  }
+}
+
+void TCrashReportProcedure::Abandon() noexcept {
+  StoreOpenReport();
+  try {
+    system_.ResumePausedThreads();
+  } catch (...) {
+    // A thread that cannot be resumed stays as it is.
+  }
+  record_ = nullptr;
+  state_.StageCode = stage::kIdle;
 }
 
 }  // namespace hv

@@ -7,6 +7,8 @@
 // on; a failure of the procedure itself is an internal error quoting the
 // stage it was in.
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "crashreport/flow/crash_events.h"
@@ -40,6 +42,16 @@ class TCrashReportProcedure {
 
   void Warn(TCrashLogErrorCode code, const std::string& message);
 
+  // The report being made, stored now when the procedure will not reach its
+  // store step: the thread it runs on failed (its dialog, a mail client's
+  // library...), or the thread it reports for is ending. Stored once: the
+  // store step then stores nothing more. Receivers are not asked: the
+  // thread that runs them may be the one that failed.
+  void StoreOpenReport() noexcept;
+  // On the report's own thread, which failed and will not come back: the
+  // open report stored, paused threads resumed, the procedure idle again.
+  void Abandon() noexcept;
+
   // Between reports only (under the report lock).
   void SetDialog(ReportDialog& dialog) noexcept { dialog_ = &dialog; }
 
@@ -52,8 +64,22 @@ class TCrashReportProcedure {
   TCrashLogEvents& events_;
   ReportDialog* dialog_;
   ReportDelivery& delivery_;
+  // The open report: what its store step would store, from the moment its
+  // text is complete until that step takes it.
+  struct OpenReport {
+    const TCrashModuleOptions* Options = nullptr;
+    std::string Text;
+    bool Duplicate = false;
+    std::string Version;
+  };
+  void Open(OpenReport report);
+  // The open report for the store step; none when it was stored already.
+  std::optional<OpenReport> TakeOpenReport();
+
   std::uint64_t address_ = 0;  // of the current report, for warnings
   const TCrashExceptionRecord* record_ = nullptr;
+  std::mutex open_lock_;
+  std::optional<OpenReport> open_;
 };
 
 }  // namespace hv

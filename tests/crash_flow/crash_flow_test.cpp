@@ -4,6 +4,7 @@
 // code, what it prints and the reports in its log file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -299,6 +300,109 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"divide", 1, "", "EDivByZero", "Divide", "divide"},
         EndCase{"overflow", 1, "", "EStackOverflow", "Recurse", "recurse"}),
     [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.mode); });
+
+// An OS fault inside a window handler goes the way of a C++ failure: the
+// handler's frames unwind (their destructors run), one report names the
+// fault where it happened, and the window still answers.
+struct FaultCase {
+  const char* mode;
+  const char* type;
+  const char* routine;
+  const char* mark;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.mode;
+}
+
+class FaultInAHandler : public CrashFlow, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultInAHandler, IsReportedAndTheWindowStillAnswers) {
+  const FaultCase& c = GetParam();
+  Start(c.mode);
+  HWND box = WaitForBox(kReportCaption);
+  ASSERT_NE(box, nullptr) << program_->Output();
+  Close(box);
+  GoOn();
+  ASSERT_EQ(ExitCode(), 0u) << program_->Output();
+  EXPECT_NE(program_->Output().find("GOING ON"), std::string::npos)
+      << "the window answered after the report";
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Item(reports[0], "2.4"), c.type);
+  EXPECT_TRUE(NamesRoutine(reports[0], c.routine, c.mark)) << reports[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultInAHandler,
+                         ::testing::Values(FaultCase{"window-access", "EAccessViolation",
+                                                     "WriteNowhere", "access-violation"},
+                                           FaultCase{"window-divide", "EDivByZero", "Divide",
+                                                     "divide"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                           std::string name = param.param.mode;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST_F(CrashFlow, AFaultInAHandlerRunsTheDestructorsOfTheFramesItLeaves) {
+  Start("window-access");
+  ASSERT_TRUE(Printed("UNWOUND")) << program_->Output();
+  HWND box = WaitForBox(kReportCaption);
+  ASSERT_NE(box, nullptr) << program_->Output();
+  Close(box);
+  GoOn();
+  EXPECT_EQ(ExitCode(), 0u);
+}
+
+// A failure on the report thread (here the dialog faults as it shows) never
+// hangs the program: the report is stored without the dialog, and the
+// program goes on.
+TEST_F(CrashFlow, AFaultingDialogEndsInAStoredReportAndTheProgramGoesOn) {
+  Start("dialog-fault");
+  ASSERT_TRUE(WaitUntil([&] { return Reports().size() == 1; }, 60s)) << program_->Output();
+  GoOn();
+  ASSERT_EQ(ExitCode(), 0u) << "the window still answers: " << program_->Output();
+  EXPECT_EQ(Item(Reports()[0], "2.4"), "ESubjectFailure");
+}
+
+// The main thread fails while its report is open (a receiver faults on it):
+// the open report is stored, then the program ends as for any failure of
+// its main thread.
+TEST_F(CrashFlow, AFaultOnTheWaitingMainThreadStoresTheOpenReportThenEnds) {
+  Start("receiver-fault");
+  const std::optional<DWORD> code = ExitCode();
+  ASSERT_TRUE(code.has_value()) << "no hang: " << program_->Output();
+  EXPECT_EQ(*code, 1u);
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Item(reports[0], "2.4"), "ESubjectFailure");
+}
+
+// The thread headings of a report: the program's threads by their classes
+// (the name the program gave a thread, else the runtime's thread class),
+// the others as the options say, and never the crash reporter's own.
+TEST_F(CrashFlow, ThreadsAreListedByTheirClassesAndNoneOfTheReportersOwn) {
+  Start("threads");
+  ASSERT_TRUE(Printed("THREADS ")) << program_->Output();
+  HWND box = WaitForBox(kReportCaption);
+  ASSERT_NE(box, nullptr) << program_->Output();
+  Close(box);
+  GoOn();
+  ASSERT_EQ(ExitCode(), 0u) << program_->Output();
+  std::istringstream said(program_->Output().substr(program_->Output().find("THREADS ")));
+  std::string word, named, unnamed, raw, own;
+  said >> word >> named >> unnamed >> raw >> own;
+  const auto id = [](const std::string& pair) { return pair.substr(pair.find('=') + 1); };
+  const std::string report = Reports().at(0);
+  const auto heading = [&](const std::string& thread) {
+    const std::size_t at = report.find("ID=" + id(thread) + ";");
+    return at == std::string::npos ? std::string() : report.substr(at, report.find('\n', at) - at);
+  };
+  EXPECT_NE(heading(named).find("Class=TSubjectWorker"), std::string::npos) << report;
+  EXPECT_NE(heading(unnamed).find("Class=std::thread"), std::string::npos) << report;
+  EXPECT_EQ(heading(raw), "") << "OtherThreadStacks is off in this mode";
+  EXPECT_EQ(heading(own), "") << "the crash reporter's own thread";
+}
 
 TEST_F(CrashFlow, TenReportsWithinAMinuteEndTheProgram) {
   Start("crashloop");

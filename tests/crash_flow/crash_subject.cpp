@@ -7,17 +7,22 @@
 // "GOING ON" and ends it with exit code 0.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "crashreport/callstack/own_thread_start.h"
 #include "crashreport/dialog/win32/send_progress_window.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/module/win32/crash_log.h"
+#include "platform/thread_name.h"
 #include "platform/windows/get_function.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -56,6 +61,62 @@ __attribute__((noipa)) DWORD WINAPI ThreadThatThrows(LPVOID) {
 
 __attribute__((noipa)) void WriteNowhere() {
   *nowhere = 1;  // MARK:access-violation
+}
+
+// A window handler whose fault leaves something to clean up on its way out.
+struct ClosesOnUnwind {
+  ~ClosesOnUnwind() { Print("UNWOUND"); }
+};
+
+__attribute__((noipa)) void WriteNowhereFromAHandler() {
+  const ClosesOnUnwind guard;
+  WriteNowhere();  // MARK:handler-faults
+}
+
+// An error dialog that faults as it is being shown, on the report thread.
+class FaultingDialog final : public ReportDialog {
+ public:
+  DialogOutcome Show(const ReportView&) override {
+    WriteNowhere();
+    return {};
+  }
+  std::string AskReproduceSteps(const ReportView&) override { return {}; }
+};
+
+// Threads of each kind, idle until the program ends: a std::thread named by
+// the program, one it left unnamed, one made straight through CreateThread,
+// and one the crash reporter starts as its own. Each says its id once it
+// runs (and, the first, once it carries its name).
+struct IdleThreads {
+  HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::latch running{4};
+  std::atomic<DWORD> ids[4] = {};
+};
+
+DWORD WINAPI IdleRawThread(LPVOID threads) {
+  auto* idle = static_cast<IdleThreads*>(threads);
+  idle->ids[2] = GetCurrentThreadId();
+  idle->running.count_down();
+  WaitForSingleObject(idle->stop, INFINITE);
+  return 0;
+}
+
+void StartThreadsOfEveryKind() {
+  static IdleThreads threads;
+  const auto idle = [](int kind, const char* name) {
+    if (*name != '\0') NameThisThread(name);
+    threads.ids[kind] = GetCurrentThreadId();
+    threads.running.count_down();
+    WaitForSingleObject(threads.stop, INFINITE);
+  };
+  std::thread(idle, 0, "TSubjectWorker").detach();
+  std::thread(idle, 1, "").detach();
+  CloseHandle(CreateThread(nullptr, 0, IdleRawThread, &threads, 0, nullptr));
+  StartOwnThread([idle] { idle(3, ""); }).detach();
+  threads.running.wait();
+  Print("THREADS named=" + std::to_string(threads.ids[0]) +
+        " unnamed=" + std::to_string(threads.ids[1]) + " raw=" + std::to_string(threads.ids[2]) +
+        " own=" + std::to_string(threads.ids[3]));
 }
 
 __attribute__((noipa)) int Divide(int value) {
@@ -364,6 +425,20 @@ int Run(int argc, char** argv) {
       Print(WaitForSingleObject(uploaded, 60000) == WAIT_OBJECT_0 ? "UPLOAD OVER" : "NO UPLOAD");
       Application.Terminate();
     };
+  } else if (mode == "window-access") {
+    form->OnAct = [] { WriteNowhereFromAHandler(); };
+  } else if (mode == "window-divide") {
+    form->OnAct = [] { sink = Divide(7); };
+  } else if (mode == "dialog-fault") {
+    TCrashLog::Active()->SetReportDialog(std::make_unique<FaultingDialog>());
+  } else if (mode == "receiver-fault") {
+    TCrashLog::Active()->Procedures().ActionEvent = [](const TCrashExceptionRecord&,
+                                                       TCrashAction action, bool&) {
+      if (action == TCrashAction::kBeforeShow) WriteNowhere();
+    };
+  } else if (mode == "threads") {
+    StartThreadsOfEveryKind();
+    options.SetCallStackFlags(options.CallStackFlags().Without(CallStackFlag::kOtherThreadStacks));
   } else if (mode == "hang") {
     options.SetDialogFlags({});
     options.SetHangTimeoutSecs(2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,7 @@ class FakeDialog : public ReportDialog {
   DialogOutcome Show(const ReportView& view) override {
     shown.push_back(view.DialogMessage);
     counts.push_back(view.ErrorCount);
+    if (on_show) on_show();
     if (fails) throw std::runtime_error("no desktop");
     if (outcome.AfterErrorRequested && !view.ConfirmAfterErrorAction()) return {};
     return outcome;
@@ -138,6 +140,7 @@ class FakeDialog : public ReportDialog {
   std::vector<int> counts;
   DialogOutcome outcome;
   bool fails = false;
+  std::function<void()> on_show;
 };
 
 // What the deliveries of a test sent, through the recorded ways of sending.
@@ -477,6 +480,50 @@ TEST_F(ReportProcedureTest, DialogFailureIsAWarningAndTheReportIsStored) {
   ASSERT_EQ(Warnings().size(), 1u);
   EXPECT_NE(Warnings()[0].find("ceShowError"), std::string::npos);
   EXPECT_NE(Warnings()[0].find("GUI: no desktop"), std::string::npos);
+  EXPECT_EQ(StoredReports().size(), 1u);
+}
+
+// Nobody could say no: the report goes as the options say without a dialog.
+TEST_F(ReportProcedureTest, AReportThatNeverShowedIsSentAsTheOptionsSay) {
+  ConfigureUpload();
+  dialog.outcome.Send = false;
+  dialog.fails = true;
+  Report();
+  EXPECT_EQ(sent.uploads.size(), 1u) << "the dialog could not be shown";
+  EXPECT_EQ(StoredReports().size(), 1u);
+
+  dialog.fails = false;
+  std::vector<std::string> calls;
+  Receiver receiver("r", calls);
+  receiver.cancel_action = TCrashAction::kBeforeShow;
+  receivers.Add(&receiver);
+  Report();
+  EXPECT_EQ(sent.uploads.size(), 2u) << "a receiver cancelled the display";
+
+  receiver.cancel_action.reset();
+  Report();
+  EXPECT_EQ(sent.uploads.size(), 2u) << "shown, the send box unticked: nothing sent";
+}
+
+// A failure that stops the report on its way (another thread stores it while
+// the dialog shows): it is in the log once, and not again at the store step.
+TEST_F(ReportProcedureTest, AReportStoredWhileItShowsIsStoredOnce) {
+  dialog.on_show = [this] { procedure.StoreOpenReport(); };
+  Report();
+  ASSERT_EQ(StoredReports().size(), 1u);
+  procedure.StoreOpenReport();
+  EXPECT_EQ(StoredReports().size(), 1u) << "no report is open between reports";
+}
+
+// The report's own thread fails in the dialog: the report is stored, the
+// paused threads go on, and the procedure is ready for the next report.
+TEST_F(ReportProcedureTest, AnAbandonedReportIsStoredAndLeavesNothingPaused) {
+  dialog.on_show = [this] {
+    procedure.Abandon();
+    EXPECT_EQ(system.resumed, system.paused) << "paused threads resumed at once";
+    EXPECT_EQ(state.StageCode, stage::kIdle);
+  };
+  Report();
   EXPECT_EQ(StoredReports().size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/thread_name.h"
 #include "transfer/http/net_stack.h"
 
 TNetConnectThread::TNetConnectThread(hv::sockets::SocketHandle socket,
@@ -14,6 +15,7 @@ TNetConnectThread::~TNetConnectThread() {
 
 void TNetConnectThread::Execute(hv::sockets::SocketHandle socket, hv::sockets::Ipv4Address address,
                                 int port) {
+  hv::NameThisThread("TNetConnectThread");
   const auto status = hv::sockets::ConnectSocket(socket, address, port);
   std::string message;
   // 10009 and 10038 are what closing the socket under the connect gives.

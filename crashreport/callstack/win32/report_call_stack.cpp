@@ -74,7 +74,8 @@ class CallStackBuilder {
     summary.ThreadId = thread_id;
     if (const TCrashThreadEntry* thread = threads_.FindById(thread_id)) {
       summary.MainThread = thread->MainThread;
-      summary.ClassName = thread->ThreadClassName;
+      const std::string name = thread->Handle != 0 ? system_.Name(thread->Handle) : std::string();
+      summary.ClassName = name.empty() ? thread->ThreadClassName : name;
       if (thread->Priority != kUnreadPriority)
         summary.Priority = thread->Priority;
       else if (thread->Handle != 0)

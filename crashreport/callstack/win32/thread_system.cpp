@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include "platform/windows/get_function.h"
+#include "platform/windows/scoped_handle.h"
 
 namespace hv {
 namespace {
@@ -81,6 +82,20 @@ std::string CopyOfOwnStack(const void* from) {
   const std::uintptr_t top = CurrentStackTop();
   if (start >= top) return {};
   return std::string(static_cast<const char*>(from), top - start);
+}
+
+std::string Win32ThreadSystem::Name(ThreadHandle handle) {
+  // Windows 10 and Wine name threads; Windows 7 does not.
+  const auto get = win32::GetFunction<HRESULT(WINAPI*)(HANDLE, PWSTR*)>(
+      GetModuleHandleA("kernel32.dll"), "GetThreadDescription");
+  PWSTR wide = nullptr;
+  if (get == nullptr || FAILED(get(reinterpret_cast<HANDLE>(handle), &wide)) || wide == nullptr)
+    return {};
+  const win32::ScopedLocalMemory owned(static_cast<HLOCAL>(wide));
+  char name[256] = {};
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name - 1, nullptr, nullptr);
+  return length > 1 ? std::string(name, static_cast<std::size_t>(length - 1)) : std::string();
 }
 
 }  // namespace hv

@@ -15,6 +15,7 @@ class Win32ThreadSystem : public ThreadSystem {
   std::optional<std::int32_t> ReadPriority(ThreadHandle handle) override;
   ThreadHandle Duplicate(ThreadHandle handle) override;
   void Close(ThreadHandle handle) override;
+  std::string Name(ThreadHandle handle) override;
 };
 
 // The highest address of the calling thread's stack.

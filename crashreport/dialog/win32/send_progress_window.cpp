@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "crashreport/callstack/own_thread_start.h"
 #include "crashreport/delivery/report_delivery.h"
 #include "crashreport/dialog/win32/dialog_fonts.h"
 #include "crashreport/dialog/win32/dialog_resources.h"
@@ -11,7 +12,7 @@
 namespace hv {
 
 TSendDialogThread::TSendDialogThread(const TCrashModuleOptions& options)
-    : options_(options), thread_([this] { Run(); }) {}
+    : options_(options), thread_(StartOwnThread([this] { Run(); })) {}
 
 TSendDialogThread::~TSendDialogThread() {
   Close();

@@ -1,8 +1,11 @@
 #include "crashreport/intercept/win32/exception_requests.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "crashreport/callstack/win32/thread_system.h"
+#include "crashreport/intercept/win32/system_fault.h"
 #include "crashreport/module/win32/thread_notes.h"
 #include "crashreport/report/win32/thread_context.h"
 
@@ -18,6 +21,9 @@ ReportRequest CxxExceptionRequest(const std::exception_ptr& error, std::uint64_t
   if (note != nullptr && note->Object != nullptr && note->Object == ThrownObject(error)) {
     request.Exception.Address = note->Address;
     request.Exception.RaisedByRuntime = true;
+    // A fault raised as a C++ exception is reported as the fault it was.
+    if (std::optional<ReportedException> fault = SystemFaultOf(error))
+      request.Exception = std::move(*fault);
     request.Params.Context = note->Registers;
     request.Params.StackPointer = note->StackPointer;
     request.Params.StackTop = notes->StackTop;

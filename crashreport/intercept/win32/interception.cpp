@@ -1,7 +1,5 @@
 #include "crashreport/intercept/win32/interception.h"
 
-#include <process.h>
-
 #include <exception>
 #include <optional>
 #include <string>
@@ -16,16 +14,6 @@
 
 namespace hv {
 namespace {
-
-// The C runtime's module: the one the program takes _beginthreadex from.
-// std::thread and _beginthreadex reach CreateThread through its imports.
-HMODULE RuntimeModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(&_beginthreadex)), &module);
-  return module;
-}
 
 // A function's address as each system library of the process exports it:
 // a module may import it from kernel32 or from the library kernel32 hands

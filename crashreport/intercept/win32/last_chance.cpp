@@ -7,6 +7,7 @@
 #include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/flow/reported_exception.h"
 #include "crashreport/intercept/win32/exception_requests.h"
+#include "crashreport/intercept/win32/system_fault.h"
 #include "crashreport/module/win32/crash_log.h"
 #include "crashreport/module/win32/thread_notes.h"
 
@@ -70,6 +71,9 @@ LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* pointers) {
 }
 
 LONG CALLBACK VectoredExceptionHandler(EXCEPTION_POINTERS* pointers) {
+  // A fault inside a window handler goes on as a C++ exception, unwinding to
+  // the handler's boundary like any failure.
+  if (RaiseAsCxxException(*pointers)) return EXCEPTION_CONTINUE_EXECUTION;
   // Everything else, C++ throws and the debugger output among them, goes
   // on untouched to the handlers of the program and to the filter.
   if (pointers->ExceptionRecord->ExceptionCode != kStackOverflowCode)

@@ -1,8 +1,11 @@
 #include "crashreport/intercept/win32/thread_hooks.h"
 
+#include <process.h>
+
 #include <memory>
 #include <new>
 
+#include "crashreport/callstack/own_thread_start.h"
 #include "crashreport/callstack/stack_scan.h"
 #include "crashreport/callstack/win32/thread_system.h"
 #include "crashreport/module/win32/crash_log.h"
@@ -44,6 +47,22 @@ DWORD WINAPI RecordedThreadStart(LPVOID start_block) {
   return result;
 }
 
+HMODULE ModuleAt(const void* address) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
+// A thread the C++ runtime's thread class (std::thread, or _beginthreadex)
+// makes: its runtime thread object is the runtime's record of it, the
+// parameter of the runtime's start routine.
+bool MadeByTheRuntime(const void* caller) {
+  static const HMODULE runtime = RuntimeModule();
+  return runtime != nullptr && runtime != GetModuleHandleA(nullptr) && ModuleAt(caller) == runtime;
+}
+
 // The calling thread becomes the creator of `thread_id`, with a copy of its
 // stack from this hook's frame up (the hook's callers, at most what a scan
 // reads).
@@ -55,6 +74,10 @@ void RecordCreator(TCrashLog& log, DWORD thread_id, const void* frame) {
 
 }  // namespace
 
+HMODULE RuntimeModule() {
+  return ModuleAt(reinterpret_cast<const void*>(&_beginthreadex));
+}
+
 void SetRealThreadFunctions(const RealThreadFunctions& functions) {
   real = functions;
 }
@@ -63,8 +86,9 @@ HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_si
                                  LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
                                  LPDWORD thread_id) {
   TCrashLog* log = TCrashLog::Active();
-  if (log == nullptr)
+  if (log == nullptr || TOwnThreadStart::Active())
     return real.CreateThread(security, stack_size, routine, parameter, flags, thread_id);
+  const bool runtime_thread = MadeByTheRuntime(__builtin_return_address(0));
   KeptLastError error;
   auto* start = new (std::nothrow) ThreadStart{routine, parameter};
   if (start == nullptr) {
@@ -91,6 +115,10 @@ HANDLE WINAPI HookedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_si
   entry.StackTop = ThreadStackTop(thread);
   entry.StartRoutine = reinterpret_cast<std::uintptr_t>(routine);
   entry.Parameter = reinterpret_cast<std::uintptr_t>(parameter);
+  if (runtime_thread) {
+    entry.ThreadObject = parameter;
+    entry.ThreadClassName = kRuntimeThreadClass;
+  }
   log->Threads().Add(std::move(entry));
   if ((flags & CREATE_SUSPENDED) == 0) {
     RecordCreator(*log, id, __builtin_frame_address(0));

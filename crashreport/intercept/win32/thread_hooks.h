@@ -11,6 +11,10 @@ namespace hv {
 
 struct RealThreadFunctions;
 
+// The C runtime's module: std::thread and _beginthreadex create their
+// threads from there, through its import of CreateThread.
+HMODULE RuntimeModule();
+
 // The functions the replacements hand on to (set at start-up).
 void SetRealThreadFunctions(const RealThreadFunctions& functions);
 

@@ -16,6 +16,11 @@ void NoteThrow(const void* object, const void* return_address, const void* calle
   if (TCrashLog::Active() == nullptr) return;
   ThreadNotes* notes = CurrentThreadNotes();
   if (notes == nullptr || notes->Busy) return;
+  if (notes->FaultRaising) {
+    notes->FaultRaising = false;
+    notes->Throw.Object = object;
+    return;
+  }
   const DWORD error = GetLastError();
   CONTEXT context;
   std::memset(&context, 0, sizeof context);

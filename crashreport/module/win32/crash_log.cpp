@@ -70,6 +70,9 @@ TCrashLog* TCrashLog::Active() noexcept {
 void TCrashLog::Start(ModulePlugs plugs) noexcept {
   if (started_log != nullptr) return;
   StartupFailureHandling handling;
+  handling.HandlerInstalled = [] {
+    return started_log != nullptr && started_log->handler_installed_;
+  };
   handling.InternalError = InternalError;
   handling.Stop = StopProgram;
   try {
@@ -87,7 +90,6 @@ void TCrashLog::Start(ModulePlugs plugs) noexcept {
       {"CrashLog.Init", AddressOf(log), log},
   };
   for (const StartupStep& step : steps) {
-    handling.HandlerInstalled = started_log->handler_installed_;
     if (!RunStartupStep(step, handling)) return;
   }
 }
@@ -95,7 +97,7 @@ void TCrashLog::Start(ModulePlugs plugs) noexcept {
 void TCrashLog::Stop() noexcept {
   if (started_log == nullptr) return;
   StartupFailureHandling handling;
-  handling.HandlerInstalled = true;
+  handling.HandlerInstalled = [] { return true; };
   handling.InternalError = InternalError;
   const auto log = +[] { started_log->LogDone(); };
   const auto hook = +[] { started_log->HookDone(); };

@@ -51,7 +51,10 @@ struct ReportJob {
 
 DWORD WINAPI ReportThreadMain(LPVOID parameter) {
   auto* job = static_cast<ReportJob*>(parameter);
-  if (ThreadNotes* notes = CurrentThreadNotes()) notes->Reporting = true;
+  if (ThreadNotes* notes = CurrentThreadNotes()) {
+    notes->Reporting = true;
+    notes->ReportThread = true;
+  }
   job->Result = job->Procedure->Run(*job->Request);
   return 0;
 }
@@ -111,6 +114,9 @@ bool IsSafeCallException(const ReportedException& exception) {
 std::uint8_t TCrashLog::Dispatch(ReportRequest request) noexcept {
   ThreadNotes* notes = CurrentThreadNotes();
   if (notes == nullptr) return 1;  // no memory to report with
+  // The report thread's own failure is no report of its own: the thread
+  // that waits for it holds the lock.
+  if (notes->ReportThread) return 0;
   ReportLock::Hold hold(lock_);
   // An exception raised while this thread reports is neither reported nor
   // shown.
@@ -155,8 +161,21 @@ std::uint8_t TCrashLog::Dispatch(ReportRequest request) noexcept {
 }
 
 void TCrashLog::Unhandled(ReportRequest request) noexcept {
-  const std::uint64_t address = ReportedAddress(request.Exception);
-  if (address == 0 || address != state_.LastReportedAddress) Dispatch(request);
+  if (request.Params.ThreadId == 0) request.Params.ThreadId = GetCurrentThreadId();
+  const ThreadNotes* notes = CurrentThreadNotes();
+  if (notes != nullptr && notes->ReportThread) {
+    // A report thread that failed (in the dialog, a mail client's library,
+    // WinINet): its report is stored without the rest, and the thread that
+    // waits for it goes on once it has ended.
+    if (procedure_) procedure_->Abandon();
+  } else if (notes != nullptr && notes->Busy) {
+    // The thread a report is open for fails while it waits: the report is
+    // stored before the thread, or the program, ends.
+    if (procedure_) procedure_->StoreOpenReport();
+  } else {
+    const std::uint64_t address = ReportedAddress(request.Exception);
+    if (address == 0 || address != state_.LastReportedAddress) Dispatch(request);
+  }
   const DWORD thread_id = request.Params.ThreadId;
   if (thread_id == main_thread_id_) ExitProcess(1);
   if (thread_id == GetCurrentThreadId()) ExitThread(1);

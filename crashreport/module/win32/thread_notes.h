@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "crashreport/flow/reported_exception.h"
 #include "crashreport/report/cpu_state.h"
 
 namespace hv {
@@ -23,8 +24,15 @@ struct ThrowNote {
 };
 
 struct ThreadNotes {
-  bool Busy = false;       // inside the dispatch step
-  bool Reporting = false;  // runs a report (the resume hook leaves it alone)
+  // An OS fault is on its way to be raised as a C++ exception: the throw
+  // note already holds the fault's registers and stack, which the throw of
+  // the exception object keeps.
+  bool FaultRaising = false;
+  SystemException Fault;           // what is being raised
+  std::uint64_t FaultAddress = 0;  // where it happened
+  bool Busy = false;               // inside the dispatch step
+  bool Reporting = false;          // a thread of the module (the resume hook leaves it alone)
+  bool ReportThread = false;       // runs a report procedure
   std::uintptr_t StackTop = 0;
   ThrowNote Throw;
   std::unique_ptr<char[]> StackBuffer;  // kMaxScannedStackBytes
