@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <string>
+#include <vector>
 
 #include "crashreport/delivery/base64.h"
 
@@ -14,7 +15,7 @@ namespace {
 // ends the reply as the server's pause would.
 class ScriptedServer final : public SmtpTransport {
  public:
-  explicit ScriptedServer(std::deque<std::string> replies) : replies_(std::move(replies)) {}
+  explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {}
 
   sockets::SocketStatus Open() override { return open_status_; }
   sockets::SocketStatus Connect(const sockets::Ipv4Address&, int) override {
@@ -58,12 +59,12 @@ class ScriptedServer final : public SmtpTransport {
 
  private:
   void NextReply() {
-    if (replies_.empty()) return;
-    pending_ = replies_.front();
-    replies_.pop_front();
+    if (next_reply_ == replies_.size()) return;
+    pending_ = replies_[next_reply_++];
   }
 
-  std::deque<std::string> replies_;
+  std::vector<std::string> replies_;
+  std::size_t next_reply_ = 0;
   std::string pending_;
   std::string command_;
   bool in_data_ = false;
