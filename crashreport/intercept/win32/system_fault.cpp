@@ -16,13 +16,31 @@
 // accumulator as a return address and goes on in HvThrowSystemFault, so the
 // stack reads as if the faulting instruction had called it.
 #if defined(_WIN64)
+// The faulting code's stack may have any alignment (a leaf routine's or a
+// prologue's), and the x64 convention wants it 16-byte aligned at every
+// call: the second routine keeps the caller's stack in a frame pointer its
+// unwind data names, so the unwinder finds the pushed return address
+// whatever the alignment below it.
 asm(R"(
   .text
   .globl HvRaiseSystemFault
   .def HvRaiseSystemFault; .scl 2; .type 32; .endef
 HvRaiseSystemFault:
   pushq %rax
-  jmp HvThrowSystemFault
+  jmp HvRaiseSystemFaultAligned
+  .def HvRaiseSystemFaultAligned; .scl 3; .type 32; .endef
+  .seh_proc HvRaiseSystemFaultAligned
+HvRaiseSystemFaultAligned:
+  pushq %rbp
+  .seh_pushreg %rbp
+  movq %rsp, %rbp
+  .seh_setframe %rbp, 0
+  .seh_endprologue
+  andq $-16, %rsp
+  subq $32, %rsp
+  call HvThrowSystemFault
+  int3
+  .seh_endproc
 )");
 #else
 asm(R"(
