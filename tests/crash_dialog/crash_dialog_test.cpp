@@ -244,6 +244,46 @@ TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
   EXPECT_EQ(Settings("Col0"), 89) << "column widths saved when the page closes";
 }
 
+TEST_F(CrashDialog, EnterAndSpaceToggleTheFocusedHeadingAndLeaveEntriesToTheDialog) {
+  Start("DialogFlags=0x3F FirstTab=1");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND list = Page(dialog, "SysListView32");
+  ASSERT_NE(list, nullptr);
+  const auto rows = [&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+  const auto focused_row = [&] { return ::SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED); };
+  const LRESULT all = rows();
+  ASSERT_GT(all, 4);
+  HWND header = FindControls(list, "SysHeader32").at(0);
+  const int first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+  ClickAt(list, 120, first_row);  // the first heading's text: selects it, no toggle
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) == list && focused_row() == 0; }));
+  ASSERT_EQ(rows(), all);
+
+  for (const WORD key : {VK_RETURN, VK_SPACE}) {
+    PressKey(list, key);
+    ASSERT_TRUE(WaitUntil([&] { return rows() < all; })) << "key " << key << " collapsed";
+    EXPECT_EQ(focused_row(), 0) << "the heading keeps the focus";
+    PressKey(list, key);
+    ASSERT_TRUE(WaitUntil([&] { return rows() == all; })) << "key " << key << " expanded";
+  }
+
+  // On an entry, Space does what a click there does: nothing. The arrow key
+  // after it shows that it was handled.
+  PressKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 1; }));
+  PressKey(list, VK_SPACE);
+  PressKey(list, VK_UP);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 0; }));
+  EXPECT_EQ(rows(), all);
+  EXPECT_FALSE(Says("CHOICE 1")) << "the dialog is still open";
+  // And Enter there is the dialog's: OK.
+  PressKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 1; }));
+  PressKey(list, VK_RETURN);
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=0")) << program_->Output();
+}
+
 TEST_F(CrashDialog, TerminateButtonShowsFromTheFourthReportAsRestart) {
   Start("Reports=4");
   for (int report = 1; report <= 4; ++report) {
