@@ -156,11 +156,11 @@ void ErrorDialogWindow::ApplyForm(bool detailed) {
   ::ShowWindow(Item(IDC_CL_TABS), detailed ? SW_SHOW : SW_HIDE);
 
   const RECT screen = WorkArea();
-  const ScreenRect work{screen.left, screen.top, screen.right, screen.bottom};
+  const PixelRect work{screen.left, screen.top, screen.right, screen.bottom};
   RECT frame{0, 0, 0, 0};
   const DWORD ex_style = static_cast<DWORD>(::GetWindowLongPtrA(window_, GWL_EXSTYLE));
   ::AdjustWindowRectEx(&frame, static_cast<DWORD>(style), FALSE, ex_style);
-  ScreenRect placed;
+  PixelRect placed;
   if (detailed) {
     const int width = coordinates_.Width;
     const int height = coordinates_.Height + bottom_.Height;
