@@ -1,6 +1,8 @@
 #include "crashreport/dialog/dialog_layout.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace hv {
 namespace {
@@ -12,13 +14,18 @@ constexpr int kMessageToButtons = 12;
 constexpr int kMessageToTabs = 6;
 constexpr int kTabsToButtons = 8;
 constexpr int kButtonGap = 8;
+// The check boxes' rows: 15 pixels apart, 2 pixels below the area's top,
+// which makes the rule's 20 and 34 pixels for the usual message font.
 constexpr int kCheckRowHeight = 15;
+constexpr int kRowInset = 2;
 constexpr int kScreenshotIndent = 16;
 constexpr int kSideBySideGap = 16;
-// The tab strip, the page's header and a few lines of its content.
-constexpr int kMinimumTabsHeight = 120;
 // Two or three words of the message on a line.
 constexpr int kMinimumMessageWidth = 120;
+
+PixelRect At(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
 
 int MessageWidth(int client_width) {
   return std::max(0, client_width - kMessageLeft - kMargin);
@@ -28,47 +35,90 @@ int MessageAreaHeight(const DialogMeasures& measures, int client_width) {
   return std::max(kSignSize, measures.MessageHeight(MessageWidth(client_width)));
 }
 
-PixelRect At(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
+// Rows grow with a message font taller than the usual one.
+int RowHeight(const DialogMeasures& measures) {
+  return std::max(kCheckRowHeight, measures.CheckTextHeight + 1);
 }
 
-// The buttons side by side, each row of the bottom area with its parts side
-// by side, and a few words of the message on a line.
+struct BottomPlaces {
+  PixelRect SendBox, ScreenshotBox, CopyBox, Link;
+};
+
+// The bottom area's parts for an area starting at top.
+BottomPlaces BottomPlacesOf(const DialogMeasures& measures, int client_width, int top) {
+  const int row = RowHeight(measures);
+  const int first_row = top + kRowInset;
+  const int box_height = row - 1;
+  BottomPlaces places;
+  places.SendBox = At(kMargin, first_row, measures.SendBoxWidth, box_height);
+  places.ScreenshotBox =
+      At(kMargin + kScreenshotIndent, first_row + row, measures.ScreenshotBoxWidth, box_height);
+  places.CopyBox = At(client_width - kMargin - measures.CopyBoxWidth, first_row,
+                      measures.CopyBoxWidth, box_height);
+  const int link_row = measures.Bottom.CopyBox ? 1 : 0;
+  places.Link = At(client_width - kMargin - measures.LinkWidth, first_row + link_row * row,
+                   measures.LinkWidth, measures.LinkHeight);
+  return places;
+}
+
+// The width of parts side by side, with a gap between each two.
+int SideBySide(std::initializer_list<std::pair<bool, int>> parts) {
+  int width = 0;
+  int count = 0;
+  for (const auto& [shown, part_width] : parts) {
+    if (!shown) continue;
+    width += part_width;
+    ++count;
+  }
+  return width + std::max(0, count - 1) * kSideBySideGap;
+}
+
 int MinimumClientWidth(const DialogMeasures& measures) {
   const BottomArea& bottom = measures.Bottom;
-  const auto shown = [](bool is_shown, int width) { return is_shown ? width : 0; };
-  const int first_row = shown(bottom.SendBox, measures.SendBoxWidth) +
-                        shown(bottom.CopyBox, measures.CopyBoxWidth) +
-                        shown(bottom.SupportLink && !bottom.CopyBox, measures.LinkWidth);
+  const int first_row = SideBySide({{bottom.SendBox, measures.SendBoxWidth},
+                                    {bottom.CopyBox, measures.CopyBoxWidth},
+                                    {bottom.SupportLink && !bottom.CopyBox, measures.LinkWidth}});
   const int second_row =
-      shown(bottom.ScreenshotBox, kScreenshotIndent + measures.ScreenshotBoxWidth) +
-      shown(bottom.SupportLink && bottom.CopyBox, measures.LinkWidth);
-  const int buttons = 3 * measures.ButtonWidth + 2 * kButtonGap;
-  return std::max({kMessageLeft + kMinimumMessageWidth + kMargin, 2 * kMargin + buttons,
-                   2 * kMargin + kSideBySideGap + first_row,
-                   2 * kMargin + kSideBySideGap + second_row});
+      SideBySide({{bottom.ScreenshotBox, kScreenshotIndent + measures.ScreenshotBoxWidth},
+                  {bottom.SupportLink && bottom.CopyBox, measures.LinkWidth}});
+  // OK stays in the middle: a button beside it on either side takes the
+  // room of one on both.
+  const bool beside_ok = measures.TerminateButton || measures.DetailsButton;
+  const int buttons = beside_ok ? 3 * measures.ButtonWidth + 2 * kButtonGap : measures.ButtonWidth;
+  return 2 * kMargin +
+         std::max({kMessageLeft - kMargin + kMinimumMessageWidth, buttons, first_row, second_row});
 }
 
-// The message whole above the buttons (and, in the detailed form, a tab area
-// that still shows a few lines), the bottom area below them.
 int ClientHeightAt(const DialogMeasures& measures, int width) {
   const int above_buttons =
       measures.Detailed ? kMessageToTabs + kMinimumTabsHeight + kTabsToButtons : kMessageToButtons;
   return kMargin + MessageAreaHeight(measures, width) + above_buttons + kButtonHeight + kMargin +
-         measures.Bottom.Height;
+         BottomAreaHeight(measures);
 }
 
 }  // namespace
 
+int BottomAreaHeight(const DialogMeasures& measures) {
+  const BottomArea& bottom = measures.Bottom;
+  const BottomPlaces places = BottomPlacesOf(measures, 0, 0);
+  int lowest = 0;
+  for (const auto& [shown, place] :
+       {std::pair{bottom.SendBox, places.SendBox}, std::pair{bottom.CopyBox, places.CopyBox},
+        std::pair{bottom.ScreenshotBox, places.ScreenshotBox},
+        std::pair{bottom.SupportLink, places.Link}}) {
+    if (shown) lowest = std::max(lowest, place.Bottom + kRowInset);
+  }
+  return std::max(bottom.Height, lowest);
+}
+
 DialogLayout LayoutOf(const DialogMeasures& measures, PixelSize client) {
-  DialogLayout layout;
   const int width = client.Width;
-  const int height = client.Height;
+  const int bottom_top = client.Height - BottomAreaHeight(measures);
+  const int buttons_top = bottom_top - kMargin - kButtonHeight;
+  const int button = measures.ButtonWidth;
+  DialogLayout layout;
   layout.Message =
       At(kMessageLeft, kMargin, MessageWidth(width), MessageAreaHeight(measures, width));
-
-  const int buttons_top = height - measures.Bottom.Height - kMargin - kButtonHeight;
-  const int button = measures.ButtonWidth;
   layout.Terminate = At(kMargin, buttons_top, button, kButtonHeight);
   layout.Ok = At((width - button) / 2, buttons_top, button, kButtonHeight);
   layout.Details = At(width - kMargin - button, buttons_top, button, kButtonHeight);
@@ -77,30 +127,17 @@ DialogLayout LayoutOf(const DialogMeasures& measures, PixelSize client) {
     layout.Tabs = {kMargin, tabs_top, width - kMargin,
                    std::max(tabs_top, buttons_top - kTabsToButtons)};
   }
-
-  const int row_top = height - measures.Bottom.Height + 2;
-  const int box_height = kCheckRowHeight - 1;
-  layout.SendBox = At(kMargin, row_top, measures.SendBoxWidth, box_height);
-  layout.ScreenshotBox = At(kMargin + kScreenshotIndent, row_top + kCheckRowHeight,
-                            measures.ScreenshotBoxWidth, box_height);
-  layout.CopyBox =
-      At(width - kMargin - measures.CopyBoxWidth, row_top, measures.CopyBoxWidth, box_height);
-  const int link_row = measures.Bottom.CopyBox ? 1 : 0;
-  layout.Link = At(width - kMargin - measures.LinkWidth, row_top + link_row * kCheckRowHeight,
-                   measures.LinkWidth, measures.LinkHeight);
+  const BottomPlaces places = BottomPlacesOf(measures, width, bottom_top);
+  layout.SendBox = places.SendBox;
+  layout.ScreenshotBox = places.ScreenshotBox;
+  layout.CopyBox = places.CopyBox;
+  layout.Link = places.Link;
   return layout;
 }
 
-PixelSize MinimumClientSize(const DialogMeasures& measures) {
-  const int width = MinimumClientWidth(measures);
-  return {width, ClientHeightAt(measures, width)};
-}
-
-PixelSize CompactClientSize(const DialogMeasures& measures, int width) {
-  DialogMeasures compact = measures;
-  compact.Detailed = false;
-  const int wide = std::max(width, MinimumClientWidth(compact));
-  return {wide, ClientHeightAt(compact, wide)};
+PixelSize ClientSizeAt(const DialogMeasures& measures, int width) {
+  const int wide = std::max(width, MinimumClientWidth(measures));
+  return {wide, ClientHeightAt(measures, wide)};
 }
 
 }  // namespace hv
