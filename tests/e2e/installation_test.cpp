@@ -470,7 +470,9 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
   ASSERT_TRUE(WaitUntil([&] { return Exists(Upload(upload)); }, 60s))
       << "the report reached the upload server\n"
-      << ReadWholeFile(Setting("HV_E2E_STATE") + "\\upload.log");
+      << ReadWholeFile(Setting("HV_E2E_STATE") + "\\upload.log")
+      << "\nthe crash reporter's journal:\n"
+      << ReadWholeFile(program_folder_ + "\\install.log");
   EXPECT_EQ(ReadWholeFile(Upload(upload) + "\\request.txt"),
             "/crash-reports\r\ncl_upload_file_0 install.clf\r\ncl_upload_file_1 Screenshot.png\r\n")
       << "the log copy and the screenshot, at the address's path";

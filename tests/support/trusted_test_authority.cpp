@@ -25,6 +25,15 @@ TrustedTestAuthority::TrustedTestAuthority(const std::string& pem_file) {
                                           CERT_STORE_ADD_REPLACE_EXISTING, &certificate_)) {
     error_ = ::GetLastError();
     certificate_ = nullptr;
+    return;
+  }
+  // The store writes what it was given to the registry only when it is
+  // closed, unless told to now: the programs the test starts read the
+  // registry.
+  if (!::CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr)) {
+    error_ = ::GetLastError();
+    ::CertDeleteCertificateFromStore(certificate_);
+    certificate_ = nullptr;
   }
 }
 
