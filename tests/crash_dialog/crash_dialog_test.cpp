@@ -12,8 +12,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crashreport/dialog/win32/dialog_resources.h"
+#include "platform/windows/gdi_object.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 
@@ -23,6 +26,98 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Error.";
+
+// A text as a static text control without prefix characters draws it in
+// the system's message font, which the dialog gives its controls: wrapped
+// at a width (0: on one line), measured here, apart from the dialog's own
+// measures.
+SIZE TextInMessageFont(const std::string& text, int width) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const win32::ScopedFont font(::CreateFontIndirectA(&metrics.lfMessageFont));
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::SelectedObject selected(screen.get(), font.get());
+  RECT bounds{0, 0, width, 0};
+  const UINT wrap = width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
+  ::DrawTextA(screen.get(), text.c_str(), -1, &bounds,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | wrap);
+  return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+// A window's rectangle in its parent's client coordinates.
+RECT PlaceIn(HWND parent, HWND window) {
+  RECT place = ScreenRect(window);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+std::string Describe(const RECT& rect) {
+  std::ostringstream text;
+  text << "(" << rect.left << "," << rect.top << ")-(" << rect.right << "," << rect.bottom << ")";
+  return text.str();
+}
+
+// What the user sees of the dialog as it is now: every shown control inside
+// the client area and apart from the others, the tab page inside the tabs,
+// the message's text as high as its control, each button's and box's text
+// as wide as its control.
+void ExpectControlsFit(HWND dialog, const std::string& why) {
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  const std::string where = why + ", client area " + Describe(client);
+  std::vector<std::pair<int, RECT>> shown;
+  for (int id : {IDC_CL_MESSAGE, IDC_CL_TABS, IDC_CL_TERMINATE, IDC_CL_OK, IDC_CL_DETAILS,
+                 IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY}) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (IsShown(control)) shown.emplace_back(id, PlaceIn(dialog, control));
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& [id, place] = shown[i];
+    RECT inside{};
+    EXPECT_TRUE(::IntersectRect(&inside, &place, &client) && ::EqualRect(&inside, &place))
+        << where << ": control " << id << " " << Describe(place) << " leaves the client area";
+    for (std::size_t j = 0; j < i; ++j) {
+      RECT common{};
+      EXPECT_FALSE(::IntersectRect(&common, &place, &shown[j].second))
+          << where << ": control " << id << " " << Describe(place) << " overlaps control "
+          << shown[j].first << " " << Describe(shown[j].second);
+    }
+  }
+
+  HWND message = ::GetDlgItem(dialog, IDC_CL_MESSAGE);
+  RECT message_area{};
+  ::GetClientRect(message, &message_area);
+  const int text_height = TextInMessageFont(WindowText(message), message_area.right).cy;
+  EXPECT_GT(text_height, 0) << where;
+  EXPECT_LE(text_height, message_area.bottom)
+      << where << ": the message's " << text_height << " pixels of text in a control "
+      << message_area.bottom << " high";
+
+  // Buttons leave their frame room; a check box's square and gap come
+  // before its text.
+  for (const auto& [id, margin] :
+       {std::pair{IDC_CL_TERMINATE, 6}, std::pair{IDC_CL_OK, 6}, std::pair{IDC_CL_DETAILS, 6},
+        std::pair{IDC_CL_SEND, 16}, std::pair{IDC_CL_SCREENSHOT, 16}, std::pair{IDC_CL_COPY, 16}}) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!IsShown(control)) continue;
+    const RECT place = PlaceIn(dialog, control);
+    EXPECT_LE(TextInMessageFont(WindowText(control), 0).cx + margin, place.right - place.left)
+        << where << ": \"" << WindowText(control) << "\" is wider than its control";
+  }
+
+  HWND tabs = ::GetDlgItem(dialog, IDC_CL_TABS);
+  if (!IsShown(tabs)) return;
+  const RECT tab_area = PlaceIn(dialog, tabs);
+  for (HWND page : FindControls(dialog, "#32770")) {
+    if (!IsShown(page)) continue;
+    const RECT page_area = PlaceIn(dialog, page);
+    RECT inside{};
+    EXPECT_TRUE(::IntersectRect(&inside, &page_area, &tab_area) && ::EqualRect(&inside, &page_area))
+        << where << ": the page " << Describe(page_area) << " leaves the tabs "
+        << Describe(tab_area);
+  }
+}
 
 class CrashDialog : public ::testing::Test {
  protected:
@@ -173,6 +268,48 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   EXPECT_GT(Settings("Width"), 0) << "leaving the detailed form saved its place";
   Close(dialog);
   ASSERT_TRUE(WaitFor("CHOICE 1"));
+}
+
+TEST_F(CrashDialog, ControlsLieInsideTheClientAreaAndTheirTextsFit) {
+  const std::string link = " SupportLink=http://support.helvin.example/";
+  struct Case {
+    const char* why;
+    std::string arguments;
+    bool detailed;
+  };
+  const Case cases[] = {
+      {"compact, OK alone, no bottom area", "MailMode=0 WebMode=0 DialogFlags=0x07", false},
+      {"compact, every button, box and the link",
+       "MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0" + link, false},
+      {"detailed, every button, box and the link",
+       "MailMode=1 DialogFlags=0x3F TerminateButtonThreshold=0" + link, true},
+      {"detailed, custom frame, send boxes", "MailMode=1 DialogFlags=0xBF", true},
+      {"detailed, OK alone, no bottom area", "MailMode=0 WebMode=0 DialogFlags=0x27", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::error_code ignored;
+    std::filesystem::remove(settings_file_, ignored);
+    Start(c.arguments);
+    HWND dialog = WaitForDialog();
+    ASSERT_NE(dialog, nullptr) << program_->Output();
+    if (c.detailed) {
+      ASSERT_NE(Page(dialog, "RichEdit"), nullptr) << "the General page shows";
+    }
+    ExpectControlsFit(dialog, c.why);
+
+    if (c.detailed) {
+      // As small as the frame lets it be: its least size still holds
+      // everything, the introduction on as many lines as its width asks.
+      const RECT before = ScreenRect(dialog);
+      ::SetWindowPos(dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ASSERT_TRUE(WaitUntil([&] { return ScreenRect(dialog).right < before.right; }));
+      ExpectControlsFit(dialog, std::string(c.why) + ", shrunk as far as it goes");
+    }
+    Close(dialog);
+    ASSERT_TRUE(WaitFor("CHOICE 1")) << program_->Output();
+    ASSERT_TRUE(program_->WaitForExit(10s));
+  }
 }
 
 TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
