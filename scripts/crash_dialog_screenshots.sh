@@ -34,6 +34,8 @@ other="Other=Ticket 4711: installation on the reception desk"
 dialog dialog-compact
 dialog dialog-compact-send-link MailMode=1 SupportLink=http://support.helvin.example/
 dialog dialog-detailed-general DialogFlags=0x3F FirstTab=0 "$other"
+dialog dialog-detailed-send-link DialogFlags=0x3F MailMode=1 TerminateButtonThreshold=0 \
+  SupportLink=http://support.helvin.example/
 dialog dialog-detailed-callstack DialogFlags=0x3F FirstTab=1 "$other"
 dialog dialog-detailed-modules DialogFlags=0x3F FirstTab=2 "$other"
 dialog dialog-detailed-cpu DialogFlags=0x3F FirstTab=3 "$other"
