@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -27,22 +28,78 @@ using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Error.";
 
-// A text as a static text control without prefix characters draws it in
-// the system's message font, which the dialog gives its controls: wrapped
-// at a width (0: on one line), measured here, apart from the dialog's own
-// measures.
-SIZE TextInMessageFont(const std::string& text, int width) {
+// The system's message font, which the dialog gives its controls.
+win32::ScopedFont MessageFont() {
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  const win32::ScopedFont font(::CreateFontIndirectA(&metrics.lfMessageFont));
+  return win32::ScopedFont(::CreateFontIndirectA(&metrics.lfMessageFont));
+}
+
+// How a static text control without prefix characters lays out its text.
+constexpr UINT kStaticTextFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+
+// A text in the message font, wrapped at a width (0: on one line), measured
+// here, apart from the dialog's own measures.
+SIZE TextInMessageFont(const std::string& text, int width) {
+  const win32::ScopedFont font = MessageFont();
   const win32::WindowDC screen = win32::WindowDC::Screen();
   const win32::SelectedObject selected(screen.get(), font.get());
   RECT bounds{0, 0, width, 0};
-  const UINT wrap = width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
-  ::DrawTextA(screen.get(), text.c_str(), -1, &bounds,
-              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | wrap);
+  const UINT format = width > 0 ? kStaticTextFormat : DT_SINGLELINE | DT_NOPREFIX;
+  ::DrawTextA(screen.get(), text.c_str(), -1, &bounds, DT_CALCRECT | format);
   return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+// The dark pixels of what draw paints on a white picture of this size.
+std::vector<bool> InkOf(SIZE size, const std::function<void(HDC)>& draw) {
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::MemoryDC picture(screen.get());
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof format.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const win32::ScopedBitmap bitmap(
+      ::CreateDIBSection(picture.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap) return {};
+  const win32::SelectedObject selected(picture.get(), bitmap.get());
+  const RECT all{0, 0, size.cx, size.cy};
+  ::FillRect(picture.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  draw(picture.get());
+  ::GdiFlush();
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  std::vector<bool> ink(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+  for (std::size_t i = 0; i < ink.size(); ++i) {
+    const unsigned char* pixel = pixels + 4 * i;  // blue, green, red, unused
+    ink[i] = pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299 < 128 * 1000;
+  }
+  return ink;
+}
+
+// The message control shows its text and nothing else: every dark pixel on
+// the screen where the control lies is one of its text as drawn here, and
+// the other way round. Tells the pixels that differ.
+int MessagePixelsAmiss(HWND message) {
+  RECT area{};
+  ::GetClientRect(message, &area);
+  POINT origin{0, 0};
+  ::ClientToScreen(message, &origin);
+  const SIZE size{area.right, area.bottom};
+  const std::vector<bool> shown = InkOf(size, [&](HDC dc) {
+    ::BitBlt(dc, 0, 0, size.cx, size.cy, win32::WindowDC::Screen().get(), origin.x, origin.y,
+             SRCCOPY);
+  });
+  const std::string text = WindowText(message);
+  const std::vector<bool> drawn = InkOf(size, [&](HDC dc) {
+    const win32::ScopedFont font = MessageFont();
+    const win32::SelectedObject selected(dc, font.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    RECT bounds = area;
+    ::DrawTextA(dc, text.c_str(), -1, &bounds, kStaticTextFormat);
+  });
+  int amiss = 0;
+  for (std::size_t i = 0; i < shown.size() && i < drawn.size(); ++i) amiss += shown[i] != drawn[i];
+  return shown.empty() || shown.size() != drawn.size() ? -1 : amiss;
 }
 
 // A window's rectangle in its parent's client coordinates.
@@ -297,6 +354,9 @@ TEST_F(CrashDialog, ControlsLieInsideTheClientAreaAndTheirTextsFit) {
       ASSERT_NE(Page(dialog, "RichEdit"), nullptr) << "the General page shows";
     }
     ExpectControlsFit(dialog, c.why);
+    HWND message = Item(dialog, IDC_CL_MESSAGE);
+    EXPECT_TRUE(WaitUntil([&] { return MessagePixelsAmiss(message) == 0; }))
+        << MessagePixelsAmiss(message) << " pixels of the message differ from its text";
 
     if (c.detailed) {
       // As small as the frame lets it be: its least size still holds
@@ -305,6 +365,9 @@ TEST_F(CrashDialog, ControlsLieInsideTheClientAreaAndTheirTextsFit) {
       ::SetWindowPos(dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       ASSERT_TRUE(WaitUntil([&] { return ScreenRect(dialog).right < before.right; }));
       ExpectControlsFit(dialog, std::string(c.why) + ", shrunk as far as it goes");
+      EXPECT_TRUE(WaitUntil([&] { return MessagePixelsAmiss(message) == 0; }))
+          << MessagePixelsAmiss(message)
+          << " pixels of the message differ from its text wrapped anew";
     }
     Close(dialog);
     ASSERT_TRUE(WaitFor("CHOICE 1")) << program_->Output();

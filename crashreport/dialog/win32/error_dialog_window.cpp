@@ -257,6 +257,10 @@ DialogLayout ErrorDialogWindow::CurrentLayout() const {
 void ErrorDialogWindow::Layout() {
   const DialogLayout layout = CurrentLayout();
   MoveTo(Item(IDC_CL_MESSAGE), layout.Message);
+  // A resized static text keeps the pixels of the part that stays and draws
+  // only what is new; the message wraps anew at another width, so all of it
+  // is drawn again.
+  ::InvalidateRect(Item(IDC_CL_MESSAGE), nullptr, TRUE);
   MoveTo(Item(IDC_CL_OK), layout.Ok);
   MoveTo(Item(IDC_CL_TERMINATE), layout.Terminate);
   MoveTo(Item(IDC_CL_DETAILS), layout.Details);
