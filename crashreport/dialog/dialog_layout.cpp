@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kMessageLeft = 50;  // right of the error sign
-constexpr int kSignSize = 32;
 constexpr int kMessageToButtons = 12;
 constexpr int kMessageToTabs = 6;
 constexpr int kTabsToButtons = 8;
@@ -32,7 +31,7 @@ int MessageWidth(int client_width) {
 }
 
 int MessageAreaHeight(const DialogMeasures& measures, int client_width) {
-  return std::max(kSignSize, measures.MessageHeight(MessageWidth(client_width)));
+  return std::max(kErrorSignSize, measures.MessageHeight(MessageWidth(client_width)));
 }
 
 // Rows grow with a message font taller than the usual one.
@@ -117,6 +116,7 @@ DialogLayout LayoutOf(const DialogMeasures& measures, PixelSize client) {
   const int buttons_top = bottom_top - kMargin - kButtonHeight;
   const int button = measures.ButtonWidth;
   DialogLayout layout;
+  layout.ErrorSign = At(kMargin, kMargin, kErrorSignSize, kErrorSignSize);
   layout.Message =
       At(kMessageLeft, kMargin, MessageWidth(width), MessageAreaHeight(measures, width));
   layout.Terminate = At(kMargin, buttons_top, button, kButtonHeight);

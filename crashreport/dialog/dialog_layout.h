@@ -10,6 +10,9 @@
 
 namespace hv {
 
+// The bitmap CL_ERROR, square, at the client area's top left.
+inline constexpr int kErrorSignSize = 32;
+
 // The tab area's least height: the tab strip, the page's header and a few
 // lines of its content.
 inline constexpr int kMinimumTabsHeight = 120;
@@ -41,15 +44,15 @@ struct PixelSize {
 };
 
 struct DialogLayout {
-  PixelRect Message, Tabs, Terminate, Ok, Details, SendBox, ScreenshotBox, CopyBox, Link;
+  PixelRect ErrorSign, Message, Tabs, Terminate, Ok, Details, SendBox, ScreenshotBox, CopyBox, Link;
 };
 
 // The bottom area's height: the rows it shows (BottomArea::Height), taller
 // only when the boxes' text is taller than those rows allow.
 int BottomAreaHeight(const DialogMeasures& measures);
 
-// The controls in a client area of this size: the message at the right of
-// the error sign, as high as its text wrapped at its width; the buttons at
+// The controls in a client area of this size: the error sign at the top
+// left, the message at its right, as high as its text wrapped at its width; the buttons at
 // the bottom above the bottom area (terminate at the left, OK in the middle,
 // details at the right); the tabs between them in the detailed form; the
 // send and copy boxes on the bottom area's first row, the screenshot box

@@ -80,7 +80,7 @@ void ExpectFits(const DialogMeasures& measures, PixelSize client, const std::str
   const std::string where =
       why + " at " + std::to_string(client.Width) + "x" + std::to_string(client.Height);
   std::vector<std::pair<const char*, PixelRect>> shown = {
-      {"error sign", {8, 8, 40, 40}}, {"message", layout.Message}, {"OK", layout.Ok}};
+      {"error sign", layout.ErrorSign}, {"message", layout.Message}, {"OK", layout.Ok}};
   const BottomArea& bottom = measures.Bottom;
   const std::pair<bool, std::pair<const char*, PixelRect>> optional[] = {
       {measures.Detailed, {"tabs", layout.Tabs}},

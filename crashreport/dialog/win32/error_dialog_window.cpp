@@ -11,8 +11,6 @@
 namespace hv {
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kSignSize = 32;
 constexpr LONG_PTR kResizableStyles = WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr COLORREF kLinkColour = RGB(0, 0, 204);
 constexpr COLORREF kLinkHoverColour = RGB(204, 0, 0);
@@ -74,7 +72,7 @@ ErrorDialogWindow::ErrorDialogWindow(const ErrorDialogRequest& request)
   coordinates_ = ReadCoordinates(settings);
   // Written where it can be written; read from there too when it exists.
   settings_file_ = DialogSettingsFileName(false);
-  error_sign_ = LoadImageList(kSignSize, {"CL_ERROR"});
+  error_sign_ = LoadImageList(kErrorSignSize, {"CL_ERROR"});
   if (options_.DialogFlags().Has(DialogFlag::kCustomFrame))
     background_.reset(::CreateSolidBrush(kCustomFrameBackground));
 
@@ -279,9 +277,11 @@ void ErrorDialogWindow::Layout() {
 void ErrorDialogWindow::Paint() {
   {
     const win32::PaintDC dc(window_);
-    ::ImageList_Draw(error_sign_.get(), 0, dc.get(), kMargin, kMargin, ILD_TRANSPARENT);
+    const DialogLayout layout = CurrentLayout();
+    ::ImageList_Draw(error_sign_.get(), 0, dc.get(), layout.ErrorSign.Left, layout.ErrorSign.Top,
+                     ILD_TRANSPARENT);
     if (bottom_.SupportLink) {
-      RECT link = LinkArea();
+      RECT link = AsRect(layout.Link);
       const win32::SelectedObject font(dc.get(), fonts_.Link());
       ::SetBkMode(dc.get(), TRANSPARENT);
       ::SetTextColor(dc.get(), link_hover_ ? kLinkHoverColour : kLinkColour);
