@@ -52,12 +52,13 @@ struct DialogLayout {
 int BottomAreaHeight(const DialogMeasures& measures);
 
 // The controls in a client area of this size: the error sign at the top
-// left, the message at its right, as high as its text wrapped at its width; the buttons at
-// the bottom above the bottom area (terminate at the left, OK in the middle,
-// details at the right); the tabs between them in the detailed form; the
-// send and copy boxes on the bottom area's first row, the screenshot box
-// under the send box, the link at the right of the row the copy box leaves
-// free. Controls the measures do not show get a place all the same.
+// left, the message at its right, as high as its text wrapped at its width;
+// the buttons at the bottom above the bottom area (terminate at the left, OK
+// in the middle, details at the right); the tabs between them in the
+// detailed form; the send and copy boxes on the bottom area's first row, the
+// screenshot box under the send box, the link at the right of the row the
+// copy box leaves free. Controls the measures do not show get a place all
+// the same.
 DialogLayout LayoutOf(const DialogMeasures& measures, PixelSize client);
 
 // The smallest client area at least this wide that holds every control
