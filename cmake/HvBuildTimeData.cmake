@@ -51,7 +51,10 @@ endif()
 
 # hv_add_build_time_data(target): for a Windows program of the project. The
 # settings are the repository's unless the target's HV_CRASH_OPTIONS
-# property names a file of its own (test programs do).
+# property names a file of its own (test programs do). The build's upload
+# address (HV_CRASH_UPLOAD_URL) goes only to the programs whose
+# HV_CRASH_DELIVERY property is set, the installer: the reports of test and
+# support programs stay where they are made.
 function(hv_add_build_time_data target)
   if(NOT WIN32)
     return()
@@ -66,6 +69,10 @@ function(hv_add_build_time_data target)
   # A new tool or new settings make the program anew, and its data with it.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HV_CLDATA} ${options}
     ${HV_DELIVERY_SECRETS_FILE})
+  set(upload "")
+  if(NOT HV_CRASH_UPLOAD_ADDRESS STREQUAL "")
+    set(upload "$<$<BOOL:$<TARGET_PROPERTY:${target},HV_CRASH_DELIVERY>>:--upload-url$<SEMICOLON>${HV_CRASH_UPLOAD_ADDRESS}>")
+  endif()
   string(REPLACE ";" "$<SEMICOLON>" hook_arguments "${HV_CRASH_HOOKS}")
   set(windowed "$<AND:$<BOOL:$<TARGET_PROPERTY:${target},HV_WINDOW_LAYER>>,$<BOOL:$<TARGET_PROPERTY:${target},HV_GUI>>>")
   set(hooks "$<${windowed}:${hook_arguments}>")
@@ -73,7 +80,7 @@ function(hv_add_build_time_data target)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
     COMMAND ${HV_CLDATA} --image $<TARGET_FILE:${target}>.debug --output $<TARGET_FILE:${target}>
-      --options ${options} --password ${HV_SYMBOL_PASSWORD} ${hooks} ${secrets}
+      --options ${options} --password ${HV_SYMBOL_PASSWORD} ${hooks} ${secrets} ${upload}
     COMMENT "Build-time data of ${target}"
     COMMAND_EXPAND_LISTS
     VERBATIM)

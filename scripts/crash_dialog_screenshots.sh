@@ -2,7 +2,8 @@
 # Screenshots of the crash reporter's error dialog (compact and detailed
 # forms, each tab page, the custom frame), the reproduction-steps window and
 # the delivery progress window, from the x86_64 build under Wine on a private
-# display with a window manager:
+# display with a window manager, on the smallest screen a clinic
+# workstation has (1024x768; HV_XVFB_SCREEN chooses another):
 #
 #   scripts/crash_dialog_screenshots.sh [BUILD_DIR] [OUT_DIR]   (default build/win64, BUILD_DIR/screenshots)
 #
@@ -11,6 +12,7 @@
 set -euo pipefail
 # shellcheck source=scripts/wizard-driving.sh
 source "$(dirname "$(realpath "$0")")/wizard-driving.sh"
+export HV_XVFB_SCREEN=${HV_XVFB_SCREEN:-1024x768x24}
 open_screenshot_session "${1:-build/win64}" "${2:-}"
 # The detailed form opens at its default place and size.
 rm -f "$WINEPREFIX/drive_c/windows/CrashLog.ini"
@@ -32,6 +34,8 @@ other="Other=Ticket 4711: installation on the reception desk"
 dialog dialog-compact
 dialog dialog-compact-send-link MailMode=1 SupportLink=http://support.helvin.example/
 dialog dialog-detailed-general DialogFlags=0x3F FirstTab=0 "$other"
+dialog dialog-detailed-send-link DialogFlags=0x3F MailMode=1 TerminateButtonThreshold=0 \
+  SupportLink=http://support.helvin.example/
 dialog dialog-detailed-callstack DialogFlags=0x3F FirstTab=1 "$other"
 dialog dialog-detailed-modules DialogFlags=0x3F FirstTab=2 "$other"
 dialog dialog-detailed-cpu DialogFlags=0x3F FirstTab=3 "$other"

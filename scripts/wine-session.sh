@@ -15,6 +15,8 @@
 # with: a session of the other one needs a new prefix.
 #
 # Programs then run through scripts/wine-exec.sh BUILD_DIR PROGRAM ARGS...
+# The private Xvfb's screen is HV_XVFB_SCREEN (WIDTHxHEIGHTxDEPTH, default
+# 1280x1024x24).
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/process_control.sh"
 
@@ -67,7 +69,7 @@ start_xvfb() {
   local display_file="$state/xvfb.display"
   rm -f "$display_file"
   # -displayfd lets Xvfb pick a free display number itself, without races.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix-abstract \
+  Xvfb -displayfd 3 -screen 0 "${HV_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -nolisten unix-abstract \
     3>"$display_file" >"$state/xvfb.log" 2>&1 &
   echo $! >"$state/xvfb.pid"
   for _ in $(seq 100); do

@@ -107,18 +107,24 @@ std::string Hex4(std::uint16_t value) {
 UploadTarget ParseUploadUrl(std::string_view url) {
   std::string text = Trim(url);
   std::string_view rest = text;
-  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos)
+  UploadTarget target;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+    target.Scheme = std::string(rest.substr(0, scheme));
     rest.remove_prefix(scheme + 3);
+  }
   const std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
-  UploadTarget target;
   target.Path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
     authority.remove_prefix(at + 1);
+    target.Credentials = true;
+  }
   if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
     const std::string_view port = authority.substr(colon + 1);
-    if (port.find_first_not_of("0123456789") == std::string_view::npos)
+    if (port.find_first_not_of("0123456789") == std::string_view::npos) {
+      target.Port = std::string(port);
       authority = authority.substr(0, colon);
+    }
   }
   target.Host = std::string(authority);
   return target;

@@ -10,12 +10,15 @@
 namespace hv {
 
 // Host and path of UploadUrl: trimmed; a scheme before "://", credentials
-// before "@" and a port at the end of the host are recognised and dropped
-// (port, user and password come from their own options). An empty path is
-// "/".
+// before "@" and a port at the end of the host are recognised and set aside
+// (the module takes port, user and password from their own options). An
+// empty path is "/".
 struct UploadTarget {
   std::string Host;
   std::string Path;
+  std::string Scheme;        // as written, empty without "://"
+  std::string Port;          // the digits after the host, empty without
+  bool Credentials = false;  // "user[:password]@" before the host
 };
 UploadTarget ParseUploadUrl(std::string_view url);
 

@@ -105,7 +105,7 @@ int ButtonWidthOf(int widest_measured) {
   return std::max(kMinimumButtonWidth, widest_measured);
 }
 
-ScreenRect BroughtOntoScreen(ScreenRect window, const ScreenRect& screen) {
+PixelRect BroughtOntoScreen(PixelRect window, const PixelRect& screen) {
   const int width = std::min(window.Width(), screen.Width());
   const int height = std::min(window.Height(), screen.Height());
   int left = std::clamp(window.Left, screen.Left, screen.Right - width);

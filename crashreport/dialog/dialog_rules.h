@@ -1,7 +1,7 @@
 #pragma once
 // The error dialog's decisions that depend on the options and the report
 // alone: what the bottom area shows, which tabs exist and which page opens
-// first, the terminate/restart button, the sizes of the compact form.
+// first, the terminate/restart button, the width of the compact form.
 #include <array>
 #include <string>
 #include <vector>
@@ -68,14 +68,15 @@ inline constexpr int kMinimumButtonWidth = 75;
 std::array<std::string, 4> ButtonMeasureTexts(const TCrashModuleOptions& options);
 int ButtonWidthOf(int widest_measured);
 
-struct ScreenRect {
+// A rectangle in pixels, on the screen or in a client area.
+struct PixelRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
-  bool operator==(const ScreenRect&) const = default;
+  bool operator==(const PixelRect&) const = default;
 };
 // The window moved (and, when larger than the screen, shrunk) so that it
 // lies wholly on the screen.
-ScreenRect BroughtOntoScreen(ScreenRect window, const ScreenRect& screen);
+PixelRect BroughtOntoScreen(PixelRect window, const PixelRect& screen);
 
 }  // namespace hv

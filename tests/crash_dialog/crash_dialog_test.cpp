@@ -8,12 +8,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crashreport/dialog/win32/dialog_resources.h"
+#include "platform/windows/gdi_object.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/wizard/window_driver.h"
 
@@ -23,6 +27,154 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "Error.";
+
+// The system's message font, which the dialog gives its controls.
+win32::ScopedFont MessageFont() {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return win32::ScopedFont(::CreateFontIndirectA(&metrics.lfMessageFont));
+}
+
+// How a static text control without prefix characters lays out its text.
+constexpr UINT kStaticTextFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+
+// A text in the message font, wrapped at a width (0: on one line), measured
+// here, apart from the dialog's own measures.
+SIZE TextInMessageFont(const std::string& text, int width) {
+  const win32::ScopedFont font = MessageFont();
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::SelectedObject selected(screen.get(), font.get());
+  RECT bounds{0, 0, width, 0};
+  const UINT format = width > 0 ? kStaticTextFormat : DT_SINGLELINE | DT_NOPREFIX;
+  ::DrawTextA(screen.get(), text.c_str(), -1, &bounds, DT_CALCRECT | format);
+  return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+// The dark pixels of what draw paints on a white picture of this size.
+std::vector<bool> InkOf(SIZE size, const std::function<void(HDC)>& draw) {
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::MemoryDC picture(screen.get());
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof format.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const win32::ScopedBitmap bitmap(
+      ::CreateDIBSection(picture.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap) return {};
+  const win32::SelectedObject selected(picture.get(), bitmap.get());
+  const RECT all{0, 0, size.cx, size.cy};
+  ::FillRect(picture.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  draw(picture.get());
+  ::GdiFlush();
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  std::vector<bool> ink(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+  for (std::size_t i = 0; i < ink.size(); ++i) {
+    const unsigned char* pixel = pixels + 4 * i;  // blue, green, red, unused
+    ink[i] = pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299 < 128 * 1000;
+  }
+  return ink;
+}
+
+// The message control shows its text and nothing else: every dark pixel on
+// the screen where the control lies is one of its text as drawn here, and
+// the other way round. Tells the pixels that differ.
+int MessagePixelsAmiss(HWND message) {
+  RECT area{};
+  ::GetClientRect(message, &area);
+  POINT origin{0, 0};
+  ::ClientToScreen(message, &origin);
+  const SIZE size{area.right, area.bottom};
+  const std::vector<bool> shown = InkOf(size, [&](HDC dc) {
+    ::BitBlt(dc, 0, 0, size.cx, size.cy, win32::WindowDC::Screen().get(), origin.x, origin.y,
+             SRCCOPY);
+  });
+  const std::string text = WindowText(message);
+  const std::vector<bool> drawn = InkOf(size, [&](HDC dc) {
+    const win32::ScopedFont font = MessageFont();
+    const win32::SelectedObject selected(dc, font.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    RECT bounds = area;
+    ::DrawTextA(dc, text.c_str(), -1, &bounds, kStaticTextFormat);
+  });
+  int amiss = 0;
+  for (std::size_t i = 0; i < shown.size() && i < drawn.size(); ++i) amiss += shown[i] != drawn[i];
+  return shown.empty() || shown.size() != drawn.size() ? -1 : amiss;
+}
+
+// A window's rectangle in its parent's client coordinates.
+RECT PlaceIn(HWND parent, HWND window) {
+  RECT place = ScreenRect(window);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+std::string Describe(const RECT& rect) {
+  std::ostringstream text;
+  text << "(" << rect.left << "," << rect.top << ")-(" << rect.right << "," << rect.bottom << ")";
+  return text.str();
+}
+
+// What the user sees of the dialog as it is now: every shown control inside
+// the client area and apart from the others, the tab page inside the tabs,
+// the message's text as high as its control, each button's and box's text
+// as wide as its control.
+void ExpectControlsFit(HWND dialog, const std::string& why) {
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  const std::string where = why + ", client area " + Describe(client);
+  std::vector<std::pair<int, RECT>> shown;
+  for (int id : {IDC_CL_MESSAGE, IDC_CL_TABS, IDC_CL_TERMINATE, IDC_CL_OK, IDC_CL_DETAILS,
+                 IDC_CL_SEND, IDC_CL_SCREENSHOT, IDC_CL_COPY}) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (IsShown(control)) shown.emplace_back(id, PlaceIn(dialog, control));
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& [id, place] = shown[i];
+    RECT inside{};
+    EXPECT_TRUE(::IntersectRect(&inside, &place, &client) && ::EqualRect(&inside, &place))
+        << where << ": control " << id << " " << Describe(place) << " leaves the client area";
+    for (std::size_t j = 0; j < i; ++j) {
+      RECT common{};
+      EXPECT_FALSE(::IntersectRect(&common, &place, &shown[j].second))
+          << where << ": control " << id << " " << Describe(place) << " overlaps control "
+          << shown[j].first << " " << Describe(shown[j].second);
+    }
+  }
+
+  HWND message = ::GetDlgItem(dialog, IDC_CL_MESSAGE);
+  RECT message_area{};
+  ::GetClientRect(message, &message_area);
+  const int text_height = TextInMessageFont(WindowText(message), message_area.right).cy;
+  EXPECT_GT(text_height, 0) << where;
+  EXPECT_LE(text_height, message_area.bottom)
+      << where << ": the message's " << text_height << " pixels of text in a control "
+      << message_area.bottom << " high";
+
+  // Buttons leave their frame room; a check box's square and gap come
+  // before its text.
+  for (const auto& [id, margin] :
+       {std::pair{IDC_CL_TERMINATE, 6}, std::pair{IDC_CL_OK, 6}, std::pair{IDC_CL_DETAILS, 6},
+        std::pair{IDC_CL_SEND, 16}, std::pair{IDC_CL_SCREENSHOT, 16}, std::pair{IDC_CL_COPY, 16}}) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!IsShown(control)) continue;
+    const RECT place = PlaceIn(dialog, control);
+    EXPECT_LE(TextInMessageFont(WindowText(control), 0).cx + margin, place.right - place.left)
+        << where << ": \"" << WindowText(control) << "\" is wider than its control";
+  }
+
+  HWND tabs = ::GetDlgItem(dialog, IDC_CL_TABS);
+  if (!IsShown(tabs)) return;
+  const RECT tab_area = PlaceIn(dialog, tabs);
+  for (HWND page : FindControls(dialog, "#32770")) {
+    if (!IsShown(page)) continue;
+    const RECT page_area = PlaceIn(dialog, page);
+    RECT inside{};
+    EXPECT_TRUE(::IntersectRect(&inside, &page_area, &tab_area) && ::EqualRect(&inside, &page_area))
+        << where << ": the page " << Describe(page_area) << " leaves the tabs "
+        << Describe(tab_area);
+  }
+}
 
 class CrashDialog : public ::testing::Test {
  protected:
@@ -175,6 +327,54 @@ TEST_F(CrashDialog, DetailsOpenTheTabsWithTheReportText) {
   ASSERT_TRUE(WaitFor("CHOICE 1"));
 }
 
+TEST_F(CrashDialog, ControlsLieInsideTheClientAreaAndTheirTextsFit) {
+  const std::string link = " SupportLink=http://support.helvin.example/";
+  struct Case {
+    const char* why;
+    std::string arguments;
+    bool detailed;
+  };
+  const Case cases[] = {
+      {"compact, OK alone, no bottom area", "MailMode=0 WebMode=0 DialogFlags=0x07", false},
+      {"compact, every button, box and the link",
+       "MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0" + link, false},
+      {"detailed, every button, box and the link",
+       "MailMode=1 DialogFlags=0x3F TerminateButtonThreshold=0" + link, true},
+      {"detailed, custom frame, send boxes", "MailMode=1 DialogFlags=0xBF", true},
+      {"detailed, OK alone, no bottom area", "MailMode=0 WebMode=0 DialogFlags=0x27", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::error_code ignored;
+    std::filesystem::remove(settings_file_, ignored);
+    Start(c.arguments);
+    HWND dialog = WaitForDialog();
+    ASSERT_NE(dialog, nullptr) << program_->Output();
+    if (c.detailed) {
+      ASSERT_NE(Page(dialog, "RichEdit"), nullptr) << "the General page shows";
+    }
+    ExpectControlsFit(dialog, c.why);
+    HWND message = Item(dialog, IDC_CL_MESSAGE);
+    EXPECT_TRUE(WaitUntil([&] { return MessagePixelsAmiss(message) == 0; }))
+        << MessagePixelsAmiss(message) << " pixels of the message differ from its text";
+
+    if (c.detailed) {
+      // As small as the frame lets it be: its least size still holds
+      // everything, the introduction on as many lines as its width asks.
+      const RECT before = ScreenRect(dialog);
+      ::SetWindowPos(dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ASSERT_TRUE(WaitUntil([&] { return ScreenRect(dialog).right < before.right; }));
+      ExpectControlsFit(dialog, std::string(c.why) + ", shrunk as far as it goes");
+      EXPECT_TRUE(WaitUntil([&] { return MessagePixelsAmiss(message) == 0; }))
+          << MessagePixelsAmiss(message)
+          << " pixels of the message differ from its text wrapped anew";
+    }
+    Close(dialog);
+    ASSERT_TRUE(WaitFor("CHOICE 1")) << program_->Output();
+    ASSERT_TRUE(program_->WaitForExit(10s));
+  }
+}
+
 TEST_F(CrashDialog, TabReachesEveryButtonAndBoxAndAltLettersPressButtons) {
   Start("MailMode=1 DialogFlags=0x1F TerminateButtonThreshold=0");
   HWND dialog = WaitForDialog();
@@ -242,6 +442,46 @@ TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
   Close(dialog);
   ASSERT_TRUE(WaitFor("CHOICE 1"));
   EXPECT_EQ(Settings("Col0"), 89) << "column widths saved when the page closes";
+}
+
+TEST_F(CrashDialog, EnterAndSpaceToggleTheFocusedHeadingAndLeaveEntriesToTheDialog) {
+  Start("DialogFlags=0x3F FirstTab=1");
+  HWND dialog = WaitForDialog();
+  ASSERT_NE(dialog, nullptr) << program_->Output();
+  HWND list = Page(dialog, "SysListView32");
+  ASSERT_NE(list, nullptr);
+  const auto rows = [&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+  const auto focused_row = [&] { return ::SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED); };
+  const LRESULT all = rows();
+  ASSERT_GT(all, 4);
+  HWND header = FindControls(list, "SysHeader32").at(0);
+  const int first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+  ClickAt(list, 120, first_row);  // the first heading's text: selects it, no toggle
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) == list && focused_row() == 0; }));
+  ASSERT_EQ(rows(), all);
+
+  for (const WORD key : {VK_RETURN, VK_SPACE}) {
+    PressKey(list, key);
+    ASSERT_TRUE(WaitUntil([&] { return rows() < all; })) << "key " << key << " collapsed";
+    EXPECT_EQ(focused_row(), 0) << "the heading keeps the focus";
+    PressKey(list, key);
+    ASSERT_TRUE(WaitUntil([&] { return rows() == all; })) << "key " << key << " expanded";
+  }
+
+  // On an entry, Space does what a click there does: nothing. The arrow key
+  // after it shows that it was handled.
+  PressKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 1; }));
+  PressKey(list, VK_SPACE);
+  PressKey(list, VK_UP);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 0; }));
+  EXPECT_EQ(rows(), all);
+  EXPECT_FALSE(Says("CHOICE 1")) << "the dialog is still open";
+  // And Enter there is the dialog's: OK.
+  PressKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return focused_row() == 1; }));
+  PressKey(list, VK_RETURN);
+  ASSERT_TRUE(WaitFor("CHOICE 1 send=0")) << program_->Output();
 }
 
 TEST_F(CrashDialog, TerminateButtonShowsFromTheFourthReportAsRestart) {

@@ -145,10 +145,10 @@ TEST_F(DialogRules, ButtonsAreAsWideAsTheWidestTextAtLeast75) {
 }
 
 TEST(DialogPlacement, WindowsComeBackOntoTheScreen) {
-  const ScreenRect screen{0, 0, 1024, 768};
+  const PixelRect screen{0, 0, 1024, 768};
   struct Case {
     const char* why;
-    ScreenRect window, expected;
+    PixelRect window, expected;
   };
   const Case cases[] = {
       {"inside stays", {10, 20, 410, 320}, {10, 20, 410, 320}},

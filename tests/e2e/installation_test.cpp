@@ -24,6 +24,7 @@
 #include "tests/e2e/switchboard_client.h"
 #include "tests/installer/test_registry.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/trusted_test_authority.h"
 #include "tests/wizard/window_driver.h"
 
 namespace hv::testing {
@@ -417,15 +418,30 @@ TEST_F(Installation, ClosingTheFrameLetsTheRunFinishAndEndsTheProgram) {
 
 // The program as built (signed once, in the test builds) and a copy that
 // carries a second signature nested in the first: the crash reporter finds
-// its build-time data in both.
+// its build-time data in both, the upload address of the build among it.
 class FolderWhoseParentIsGone : public Installation,
-                                public ::testing::WithParamInterface<const char*> {};
+                                public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The upload server's folder of upload n (from 1), whole once it exists.
+  std::string Upload(int n) const { return uploads_ + "\\uploads\\" + std::to_string(n); }
+
+  // The fixture's upload server, where the test presets' installer sends its
+  // reports; its authority is trusted in this test's Wine prefix only.
+  std::string uploads_ = Setting("HV_E2E_UPLOADS");
+};
 
 TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   program_folder_ = ProgramFolder() + GetParam();
   if (!std::string(GetParam()).empty()) {
     ASSERT_TRUE(kProgramsSigned) << "the test presets sign their programs; this build does not";
   }
+  ASSERT_FALSE(uploads_.empty())
+      << "the test presets upload the installer's reports to the fixture's HTTPS server; this "
+         "build names no https:// upload address on loopback";
+  TrustedTestAuthority authority(uploads_ + "\\authority.pem");
+  ASSERT_TRUE(authority.Trusted()) << "error " << authority.Error();
+  int upload = 1;
+  while (Exists(Upload(upload))) ++upload;
   const std::string log_file = program_folder_ + "\\install.clf";
   ::DeleteFileA(log_file.c_str());
   const std::string parent = root_.Path() + "\\parti";
@@ -444,8 +460,26 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   EXPECT_EQ(Memo4(), "") << "nothing was fetched";
   EXPECT_EQ(FindTopWindow(program_->ProcessId(), "Installation Helvin"), nullptr)
       << "no second box";
+  // The build's upload address turned the upload on: the user agrees to
+  // send, with the screenshot, as the boxes start.
+  HWND send = ::GetDlgItem(report, IDC_CL_SEND);
+  EXPECT_TRUE(IsShown(send) && IsChecked(send)) << "the send box shows, ticked";
+  HWND screenshot = ::GetDlgItem(report, IDC_CL_SCREENSHOT);
+  EXPECT_TRUE(IsShown(screenshot) && IsChecked(screenshot)) << "the screenshot box shows, ticked";
   Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";
+  ASSERT_TRUE(WaitUntil([&] { return Exists(Upload(upload)); }, 60s))
+      << "the report reached the upload server\n"
+      << ReadWholeFile(Setting("HV_E2E_STATE") + "\\upload.log")
+      << "\nthe crash reporter's journal:\n"
+      << ReadWholeFile(program_folder_ + "\\install.log");
+  EXPECT_EQ(ReadWholeFile(Upload(upload) + "\\request.txt"),
+            "/crash-reports\r\ncl_upload_file_0 install.clf\r\ncl_upload_file_1 Screenshot.png\r\n")
+      << "the log copy and the screenshot, at the address's path";
+  const std::string sent_log = ReadWholeFile(Upload(upload) + "\\install.clf");
+  EXPECT_NE(sent_log.find("EInOutError"), std::string::npos) << sent_log;
+  EXPECT_NE(sent_log.find(shown), std::string::npos) << "the report of this failure";
+  EXPECT_EQ(ReadWholeFile(Upload(upload) + "\\Screenshot.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_TRUE(StillRunning()) << "the program goes on after the report";
   EXPECT_NE(ShowingButton("Abandonner l'installation"), nullptr) << "still on page 3";
   EXPECT_FALSE(Exists(parent));

@@ -1,9 +1,9 @@
 // The release install.exe as it ships, from a folder of the case's own: the
 // wizard opens, "Procéder" without a reachable server stops on the
 // installation page with the code-80 message, and a folder step that fails
-// shows the crash reporter's dialog and stores one report that names the
-// installer's own routines. Its servers are the release's placeholders,
-// which never resolve.
+// shows the crash reporter's dialog, without a send box, and stores one
+// report that names the installer's own routines. Its servers are the
+// release's placeholders, which never resolve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +63,8 @@ TEST_F(ReleaseProgram, FailingFolderStepIsReportedWithTheInstallersRoutines) {
                              << (installer_->StillRunning() ? "still runs" : "has ended");
   EXPECT_NE(FindControl(report, "Button", "&Details >>"), nullptr)
       << "the error dialog, not a message box";
+  EXPECT_FALSE(IsShown(::GetDlgItem(report, IDC_CL_SEND)))
+      << "the release names no upload address and sends nothing: no send box";
   const std::string shown = WindowText(::GetDlgItem(report, IDC_CL_MESSAGE));
   Click(::GetDlgItem(report, IDC_CL_OK));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(report); }, 10s)) << "the error dialog closes";

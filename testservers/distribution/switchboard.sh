@@ -6,16 +6,18 @@
 # that the test may change; a tinyproxy on a free loopback port is started
 # beside them, its port in STATE_DIR/proxy.port. No server runs until the
 # first request: other tests of the same ctest run must find the servers'
-# port closed.
+# port closed. With --upload, the HTTPS server that receives the installer's
+# crash reports (testservers/upload/upload_server.py) runs beside them from
+# the start, its files in STATE_DIR/upload.
 #
-#   switchboard.sh start STATE_DIR DISTRIBUTION_DIR --port N
+#   switchboard.sh start STATE_DIR DISTRIBUTION_DIR --port N [--upload ADDRESS PORT]
 #   switchboard.sh stop STATE_DIR
 # Requests: "both", "primary", "fallback", "none", "slow BYTES_PER_SECOND".
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
 source "$here/../../scripts/process_control.sh"
-usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR --port N | stop STATE_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start STATE_DIR DISTRIBUTION_DIR --port N [--upload ADDRESS PORT] | stop STATE_DIR" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 state=$(realpath -m "$2")
 
@@ -76,17 +78,46 @@ CONF
   printf '%s' "$port" >"$state/proxy.port"
 }
 
+# start_upload ADDRESS PORT: a new authority and certificate each time, so
+# nothing of an earlier run is trusted.
+start_upload() {
+  local address=$1 port=$2
+  rm -rf "$state/upload"
+  mkdir -p "$state/upload"
+  /usr/bin/python3 "$here/../upload/upload_server.py" "$address" "$port" "$state/upload" \
+    </dev/null >"$state/upload.log" 2>&1 &
+  echo $! >"$state/upload.pid"
+  for _ in $(seq 100); do
+    if python3 -c 'import socket, sys; socket.create_connection((sys.argv[1], int(sys.argv[2])), 0.2).close()' \
+      "$address" "$port" 2>/dev/null; then
+      return 0
+    fi
+    kill -0 "$(cat "$state/upload.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the upload server did not start (see $state/upload.log)" >&2
+  exit 1
+}
+
 start() {
-  [ $# -eq 3 ] && [ "$2" = --port ] || usage
+  [ $# -ge 3 ] && [ "$2" = --port ] || usage
   local distribution
   distribution=$(realpath "$1")
+  local port=$3
+  shift 3
+  local upload=()
+  if [ $# -gt 0 ]; then
+    [ $# -eq 3 ] && [ "$1" = --upload ] || usage
+    upload=("$2" "$3")
+  fi
   stop
   mkdir -p "$state"
-  printf '%s' "$3" >"$state/servers.port"
+  printf '%s' "$port" >"$state/servers.port"
   rm -rf "$state/served"
   cp -r "$distribution" "$state/served"
   rm -f "$state/request" "$state/answer" "$state/tinyproxy.log"
   start_proxy
+  [ ${#upload[@]} -eq 0 ] || start_upload "${upload[@]}"
   answer_requests </dev/null >/dev/null 2>&1 &
   echo $! >"$state/switchboard.pid"
 }
@@ -94,6 +125,7 @@ start() {
 stop() {
   stop_pid_file "$state/switchboard.pid"
   stop_pid_file "$state/tinyproxy.pid"
+  stop_pid_file "$state/upload.pid"
   "$here/distribution.sh" stop "$state/nginx"
 }
 

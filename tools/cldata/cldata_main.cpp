@@ -1,7 +1,7 @@
 // cldata: writes the crash reporter's build-time data into a Windows program.
 //
 //   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
-//          [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]
+//          [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE] [--upload-url URL]
 //
 // LINKED is the program as the linker wrote it, with its symbol table and
 // DWARF line tables; SHIPPED is the same program stripped. The tool reads the
@@ -13,7 +13,9 @@
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
 // The passwords of delivery (MailServerPassword, UploadPassword) come only
 // from SECRETS_FILE ("Name=Value" lines the build writes from its settings):
-// FILE may not name them.
+// FILE may not name them. URL, the build's upload address, turns the upload
+// on over its scheme and port (crashreport/delivery/upload_address.h),
+// whatever FILE says about the upload.
 //
 // Errors are told on standard error with exit code 2; SHIPPED is then left
 // as it was.
@@ -30,6 +32,7 @@
 #include "base/exception.h"
 #include "crashreport/callstack/build_time_data.h"
 #include "crashreport/callstack/name_cipher.h"
+#include "crashreport/delivery/upload_address.h"
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
 #include "tools/cldata/dwarf_lines.h"
@@ -45,7 +48,7 @@ class UsageError : public hv::Exception {
 
 const char* const kUsage =
     "usage: cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD\n"
-    "              [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE]\n";
+    "              [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE] [--upload-url URL]\n";
 
 struct Arguments {
   std::string Image;
@@ -55,6 +58,7 @@ struct Arguments {
   bool HasPassword = false;
   std::vector<std::pair<int, std::string>> Hooks;
   std::string SecretsFile;
+  std::string UploadUrl;
 };
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -79,6 +83,8 @@ Arguments ParseArguments(int argc, char** argv) {
       arguments.Hooks.emplace_back(std::stoi(value.substr(0, equals)), value.substr(equals + 1));
     } else if (flag == "--secrets") {
       arguments.SecretsFile = value;
+    } else if (flag == "--upload-url") {
+      arguments.UploadUrl = value;
     } else {
       throw UsageError("unknown argument " + flag);
     }
@@ -178,8 +184,10 @@ int Run(const Arguments& arguments) {
   hv::BuildTimeData data;
   data.BuildDate = BuildDate();
   data.Hooks = hooks;
-  data.StoredOptions = hv::StoreCrashOptions(
-      hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile)));
+  hv::CrashOptionValues options =
+      hv::ParseBuildOptions(ReadFile(arguments.Options), Secrets(arguments.SecretsFile));
+  hv::ApplyUploadAddress(options, arguments.UploadUrl);
+  data.StoredOptions = hv::StoreCrashOptions(options);
   data.CheckValue = cipher.CheckValue(hv::kBuildTimeDataMarker);
   data.SymbolTable = hv::EncodeSymbolTable(table, cipher);
   const std::string block = hv::WriteBuildTimeData(data);

@@ -1,5 +1,6 @@
 #include "crashreport/dialog/win32/dialog_gdi.h"
 
+#include <algorithm>
 #include <string>
 
 namespace hv {
@@ -18,6 +19,15 @@ SIZE TextSize(HFONT font, const std::string& text) {
   SIZE size{};
   ::GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size;
+}
+
+int WrappedTextHeight(HFONT font, const std::string& text, int width) {
+  const win32::WindowDC screen = win32::WindowDC::Screen();
+  const win32::SelectedObject selected(screen.get(), font);
+  RECT bounds{0, 0, std::max(width, 1), 0};
+  ::DrawTextA(screen.get(), text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  return bounds.bottom - bounds.top;
 }
 
 void FillColour(HDC dc, const RECT& rect, COLORREF colour) {

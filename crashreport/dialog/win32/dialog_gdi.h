@@ -20,6 +20,9 @@ HMODULE DialogModule();
 // Text extent of a single line in a font, prefix characters ("&") taken as
 // text.
 SIZE TextSize(HFONT font, const std::string& text);
+// Height of a text wrapped at a width in a font, as a static text control
+// without prefix characters draws it (DT_WORDBREAK, tabs expanded).
+int WrappedTextHeight(HFONT font, const std::string& text, int width);
 
 // A rectangle filled, or framed one pixel wide, in a colour.
 void FillColour(HDC dc, const RECT& rect, COLORREF colour);

@@ -11,10 +11,6 @@
 namespace hv {
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kMessageLeft = 50;  // right of the error sign
-constexpr int kSignSize = 32;
-constexpr int kCheckRowHeight = 15;
 constexpr LONG_PTR kResizableStyles = WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr COLORREF kLinkColour = RGB(0, 0, 204);
 constexpr COLORREF kLinkHoverColour = RGB(204, 0, 0);
@@ -27,8 +23,41 @@ RECT WorkArea() {
   return area;
 }
 
+// The box, the gap after it and the text.
 int CheckBoxWidth(HFONT font, const std::string& text) {
   return TextSize(font, text).cx + 24;
+}
+
+// Everything the layout needs but the message's height.
+DialogMeasures TextMeasures(const ErrorDialogRequest& request, const BottomArea& bottom,
+                            const DialogFonts& fonts) {
+  const TCrashModuleOptions& options = *request.Options;
+  const HFONT font = fonts.Message();
+  DialogMeasures measures;
+  measures.TerminateButton = TerminateButtonShown(request);
+  measures.DetailsButton = options.DialogFlags().Has(DialogFlag::kShowDetailsButton);
+  int widest_button = 0;
+  for (const std::string& text : ButtonMeasureTexts(options))
+    widest_button = std::max<int>(widest_button, TextSize(font, text).cx);
+  measures.ButtonWidth = ButtonWidthOf(widest_button);
+  measures.Bottom = bottom;
+  const std::string& send = options.Text(CrashText::kSendReport);
+  measures.SendBoxWidth = CheckBoxWidth(font, send);
+  measures.ScreenshotBoxWidth = CheckBoxWidth(font, options.Text(CrashText::kAttachScreenshot));
+  measures.CopyBoxWidth = CheckBoxWidth(font, options.Text(CrashText::kCopyToClipboard));
+  measures.CheckTextHeight = TextSize(font, send).cy;
+  const SIZE link = TextSize(fonts.Link(), options.Text(CrashText::kSupportLink));
+  measures.LinkWidth = link.cx;
+  measures.LinkHeight = link.cy;
+  return measures;
+}
+
+RECT AsRect(const PixelRect& place) {
+  return {place.Left, place.Top, place.Right, place.Bottom};
+}
+
+void MoveTo(HWND control, const PixelRect& place) {
+  ::MoveWindow(control, place.Left, place.Top, place.Width(), place.Height(), TRUE);
 }
 
 }  // namespace
@@ -43,9 +72,20 @@ ErrorDialogWindow::ErrorDialogWindow(const ErrorDialogRequest& request)
   coordinates_ = ReadCoordinates(settings);
   // Written where it can be written; read from there too when it exists.
   settings_file_ = DialogSettingsFileName(false);
-  error_sign_ = LoadImageList(kSignSize, {"CL_ERROR"});
+  error_sign_ = LoadImageList(kErrorSignSize, {"CL_ERROR"});
   if (options_.DialogFlags().Has(DialogFlag::kCustomFrame))
     background_.reset(::CreateSolidBrush(kCustomFrameBackground));
+
+  measures_ = TextMeasures(request_, bottom_, fonts_);
+  measures_.MessageHeight = [this](int width) {
+    const std::string& text =
+        measures_.Detailed ? options_.Text(CrashText::kIntroduction) : request_.DialogMessage;
+    return WrappedTextHeight(fonts_.Message(), text, width);
+  };
+  int widest_line = 0;
+  for (const std::string& line : CompactWidthLines(request_))
+    widest_line = std::max<int>(widest_line, TextSize(fonts_.Message(), line).cx);
+  compact_ = CompactWidthOf(widest_line, ::GetSystemMetrics(SM_CXFIXEDFRAME));
 }
 
 ErrorDialogChoice ErrorDialogWindow::Run() {
@@ -93,9 +133,8 @@ void ErrorDialogWindow::Start() {
   ::ShowWindow(Item(IDC_CL_SCREENSHOT), bottom_.ScreenshotBox ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Item(IDC_CL_COPY), bottom_.CopyBox ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Item(IDC_CL_SEPARATOR), SW_HIDE);
-  ::ShowWindow(Item(IDC_CL_TERMINATE), TerminateButtonShown(request_) ? SW_SHOW : SW_HIDE);
-  ::ShowWindow(Item(IDC_CL_DETAILS),
-               options_.DialogFlags().Has(DialogFlag::kShowDetailsButton) ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(Item(IDC_CL_TERMINATE), measures_.TerminateButton ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(Item(IDC_CL_DETAILS), measures_.DetailsButton ? SW_SHOW : SW_HIDE);
 
   for (std::size_t i = 0; i < tabs_.Tabs().size(); ++i) {
     const std::string& text =
@@ -107,15 +146,6 @@ void ErrorDialogWindow::Start() {
   }
   ::SendMessageA(Item(IDC_CL_TABS), TCM_SETCURSEL,
                  static_cast<WPARAM>(tabs_.TabOf(tabs_.FirstPage())), 0);
-
-  int widest_button = 0;
-  for (const std::string& text : ButtonMeasureTexts(options_))
-    widest_button = std::max<int>(widest_button, TextSize(font, text).cx);
-  button_width_ = ButtonWidthOf(widest_button);
-  int widest_line = 0;
-  for (const std::string& line : CompactWidthLines(request_))
-    widest_line = std::max<int>(widest_line, TextSize(font, line).cx);
-  compact_ = CompactWidthOf(widest_line, ::GetSystemMetrics(SM_CXFIXEDFRAME));
 
   ::SendMessageA(window_, DM_SETDEFID, IDC_CL_OK, 0);
   ApplyForm(options_.DialogFlags().Has(DialogFlag::kStartDetailed));
@@ -129,24 +159,18 @@ void ErrorDialogWindow::Start() {
   auto_close_.Start(window_, options_.AutoCloseSecs());
 }
 
-int ErrorDialogWindow::MessageHeight(int width) const {
-  HWND message = Item(IDC_CL_MESSAGE);
-  const int length = ::GetWindowTextLengthA(message);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  ::GetWindowTextA(message, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  RECT bounds{0, 0, std::max(width, 1), 0};
-  const win32::WindowDC dc = win32::WindowDC::Client(window_);
-  const win32::SelectedObject font(dc.get(), fonts_.Message());
-  ::DrawTextA(dc.get(), text.c_str(), -1, &bounds,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  return bounds.bottom - bounds.top;
+PixelSize ErrorDialogWindow::FrameSize() const {
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrA(window_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongPtrA(window_, GWL_EXSTYLE)));
+  return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void ErrorDialogWindow::ApplyForm(bool detailed) {
   if (detailed_ && !detailed) SaveWindowCoordinates();
   if (::IsZoomed(window_)) ::ShowWindow(window_, SW_RESTORE);
   detailed_ = detailed;
+  measures_.Detailed = detailed;
   LONG_PTR style = ::GetWindowLongPtrA(window_, GWL_STYLE);
   style = detailed ? (style | kResizableStyles) : (style & ~kResizableStyles);
   ::SetWindowLongPtrA(window_, GWL_STYLE, style);
@@ -156,27 +180,30 @@ void ErrorDialogWindow::ApplyForm(bool detailed) {
   ::ShowWindow(Item(IDC_CL_TABS), detailed ? SW_SHOW : SW_HIDE);
 
   const RECT screen = WorkArea();
-  const ScreenRect work{screen.left, screen.top, screen.right, screen.bottom};
-  RECT frame{0, 0, 0, 0};
-  const DWORD ex_style = static_cast<DWORD>(::GetWindowLongPtrA(window_, GWL_EXSTYLE));
-  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(style), FALSE, ex_style);
-  ScreenRect placed;
+  const PixelRect work{screen.left, screen.top, screen.right, screen.bottom};
+  const PixelSize frame = FrameSize();
+  // The client area the form asks for, grown where its texts, buttons or
+  // boxes need more.
+  PixelSize client;
   if (detailed) {
-    const int width = coordinates_.Width;
-    const int height = coordinates_.Height + bottom_.Height;
-    const int left = coordinates_.Left.value_or(work.Left + (work.Width() - width) / 2);
-    const int top = coordinates_.Top.value_or(work.Top + (work.Height() - height) / 2);
-    placed = BroughtOntoScreen({left, top, left + width, top + height}, work);
+    client = {coordinates_.Width - frame.Width,
+              coordinates_.Height + BottomAreaHeight(measures_) - frame.Height};
   } else {
     page_.reset();
-    const int text_height = std::max(kSignSize, MessageHeight(compact_.TextWidth));
-    const int client_height = kMargin + text_height + 12 + kButtonHeight + kMargin + bottom_.Height;
-    const int width = compact_.WindowWidth;
-    const int height = client_height + (frame.bottom - frame.top);
-    const int left = work.Left + (work.Width() - width) / 2;
-    const int top = work.Top + (work.Height() - height) / 2;
-    placed = BroughtOntoScreen({left, top, left + width, top + height}, work);
+    // The width rule counts the fixed frame; the message wraps at the rule's
+    // text width whatever frame the window really has.
+    client.Width = compact_.WindowWidth - 2 * ::GetSystemMetrics(SM_CXFIXEDFRAME);
   }
+  const PixelSize needed = ClientSizeAt(measures_, client.Width);
+  const int width = std::max(client.Width, needed.Width) + frame.Width;
+  const int height = std::max(client.Height, needed.Height) + frame.Height;
+  int left = work.Left + (work.Width() - width) / 2;
+  int top = work.Top + (work.Height() - height) / 2;
+  if (detailed) {
+    left = coordinates_.Left.value_or(left);
+    top = coordinates_.Top.value_or(top);
+  }
+  const PixelRect placed = BroughtOntoScreen({left, top, left + width, top + height}, work);
   ::SetWindowPos(window_, nullptr, placed.Left, placed.Top, placed.Width(), placed.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (detailed) {
@@ -194,7 +221,7 @@ void ErrorDialogWindow::SaveWindowCoordinates() {
   if (!::GetWindowPlacement(window_, &placement)) return;
   const RECT& normal = placement.rcNormalPosition;
   coordinates_.Width = normal.right - normal.left;
-  coordinates_.Height = normal.bottom - normal.top - bottom_.Height;
+  coordinates_.Height = normal.bottom - normal.top - BottomAreaHeight(measures_);
   coordinates_.Left = normal.left;
   coordinates_.Top = normal.top;
   coordinates_.WindowsState = ::IsZoomed(window_) ? 3 : 1;
@@ -215,64 +242,46 @@ void ErrorDialogWindow::ShowPage(TabPage page) {
   ::ShowWindow(page_->Window(), SW_SHOW);
 }
 
-RECT ErrorDialogWindow::LinkRect() const {
+RECT ErrorDialogWindow::LinkArea() const {
+  return AsRect(CurrentLayout().Link);
+}
+
+DialogLayout ErrorDialogWindow::CurrentLayout() const {
   RECT client{};
   ::GetClientRect(window_, &client);
-  const SIZE text = TextSize(fonts_.Link(), options_.Text(CrashText::kSupportLink));
-  const int row = bottom_.CopyBox ? 1 : 0;
-  const int top = client.bottom - bottom_.Height + 2 + row * kCheckRowHeight;
-  return {client.right - kMargin - text.cx, top, client.right - kMargin, top + text.cy};
+  return LayoutOf(measures_, {client.right, client.bottom});
 }
 
 void ErrorDialogWindow::Layout() {
-  RECT client{};
-  ::GetClientRect(window_, &client);
-  const int width = client.right;
-  const int height = client.bottom;
-  const int buttons_top = height - bottom_.Height - kMargin - kButtonHeight;
-  const int message_height =
-      detailed_ ? std::max(kSignSize, MessageHeight(width - kMessageLeft - kMargin))
-                : buttons_top - 12 - kMargin;
-  ::MoveWindow(Item(IDC_CL_MESSAGE), kMessageLeft, kMargin,
-               std::max(0, width - kMessageLeft - kMargin), std::max(0, message_height), TRUE);
-  ::MoveWindow(Item(IDC_CL_OK), (width - button_width_) / 2, buttons_top, button_width_,
-               kButtonHeight, TRUE);
-  ::MoveWindow(Item(IDC_CL_TERMINATE), kMargin, buttons_top, button_width_, kButtonHeight, TRUE);
-  ::MoveWindow(Item(IDC_CL_DETAILS), width - kMargin - button_width_, buttons_top, button_width_,
-               kButtonHeight, TRUE);
-
-  const int row_top = height - bottom_.Height + 2;
-  const HFONT font = fonts_.Message();
-  ::MoveWindow(Item(IDC_CL_SEND), kMargin, row_top,
-               CheckBoxWidth(font, options_.Text(CrashText::kSendReport)), kCheckRowHeight - 1,
-               TRUE);
-  ::MoveWindow(Item(IDC_CL_SCREENSHOT), kMargin + 16, row_top + kCheckRowHeight,
-               CheckBoxWidth(font, options_.Text(CrashText::kAttachScreenshot)),
-               kCheckRowHeight - 1, TRUE);
-  const int copy_width = CheckBoxWidth(font, options_.Text(CrashText::kCopyToClipboard));
-  ::MoveWindow(Item(IDC_CL_COPY), width - kMargin - copy_width, row_top, copy_width,
-               kCheckRowHeight - 1, TRUE);
-
-  if (detailed_) {
-    const int tabs_top = kMargin + message_height + 6;
-    RECT tabs{kMargin, tabs_top, width - kMargin, std::max<int>(tabs_top, buttons_top - 8)};
-    ::MoveWindow(Item(IDC_CL_TABS), tabs.left, tabs.top, tabs.right - tabs.left,
-                 tabs.bottom - tabs.top, TRUE);
-    if (page_ != nullptr) {
-      RECT display{0, 0, tabs.right - tabs.left, tabs.bottom - tabs.top};
-      ::SendMessageA(Item(IDC_CL_TABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-      ::OffsetRect(&display, tabs.left, tabs.top);
-      page_->Place(display);
-    }
+  const DialogLayout layout = CurrentLayout();
+  MoveTo(Item(IDC_CL_MESSAGE), layout.Message);
+  // A resized static text keeps the pixels of the part that stays and draws
+  // only what is new; the message wraps anew at another width, so all of it
+  // is drawn again.
+  ::InvalidateRect(Item(IDC_CL_MESSAGE), nullptr, TRUE);
+  MoveTo(Item(IDC_CL_OK), layout.Ok);
+  MoveTo(Item(IDC_CL_TERMINATE), layout.Terminate);
+  MoveTo(Item(IDC_CL_DETAILS), layout.Details);
+  MoveTo(Item(IDC_CL_SEND), layout.SendBox);
+  MoveTo(Item(IDC_CL_SCREENSHOT), layout.ScreenshotBox);
+  MoveTo(Item(IDC_CL_COPY), layout.CopyBox);
+  if (!detailed_) return;
+  MoveTo(Item(IDC_CL_TABS), layout.Tabs);
+  if (page_ != nullptr) {
+    RECT display = AsRect(layout.Tabs);
+    ::SendMessageA(Item(IDC_CL_TABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    page_->Place(display);
   }
 }
 
 void ErrorDialogWindow::Paint() {
   {
     const win32::PaintDC dc(window_);
-    ::ImageList_Draw(error_sign_.get(), 0, dc.get(), kMargin, kMargin, ILD_TRANSPARENT);
+    const DialogLayout layout = CurrentLayout();
+    ::ImageList_Draw(error_sign_.get(), 0, dc.get(), layout.ErrorSign.Left, layout.ErrorSign.Top,
+                     ILD_TRANSPARENT);
     if (bottom_.SupportLink) {
-      RECT link = LinkRect();
+      RECT link = AsRect(layout.Link);
       const win32::SelectedObject font(dc.get(), fonts_.Link());
       ::SetBkMode(dc.get(), TRANSPARENT);
       ::SetTextColor(dc.get(), link_hover_ ? kLinkHoverColour : kLinkColour);
@@ -335,9 +344,14 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ::InvalidateRect(window_, nullptr, TRUE);
       return TRUE;
     case WM_GETMINMAXINFO: {
+      // Resizing stops where the controls would no longer fit.
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize.x = std::max<LONG>(limits->ptMinTrackSize.x, 420);
-      limits->ptMinTrackSize.y = std::max<LONG>(limits->ptMinTrackSize.y, 300);
+      const PixelSize minimum = MinimumClientSize(measures_);
+      const PixelSize frame = FrameSize();
+      limits->ptMinTrackSize.x =
+          std::max<LONG>(limits->ptMinTrackSize.x, minimum.Width + frame.Width);
+      limits->ptMinTrackSize.y =
+          std::max<LONG>(limits->ptMinTrackSize.y, minimum.Height + frame.Height);
       return TRUE;
     }
     case WM_PAINT: Paint(); return TRUE;
@@ -357,7 +371,7 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE: {
       if (!bottom_.SupportLink) return FALSE;
       const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-      const RECT link = LinkRect();
+      const RECT link = LinkArea();
       const bool hover = ::PtInRect(&link, point) != FALSE;
       if (hover != link_hover_) {
         link_hover_ = hover;
@@ -370,7 +384,7 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSELEAVE:
       if (link_hover_) {
         link_hover_ = false;
-        const RECT link = LinkRect();
+        const RECT link = LinkArea();
         ::InvalidateRect(window_, &link, TRUE);
       }
       return TRUE;
@@ -381,7 +395,7 @@ INT_PTR ErrorDialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_LBUTTONDOWN: {
       const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-      const RECT link = LinkRect();
+      const RECT link = LinkArea();
       if (bottom_.SupportLink && ::PtInRect(&link, point)) {
         ::SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

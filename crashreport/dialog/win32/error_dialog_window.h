@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "crashreport/dialog/dialog_layout.h"
 #include "crashreport/dialog/dialog_rules.h"
 #include "crashreport/dialog/dialog_settings.h"
 #include "crashreport/dialog/error_dialog_request.h"
@@ -33,23 +34,25 @@ class ErrorDialogWindow {
   void ApplyForm(bool detailed);
   void SaveWindowCoordinates();
   void Layout();
-  int MessageHeight(int width) const;
+  DialogLayout CurrentLayout() const;
+  // Where the support link is drawn and answers the mouse.
+  RECT LinkArea() const;
+  // The frame's share of the window's size in the current styles.
+  PixelSize FrameSize() const;
   void ShowPage(TabPage page);
   void Paint();
   void Close();
   void ReadCheckBoxes();
   HWND Item(int id) const { return ::GetDlgItem(window_, id); }
-  bool ItemShown(int id) const {
-    return (::GetWindowLongPtrA(Item(id), GWL_STYLE) & WS_VISIBLE) != 0;
-  }
-  RECT LinkRect() const;
 
   const ErrorDialogRequest& request_;
   const TCrashModuleOptions& options_;
   DialogFonts fonts_;
   BottomArea bottom_;
   TabMapping tabs_;
-  int button_width_ = kMinimumButtonWidth;
+  // The texts' sizes in the fonts the window shows them in; the message's
+  // height is the current form's text's.
+  DialogMeasures measures_;
   CompactWidth compact_;
   std::string settings_file_;
   DialogCoordinates coordinates_;

@@ -16,6 +16,11 @@ constexpr COLORREF kRunningHeadingText = RGB(0, 0, 128);
 constexpr COLORREF kCallingHeadingText = RGB(96, 96, 96);
 constexpr COLORREF kEntryLine = RGB(206, 202, 194);
 constexpr int kMinimumIndent = 14;
+constexpr UINT_PTR kKeysSubclass = 1;
+
+bool IsHeadingKey(WPARAM key) {
+  return key == VK_RETURN || key == VK_SPACE;
+}
 
 int IconIndex(ListIcon icon) {
   switch (icon) {
@@ -67,6 +72,48 @@ TListViewItems::TListViewItems(HWND list, const DialogFonts& fonts, std::vector<
     ::SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
   }
   Fill(0);
+  ::SetWindowSubclass(list_, &KeysProcedure, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TListViewItems::~TListViewItems() {
+  ::RemoveWindowSubclass(list_, &KeysProcedure, kKeysSubclass);
+}
+
+const ListRow* TListViewItems::FocusedHeading() const {
+  const int item = static_cast<int>(ListView_GetNextItem(list_, -1, LVNI_FOCUSED));
+  const ListRow* row = item >= 0 ? RowAt(item) : nullptr;
+  return row != nullptr && row->RowKind == ListRow::Kind::kHeading ? row : nullptr;
+}
+
+// Enter and Space on a heading toggle it, as a click on its sign does; on
+// other rows they stay the list's and the dialog's (Enter is OK there). The
+// dialog takes Enter for its default button before the list sees it unless
+// the list asks for the key, and the character the key makes afterwards
+// would start the list's search by typed text.
+LRESULT CALLBACK TListViewItems::KeysProcedure(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam, UINT_PTR, DWORD_PTR self) {
+  auto& items = *reinterpret_cast<TListViewItems*>(self);
+  switch (message) {
+    case WM_GETDLGCODE: {
+      const LRESULT code = ::DefSubclassProc(window, message, wparam, lparam);
+      const auto* key = reinterpret_cast<const MSG*>(lparam);
+      const bool heading_key = key != nullptr && key->message == WM_KEYDOWN &&
+                               IsHeadingKey(key->wParam) && items.FocusedHeading() != nullptr;
+      return heading_key ? code | DLGC_WANTMESSAGE : code;
+    }
+    case WM_KEYDOWN:
+      if (const ListRow* heading = items.FocusedHeading();
+          heading != nullptr && IsHeadingKey(wparam)) {
+        items.Toggle(static_cast<std::size_t>(heading - items.rows_.data()));
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if ((wparam == '\r' || wparam == ' ') && items.FocusedHeading() != nullptr) return 0;
+      break;
+    default: break;
+  }
+  return ::DefSubclassProc(window, message, wparam, lparam);
 }
 
 const ListRow* TListViewItems::RowAt(int item) const {

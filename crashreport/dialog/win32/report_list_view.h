@@ -27,6 +27,7 @@ class TListViewItems {
                  ListRows rows);
   TListViewItems(const TListViewItems&) = delete;
   TListViewItems& operator=(const TListViewItems&) = delete;
+  ~TListViewItems();
 
   // Row height for WM_MEASUREITEM: the list font's height, room for an icon.
   static int RowHeight(const DialogFonts& fonts);
@@ -39,6 +40,10 @@ class TListViewItems {
  private:
   void Fill(std::size_t keep_row);
   void Toggle(std::size_t row);
+  // The row of the focused item when it is a heading; null otherwise.
+  const ListRow* FocusedHeading() const;
+  static LRESULT CALLBACK KeysProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR self);
   int IndentPixels(const ListRow& row) const { return row.Indent * indent_step_; }
   const ListRow* RowAt(int item) const;
 

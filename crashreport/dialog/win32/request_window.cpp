@@ -55,14 +55,7 @@ class RequestWindow {
     ::SetWindowTextA(ok, options_.Text(CrashText::kRequestOk).c_str());
 
     // The prompt's height follows its text, wrapped at the box's width.
-    RECT measured{0, 0, kTextWidth, 0};
-    {
-      const win32::WindowDC dc = win32::WindowDC::Client(window);
-      const win32::SelectedObject font(dc.get(), fonts_.Message());
-      ::DrawTextA(dc.get(), prompt_text.c_str(), -1, &measured,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    }
-    const int prompt_height = measured.bottom - measured.top;
+    const int prompt_height = WrappedTextHeight(fonts_.Message(), prompt_text, kTextWidth);
     ::MoveWindow(prompt, kMargin, kMargin, kTextWidth, prompt_height, FALSE);
     const int edit_top = kMargin + prompt_height + 6;
     ::MoveWindow(edit, kMargin, edit_top, kTextWidth, kEditHeight, FALSE);

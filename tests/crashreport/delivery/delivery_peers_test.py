@@ -22,7 +22,6 @@ import os
 import shutil
 import socket
 import socketserver
-import ssl
 import subprocess
 import sys
 import tempfile
@@ -35,6 +34,10 @@ from aiosmtpd.smtp import AuthResult
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../testservers/upload"))
+from test_authority import make_authority, make_server_certificate  # noqa: E402
+from upload_server import parse_multipart  # noqa: E402
 
 PROBE, FAKE_MAPI, CATCHER, SUBJECT, EMULATOR = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 del sys.argv[1:]
@@ -160,18 +163,7 @@ class UploadHandler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers["Content-Length"])
         body = self.rfile.read(length)
-        # The standard library's MIME parser reads the multipart body.
-        whole = b"Content-Type: " + self.headers["Content-Type"].encode("latin-1") + b"\r\n\r\n" + body
-        message = email.message_from_bytes(whole, policy=email.policy.compat32)
-        fields, files = {}, {}
-        for part in message.get_payload():
-            name = part.get_param("name", header="content-disposition")
-            filename = part.get_param("filename", header="content-disposition")
-            data = part.get_payload(decode=True)
-            if filename is None:
-                fields[name] = data
-            else:
-                files[name] = (filename, data)
+        fields, files = parse_multipart(self.headers["Content-Type"], body)
         upload = {"path": self.path, "headers": dict(self.headers), "fields": fields, "files": files, "body": body}
         if self.server.windows_while_receiving:
             # The X server's windows while the sender waits for the answer.
@@ -206,30 +198,6 @@ class HttpPeer:
     def stop(self):
         self.server.shutdown()
         self.server.server_close()
-
-
-def make_authority(folder, name):
-    key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                    "-days", "2", "-subj", "/CN=Helvin delivery test " + name,
-                    "-addext", "basicConstraints=critical,CA:TRUE",
-                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"], check=True, capture_output=True)
-    return key, cert
-
-
-def make_server_certificate(folder, name, authority):
-    key, cert, request = (os.path.join(folder, name + ext) for ext in (".key", ".pem", ".csr"))
-    extensions = os.path.join(folder, name + ".ext")
-    with open(extensions, "w") as out:
-        out.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
-    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
-                    "-subj", "/CN=localhost"], check=True, capture_output=True)
-    subprocess.run(["openssl", "x509", "-req", "-in", request, "-CA", authority[1], "-CAkey", authority[0],
-                    "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", extensions],
-                   check=True, capture_output=True)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    return context
 
 
 # ----------------------------------------------------------------- DNS peers

@@ -14,8 +14,6 @@
 // tests' own Wine prefix only.
 #include <windows.h>
 
-#include <wincrypt.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,6 +26,7 @@
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
 #include "platform/windows/clipboard.h"
+#include "tests/support/trusted_test_authority.h"
 
 namespace {
 
@@ -172,20 +171,12 @@ bool ParseServer(const std::string& text, hv::DnsServer& server) {
 }
 
 int TrustAuthority(const std::string& pem_file) {
-  const std::string pem = ReadText(pem_file);
-  DWORD size = 0;
-  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                            nullptr, &size, nullptr, nullptr)) {
-    return 2;
-  }
-  std::string der(size, '\0');
-  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                            reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr) ||
-      !CertAddEncodedCertificateToSystemStoreA("Root", reinterpret_cast<const BYTE*>(der.data()),
-                                               size)) {
-    std::fprintf(stderr, "cannot trust %s: error %lu\n", pem_file.c_str(), GetLastError());
+  hv::testing::TrustedTestAuthority authority(pem_file);
+  if (!authority.Trusted()) {
+    std::fprintf(stderr, "cannot trust %s: error %lu\n", pem_file.c_str(), authority.Error());
     return 1;
   }
+  authority.Keep();
   return 0;
 }
 
