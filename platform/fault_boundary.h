@@ -6,17 +6,14 @@
 // instruction and unwind like any failure to that boundary, where the
 // program goes on; outside every boundary, a fault takes the process's
 // last-chance path.
+#include "base/thread_nesting.h"
+
 namespace hv {
 
-class FaultBoundary {
+class FaultBoundary : public ThreadNesting<FaultBoundary> {
  public:
-  FaultBoundary() noexcept;
-  ~FaultBoundary() noexcept;
-  FaultBoundary(const FaultBoundary&) = delete;
-  FaultBoundary& operator=(const FaultBoundary&) = delete;
-
   // Whether the calling thread runs inside at least one boundary.
-  static bool Inside() noexcept;
+  static bool Inside() noexcept { return Active(); }
 };
 
 }  // namespace hv

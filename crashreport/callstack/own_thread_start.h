@@ -6,18 +6,12 @@
 #include <thread>
 #include <utility>
 
+#include "base/thread_nesting.h"
+
 namespace hv {
 
-class TOwnThreadStart {
- public:
-  TOwnThreadStart() noexcept;
-  ~TOwnThreadStart() noexcept;
-  TOwnThreadStart(const TOwnThreadStart&) = delete;
-  TOwnThreadStart& operator=(const TOwnThreadStart&) = delete;
-
-  // Whether the calling thread is starting one of the module's threads.
-  static bool Active() noexcept;
-};
+// Active(): whether the calling thread is starting one of the module's threads.
+class TOwnThreadStart : public ThreadNesting<TOwnThreadStart> {};
 
 template <typename Routine>
 std::thread StartOwnThread(Routine&& routine) {
