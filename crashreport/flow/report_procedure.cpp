@@ -185,7 +185,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
     input.OtherText = view.OtherText;
     view.Text = BuildReportText(input);
   }
-  Open({&options, view.Text.Whole, view.Duplicate, input.Application.Version});
+  Open(options, view, input.Application.Version);
   state_.StageCode = stage::kErrorCount;
   view.ErrorCount = ++state_.ErrorCount;
   state_.StageCode = stage::kDialogMessage;
@@ -219,7 +219,7 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
     input.RequestText = Trim(dialog_->AskReproduceSteps(view));
     if (!input.RequestText.empty()) {
       view.Text = BuildReportText(input);
-      Open({&options, view.Text.Whole, view.Duplicate, input.Application.Version});
+      Open(options, view, input.Application.Version);
     }
   }
   delivery_.PrepareAttachments(view, outcome);
@@ -237,12 +237,12 @@ std::uint8_t TCrashReportProcedure::Stages(const ReportRequest& request) {
       [&](const std::string& word, const std::string& failure) {
         Warn(TCrashLogErrorCode::ceLogError, word + ": " + failure);
       }};
-  const StoreRequest store{view.LogFileName, view.Text.Whole, view.Duplicate,
-                           input.Application.Version};
   // Stored already when a failure on the way got there first.
-  if (TakeOpenReport() && !view.LogFileName.empty()) {
-    ClearLogOfOtherVersion(options, store, store_events);
-    view.WholeLog = StoreReport(options, store, store_events);
+  std::optional<OpenReport> report = TakeOpenReport();
+  if (report && !view.LogFileName.empty()) {
+    report->Store.LogFileName = view.LogFileName;
+    ClearLogOfOtherVersion(options, report->Store, store_events);
+    view.WholeLog = StoreReport(options, report->Store, store_events);
   }
   if (outcome.CopyToClipboard) system_.PutOnClipboard(view.Text.Whole);
 
@@ -280,7 +280,9 @@ void TCrashReportProcedure::CarryOutAfterErrorAction() {
     system_.EndAfterError(state_.CurrentOptions.AfterErrorAction(), state_.StartupDirectory);
 }
 
-void TCrashReportProcedure::Open(OpenReport report) {
+void TCrashReportProcedure::Open(const TCrashModuleOptions& options, const ReportView& view,
+                                 const std::string& version) {
+  OpenReport report{&options, {"", view.Text.Whole, view.Duplicate, version}};
   const std::lock_guard<std::mutex> hold(open_lock_);
   open_ = std::move(report);
 }
@@ -292,16 +294,15 @@ std::optional<TCrashReportProcedure::OpenReport> TCrashReportProcedure::TakeOpen
 
 void TCrashReportProcedure::StoreOpenReport() noexcept {
   try {
-    const std::optional<OpenReport> report = TakeOpenReport();
+    std::optional<OpenReport> report = TakeOpenReport();
     if (!report) return;
     const LogStoreEvents silent{[] { return true; }, [] { return false; }, [] {},
                                 [this](const std::string& word, const std::string& failure) {
                                   Warn(TCrashLogErrorCode::ceLogError, word + ": " + failure);
                                 }};
-    const StoreRequest store{system_.LogFileName(*report->Options, false), report->Text,
-                             report->Duplicate, report->Version};
-    ClearLogOfOtherVersion(*report->Options, store, silent);
-    static_cast<void>(StoreReport(*report->Options, store, silent));
+    report->Store.LogFileName = system_.LogFileName(*report->Options, false);
+    ClearLogOfOtherVersion(*report->Options, report->Store, silent);
+    static_cast<void>(StoreReport(*report->Options, report->Store, silent));
   } catch (const std::exception& error) {
     Warn(TCrashLogErrorCode::ceLogError, std::string("Log: ") + error.what());
   } catch (...) {

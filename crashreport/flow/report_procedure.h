@@ -16,6 +16,7 @@
 #include "crashreport/flow/internal_errors.h"
 #include "crashreport/flow/report_plugs.h"
 #include "crashreport/flow/report_system.h"
+#include "crashreport/log/log_store.h"
 
 namespace hv {
 
@@ -68,11 +69,9 @@ class TCrashReportProcedure {
   // text is complete until that step takes it.
   struct OpenReport {
     const TCrashModuleOptions* Options = nullptr;
-    std::string Text;
-    bool Duplicate = false;
-    std::string Version;
+    StoreRequest Store;  // its log file's name given where it is stored
   };
-  void Open(OpenReport report);
+  void Open(const TCrashModuleOptions& options, const ReportView& view, const std::string& version);
   // The open report for the store step; none when it was stored already.
   std::optional<OpenReport> TakeOpenReport();
 
