@@ -221,6 +221,26 @@ class CrashDialog : public ::testing::Test {
     });
     return content;
   }
+  // The dialog opened on its call-stack page (at least the exception thread,
+  // its creator and the main thread), and the y of the list's first row.
+  struct CallStackPage {
+    HWND dialog = nullptr;
+    HWND list = nullptr;
+    LRESULT all_rows = 0;
+    int first_row = 0;
+    LRESULT Rows() const { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
+  };
+  void OpenCallStackPage(CallStackPage& page) {
+    Start("DialogFlags=0x3F FirstTab=1");
+    page.dialog = WaitForDialog();
+    ASSERT_NE(page.dialog, nullptr) << program_->Output();
+    page.list = Page(page.dialog, "SysListView32");
+    ASSERT_NE(page.list, nullptr);
+    page.all_rows = page.Rows();
+    ASSERT_GT(page.all_rows, 4) << "exception thread, its creator and the main thread";
+    HWND header = FindControls(page.list, "SysHeader32").at(0);
+    page.first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+  }
 
   std::string settings_file_;
   std::unique_ptr<ProgramUnderTest> program_;
@@ -418,16 +438,12 @@ TEST_F(CrashDialog, TextPagesOpenAtTheirFirstLine) {
 }
 
 TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
-  Start("DialogFlags=0x3F FirstTab=1");
-  HWND dialog = WaitForDialog();
-  ASSERT_NE(dialog, nullptr) << program_->Output();
-  HWND list = Page(dialog, "SysListView32");
-  ASSERT_NE(list, nullptr);
-  const auto rows = [&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
-  const LRESULT all = rows();
-  ASSERT_GT(all, 4) << "exception thread, its creator and the main thread";
-  HWND header = FindControls(list, "SysHeader32").at(0);
-  const int first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+  CallStackPage page;
+  ASSERT_NO_FATAL_FAILURE(OpenCallStackPage(page));
+  const auto rows = [&] { return page.Rows(); };
+  const LRESULT all = page.all_rows;
+  HWND list = page.list;
+  const int first_row = page.first_row;
 
   ClickAt(list, 6, first_row);  // the first heading's sign
   ASSERT_TRUE(WaitUntil([&] { return rows() < all; })) << "collapsed";
@@ -439,23 +455,19 @@ TEST_F(CrashDialog, CallStackHeadingsCollapseAndExpand) {
   ASSERT_TRUE(WaitUntil([&] { return rows() == collapsed; }));
   ClickAt(list, 120, first_row, true);
   ASSERT_TRUE(WaitUntil([&] { return rows() == all; }));
-  Close(dialog);
+  Close(page.dialog);
   ASSERT_TRUE(WaitFor("CHOICE 1"));
   EXPECT_EQ(Settings("Col0"), 89) << "column widths saved when the page closes";
 }
 
 TEST_F(CrashDialog, EnterAndSpaceToggleTheFocusedHeadingAndLeaveEntriesToTheDialog) {
-  Start("DialogFlags=0x3F FirstTab=1");
-  HWND dialog = WaitForDialog();
-  ASSERT_NE(dialog, nullptr) << program_->Output();
-  HWND list = Page(dialog, "SysListView32");
-  ASSERT_NE(list, nullptr);
-  const auto rows = [&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+  CallStackPage page;
+  ASSERT_NO_FATAL_FAILURE(OpenCallStackPage(page));
+  HWND dialog = page.dialog, list = page.list;
+  const auto rows = [&] { return page.Rows(); };
   const auto focused_row = [&] { return ::SendMessageA(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED); };
-  const LRESULT all = rows();
-  ASSERT_GT(all, 4);
-  HWND header = FindControls(list, "SysHeader32").at(0);
-  const int first_row = static_cast<int>(ScreenRect(header).bottom - ScreenRect(header).top) + 4;
+  const LRESULT all = page.all_rows;
+  const int first_row = page.first_row;
   ClickAt(list, 120, first_row);  // the first heading's text: selects it, no toggle
   ASSERT_TRUE(WaitUntil([&] { return FocusOf(dialog) == list && focused_row() == 0; }));
   ASSERT_EQ(rows(), all);
