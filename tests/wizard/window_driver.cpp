@@ -1,5 +1,6 @@
 #include "tests/wizard/window_driver.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/windows/gdi_object.h"
@@ -132,9 +133,15 @@ HWND ControlAfter(HWND label) {
 }
 
 std::string WindowText(HWND window) {
+  // Bounded: the window's thread may be busy or stuck in the program under
+  // test, and a test must fail on that, not wait with it for ever.
   char text[4096];
-  auto length = ::SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return std::string(text, static_cast<size_t>(length > 0 ? length : 0));
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 10000, &length)) {
+    return "";
+  }
+  return std::string(text, std::min<std::size_t>(length, sizeof text - 1));
 }
 
 bool IsShown(HWND window) {
