@@ -141,7 +141,6 @@ bool TLogFile::Find(const std::vector<std::string>& keys,
 }
 
 void TLogFile::ExportXml(const std::string& file_name) const {
-  const std::string xml = hv::LogXmlText(reports_);
   hv::FileStream file(file_name, hv::FileStream::Mode::kCreate);
-  file.WriteBuffer(xml.data(), xml.size());
+  hv::WriteLogXml(reports_, file);
 }
