@@ -1,11 +1,27 @@
 #include "crashreport/log/xml_writer.h"
 
+#include <array>
+#include <cstdint>
+
 namespace hv {
 namespace {
 
 // Large enough to make few writes, small enough to cost nothing in a
 // crashed program.
 constexpr std::size_t kFlushSize = 64 * 1024;
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F, the only ones that are
+// not their byte's value in Unicode. The five bytes the code page leaves
+// undefined keep their own value, as Windows' conversion (MultiByteToWideChar)
+// gives them.
+constexpr std::array<std::uint16_t, 32> kWindows1252Upper = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+unsigned CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252Upper[byte - 0x80] : byte;
+}
 
 // "&#", the code point in decimal, ";": at least three digits, as the export
 // has always written them.
@@ -64,8 +80,8 @@ void XmlWriter::Finish() {
 }
 
 // Tab, line feed, carriage return, the five markup characters and every byte
-// from 127 up as a character reference, so the file is plain ASCII whatever
-// code page the reader assumes; the other
+// from 127 up as a reference to its Windows-1252 character, so the file is
+// plain ASCII whatever code page the reader assumes; the other
 // control characters, which XML 1.0 cannot carry at all, as "?".
 void XmlWriter::AppendEscaped(std::string_view text) {
   for (const char c : text) {
@@ -75,7 +91,7 @@ void XmlWriter::AppendEscaped(std::string_view text) {
       buffer_ += '?';
     } else if (code < 32 || code >= 127 || c == '"' || c == '&' || c == '\'' || c == '<' ||
                c == '>') {
-      AppendReference(buffer_, code);
+      AppendReference(buffer_, CodePoint(code));
     } else {
       buffer_ += c;
     }

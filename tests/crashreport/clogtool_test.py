@@ -141,6 +141,23 @@ class ClogtoolTest(unittest.TestCase):
         message = doc.find("Log/General/Group[@ID='2']/Line[@ID='2.5']").get("Value")
         self.assertEqual(message, "Fichier ???[31m introuvable.")
 
+    def test_xml_export_carries_the_windows_1252_characters(self):
+        # The log is Windows-1252 text: the export's references name the
+        # characters its bytes stand for, the five bytes the code page
+        # leaves undefined standing for themselves (as Windows converts them).
+        every_byte = bytes(range(0x21, 0x100)) + b"."
+        log = os.path.join(self.folder, "accents.clf")
+        with open(log, "wb") as f:
+            f.write(REPORT.format(n="{n}").replace("\n", "\r\n").encode("cp1252")
+                    .replace(b"{n}", every_byte) + b"\r\n\r\n\r\n")
+        out = os.path.join(self.folder, "accents.xml")
+        self.assertEqual(run("xml", log, out)[0], 0)
+        self.assertTrue(self.read(out).isascii())
+        message = ElementTree.parse(out).getroot().find("Log/General/Group[@ID='2']/Line[@ID='2.5']").get("Value")
+        expected = "".join(bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in every_byte)
+        self.assertEqual(message, "Fichier " + expected + " introuvable.")
+        self.assertIn("\u2018\u2019\u201c\u201d\u2022\u2013\u2014", message)
+
     def test_thirty_third_report_drops_the_first(self):
         fresh = os.path.join(self.folder, "fresh.clf")
         for n in range(1, 34):

@@ -50,6 +50,10 @@ TEST(XmlWriterTest, AttributeEscaping) {
   const Case cases[] = {
       {"less-than sign", "a<b", "a&#060;b"},
       {"e with acute accent", "\xE9t\xE9", "&#233;t&#233;"},
+      {"Windows-1252 punctuation is no C1 control character", "\x92 \x80 \x85 \x9C \x96 \x99",
+       "&#8217; &#8364; &#8230; &#339; &#8211; &#8482;"},
+      {"bytes that Windows-1252 leaves undefined keep their value", "\x81\x8D\x8F\x90\x9D",
+       "&#129;&#141;&#143;&#144;&#157;"},
       {"the other markup characters", "\"&'>", "&#034;&#038;&#039;&#062;"},
       {"line ends, tab and DEL", std::string("\r\n\t\x7F", 4), "&#013;&#010;&#009;&#127;"},
       {"control characters that XML 1.0 cannot carry", std::string("a\0\x01\x0B\x1F", 5), "a????"},
