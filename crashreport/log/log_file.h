@@ -2,7 +2,9 @@
 // The log file: the last reports, oldest first, as plain text. Each stored
 // report is a report text followed by three line breaks, and one more line
 // break separates two reports.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/exception.h"
