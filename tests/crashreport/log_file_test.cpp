@@ -369,8 +369,10 @@ TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {
   EXPECT_TRUE(warnings[0].starts_with("Log: ")) << warnings[0];
 }
 
+#if !defined(_WIN32)
 // A log that cannot be replaced (read-only) refuses the new report and keeps
-// the stored ones as they were, leaving nothing beside it.
+// the stored ones as they were, leaving nothing beside it. Not under Wine:
+// there a process of the superuser opens and replaces a read-only file.
 TEST_F(LogStoreTest, ReadOnlyLogKeepsTheStoredReports) {
   Store(ReportWith("Un"));
   const std::string before = FileText(name);
@@ -382,7 +384,6 @@ TEST_F(LogStoreTest, ReadOnlyLogKeepsTheStoredReports) {
   EXPECT_EQ(Files(), std::vector<std::string>{"setup.clf"});
 }
 
-#if !defined(_WIN32)
 // A full disk, as a limit on the size of the files this process writes (with
 // SIGXFSZ ignored, a write beyond it fails as on a full disk): the new report
 // is not stored, and the reports already stored stay as they were, where a
