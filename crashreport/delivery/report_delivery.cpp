@@ -177,7 +177,8 @@ void TReportDelivery::WriteTemporaryFiles() {
   if (options_.SendFlags().Has(SendFlag::kAttachXmlLog)) {
     const std::string name = LogCopyName(report_.LogFileName);
     xml_copy_ = folder + name.substr(0, ExtensionStart(name)) + ".xml";
-    WriteTextFile(xml_copy_, LogXmlText(ParseLogText(text)));
+    FileStream file(xml_copy_, FileStream::Mode::kCreate);
+    WriteLogXml(ParseLogText(text), file);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "crashreport/log/log_file.h"
 
 #include "base/ansi_string.h"
+#include "base/path_text.h"
 #include "base/stream_errors.h"
 #include "crashreport/log/log_xml.h"
 #include "crashreport/report/report_layout.h"
+#include "platform/file_operations.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
@@ -29,7 +31,42 @@ std::string NormalizeLineBreaks(std::string_view text) {
   return out;
 }
 
-// Where the value of an item starts: after the first ": " of its line.
+// A new file beside a log, written whole before it takes the log's place;
+// removed unless it took it.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const std::string& log_file_name)
+      : log_file_name_(log_file_name), path_(CreateTempFileIn(FolderOf(log_file_name), "clf")) {}
+  ~ReplacementFile() {
+    if (!path_.empty()) static_cast<void>(RemoveFile(path_));
+  }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void Write(const std::string& text) {
+    FileStream file(path_, FileStream::Mode::kOpenReadWrite, FileStream::Share::kDenyWrite);
+    file.WriteBuffer(text.data(), text.size());
+    // On the disk before its name is the log's, so that no failure can
+    // leave the log without either its old or its new reports.
+    file.Flush();
+  }
+  void ReplaceLog() {
+    if (!MoveFileReplacing(path_, log_file_name_))
+      throw EWriteError("Cannot replace the log file \"" + log_file_name_ + "\".");
+    path_.clear();
+  }
+
+ private:
+  // A bare name is a file of the working folder.
+  static std::string FolderOf(const std::string& file_name) {
+    const std::string folder = FolderPart(file_name);
+    return folder.empty() ? "." : folder;
+  }
+
+  std::string log_file_name_;
+  std::string path_;
+};
+
 }  // namespace
 
 std::vector<std::string> ParseLogText(std::string_view raw) {
@@ -75,23 +112,20 @@ void TLogFile::Open(const std::string& file_name, bool read_only) {
   // reports at the same time stores its report in the same file instead of
   // falling back to the profile folder.
   using hv::FileStream;
-  auto stream = std::make_unique<FileStream>(
-      file_name, read_only ? FileStream::Mode::kOpenRead : FileStream::Mode::kOpenReadWrite,
-      FileStream::Share::kDenyNone);
-  const auto size = stream->Size();
+  FileStream stream(file_name,
+                    read_only ? FileStream::Mode::kOpenRead : FileStream::Mode::kOpenReadWrite,
+                    FileStream::Share::kDenyNone);
+  const auto size = stream.Size();
   if (size > hv::kMaxLogFileSize) {
     throw ELogFileError("The log file \"" + file_name + "\" is too large to be read (" +
                         std::to_string(size) + " bytes).");
   }
   std::string text(static_cast<std::size_t>(size), '\0');
-  stream->SetPosition(0);
-  stream->ReadBuffer(text.data(), text.size());
+  stream.ReadBuffer(text.data(), text.size());
   reports_ = hv::ParseLogText(text);
-  stream_ = std::move(stream);
 }
 
 void TLogFile::Close() {
-  stream_.reset();
   reports_.clear();
 }
 
@@ -105,13 +139,9 @@ void TLogFile::Add(const std::string& report_text, int capacity) {
 void TLogFile::Save() {
   if (read_only_)
     throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
-  if (!stream_)
-    stream_ = std::make_unique<hv::FileStream>(file_name_, hv::FileStream::Mode::kCreate,
-                                               hv::FileStream::Share::kDenyNone);
-  const std::string text = Text();
-  stream_->SetPosition(0);
-  stream_->WriteBuffer(text.data(), text.size());
-  stream_->SetSize(static_cast<std::int64_t>(text.size()));
+  hv::ReplacementFile replacement(file_name_);
+  replacement.Write(Text());
+  replacement.ReplaceLog();
 }
 
 std::string TLogFile::Text() const {
@@ -141,7 +171,6 @@ bool TLogFile::Find(const std::vector<std::string>& keys,
 }
 
 void TLogFile::ExportXml(const std::string& file_name) const {
-  const std::string xml = hv::LogXmlText(reports_);
   hv::FileStream file(file_name, hv::FileStream::Mode::kCreate);
-  file.WriteBuffer(xml.data(), xml.size());
+  hv::WriteLogXml(reports_, file);
 }

@@ -2,12 +2,12 @@
 // The log file: the last reports, oldest first, as plain text. Each stored
 // report is a report text followed by three line breaks, and one more line
 // break separates two reports.
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/exception.h"
-#include "base/stream.h"
 
 namespace hv {
 
@@ -28,10 +28,10 @@ class TLogFile {
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
 
-  // Opens the file when it exists (read-write or read-only, sharing with
-  // everyone) and reads its reports; a missing file is an empty log that
-  // Save creates. EFOpenError when an existing file cannot be opened,
-  // ELogFileError when it is too large.
+  // Reads the file's reports when it exists, opening it read-write or
+  // read-only (sharing with everyone) and closing it again; a missing file
+  // is an empty log that Save creates. EFOpenError when an existing file
+  // cannot be opened, ELogFileError when it is too large.
   void Open(const std::string& file_name, bool read_only);
   void Close();
 
@@ -42,7 +42,10 @@ class TLogFile {
   // Drops the oldest reports until fewer than capacity remain, then appends
   // this one. A capacity below 1 keeps the new report alone.
   void Add(const std::string& report_text, int capacity);
-  // Writes every report from the file's start and cuts what lay beyond.
+  // Writes every report into a new file beside the log, then puts that file
+  // in the log's place: a failure (a full disk) leaves the log as it was and
+  // nothing beside it. EWriteError when the log cannot be written or
+  // replaced, EInOutError when its folder refuses a new file.
   void Save();
   // All stored reports as the file holds them.
   std::string Text() const;
@@ -59,7 +62,6 @@ class TLogFile {
  private:
   std::string file_name_;
   bool read_only_ = false;
-  std::unique_ptr<hv::Stream> stream_;
   std::vector<std::string> reports_;
 };
 

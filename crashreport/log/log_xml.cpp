@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/ansi_string.h"
 #include "crashreport/options/crash_texts.h"
@@ -14,27 +16,18 @@
 namespace hv {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+bool IsDashLine(std::string_view line) {
+  return !line.empty() && line.find_first_not_of('-') == std::string_view::npos;
 }
 
-bool IsDashLine(const std::string& line) {
-  return !line.empty() && line.find_first_not_of('-') == std::string::npos;
-}
-
-// Cells of a table row, trimmed: "|a |b |" gives {"a", "b"}.
-std::vector<std::string> Cells(const std::string& row) {
+// The first cells of a table row, trimmed: "|a |b |" gives {"a", "b"}. No
+// reader needs more than a few, and a damaged row may hold millions.
+std::vector<std::string> Cells(std::string_view row, std::size_t most) {
   std::vector<std::string> cells;
   const auto last = row.find_last_of('|');
   std::size_t start = 1;
-  for (auto bar = row.find('|', start); bar != std::string::npos && bar <= last;
+  for (auto bar = row.find('|', start);
+       bar != std::string_view::npos && bar <= last && cells.size() < most;
        bar = row.find('|', start)) {
     cells.push_back(Trim(row.substr(start, bar - start)));
     start = bar + 1;
@@ -42,42 +35,61 @@ std::vector<std::string> Cells(const std::string& row) {
   return cells;
 }
 
-// Reads the lines of one report from top to bottom.
+// Reads the lines of one report from top to bottom, in place: a report may
+// hold millions of them. A copy reads on from the same line.
 class Lines {
  public:
-  explicit Lines(const std::string& report) : lines_(SplitLines(report)) {}
-  bool AtEnd() const { return at_ >= lines_.size(); }
-  const std::string& Peek(std::size_t ahead = 0) const {
-    static const std::string kNone;
-    return at_ + ahead < lines_.size() ? lines_[at_ + ahead] : kNone;
+  explicit Lines(std::string_view report) : text_(report) {}
+  bool AtEnd() const { return at_ >= text_.size(); }
+  std::string_view Peek(std::size_t ahead = 0) const {
+    std::size_t at = at_;
+    for (; ahead > 0 && at < text_.size(); --ahead) at = NextLine(at);
+    return at < text_.size() ? text_.substr(at, LineEnd(at) - at) : std::string_view();
   }
-  std::string Next() { return AtEnd() ? std::string() : lines_[at_++]; }
+  std::string_view Next() {
+    const std::string_view line = Peek();
+    if (!AtEnd()) at_ = NextLine(at_);
+    return line;
+  }
   void SkipEmpty() {
-    while (!AtEnd() && Trim(Peek()).empty()) ++at_;
+    while (!AtEnd() && Trim(Peek()).empty()) Next();
   }
 
  private:
-  std::vector<std::string> lines_;
+  std::size_t LineEnd(std::size_t at) const {
+    return std::min(text_.find("\r\n", at), text_.size());
+  }
+  std::size_t NextLine(std::size_t at) const {
+    const std::size_t end = LineEnd(at);
+    return end == text_.size() ? end : end + 2;
+  }
+
+  std::string_view text_;
   std::size_t at_ = 0;
 };
 
-// "  2.5 Message : text": the number, the label and the value; false for
-// any other line.
-bool SplitItemLine(const std::string& line, std::string& number, std::string& label,
-                   std::string& value) {
-  if (!StartsWith(line, "  ")) return false;
+// "  2.5 Message : text": the number, the label and the value.
+struct ItemLine {
+  std::string number;
+  std::string label;
+  std::string_view value;
+};
+
+// The item a line holds; nothing for any other line.
+std::optional<ItemLine> SplitItemLine(std::string_view line) {
+  if (!StartsWith(line, "  ")) return std::nullopt;
   const auto blank = line.find(' ', 2);
   const auto colon = line.find(": ");
-  if (blank == std::string::npos || colon == std::string::npos || colon < blank) return false;
-  number = line.substr(2, blank - 2);
+  if (blank == std::string_view::npos || colon == std::string_view::npos || colon < blank)
+    return std::nullopt;
+  const std::string_view number = line.substr(2, blank - 2);
   const auto dot = number.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == number.size() ||
-      number.find_first_not_of("0123456789.") != std::string::npos) {
-    return false;
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == number.size() ||
+      number.find_first_not_of("0123456789.") != std::string_view::npos) {
+    return std::nullopt;
   }
-  label = Trim(line.substr(blank + 1, colon - blank - 1));
-  value = line.substr(colon + 2);
-  return true;
+  return ItemLine{std::string(number), Trim(line.substr(blank + 1, colon - blank - 1)),
+                  line.substr(colon + 2)};
 }
 
 // The stored layout's escapes undone in one pass: ":_" stands for ": " and a
@@ -102,52 +114,79 @@ std::string MultiLineValue(std::string_view value) {
   return out;
 }
 
-void ReadGeneral(Lines& lines, TXMLItem& general) {
-  TXMLItem* group = nullptr;
-  TXMLItem* item = nullptr;
+// The call-stack header is the line before the first table's dash line.
+bool AtFirstTable(const Lines& lines) {
+  return IsDashLine(lines.Peek(1)) && StartsWith(lines.Peek(2), "|");
+}
+
+// A line of the general part that a dash line follows: a group's label.
+bool IsGroupHeading(std::string_view line, std::string_view next) {
+  return IsDashLine(next) && !StartsWith(line, " ");
+}
+
+// A group's ID is the number before the dot of its first item, which comes
+// after the group's start tag is written: it is looked for ahead.
+std::string GroupId(Lines lines) {
+  while (!lines.AtEnd() && !AtFirstTable(lines)) {
+    const std::string_view line = lines.Next();
+    if (IsGroupHeading(line, lines.Peek())) break;
+    if (const auto item = SplitItemLine(line))
+      return item->number.substr(0, item->number.find('.'));
+  }
+  return {};
+}
+
+void WriteGeneral(Lines& lines, XmlWriter& xml) {
+  xml.StartElement("General");
+  bool in_group = false;
+  bool in_item = false;
   std::string value;
   bool multi_line = false;
   const auto finish_item = [&] {
-    if (item != nullptr) item->AddAttribute("Value", multi_line ? MultiLineValue(value) : value);
-    item = nullptr;
+    if (in_item) {
+      xml.Attribute("Value", multi_line ? MultiLineValue(value) : value);
+      xml.EndElement();
+    }
+    in_item = false;
   };
-  // The call-stack header is the line before the first table's dash line.
-  while (!lines.AtEnd() && !(IsDashLine(lines.Peek(1)) && StartsWith(lines.Peek(2), "|"))) {
-    const std::string line = lines.Next();
-    std::string number, label, item_value;
-    if (IsDashLine(lines.Peek()) && !StartsWith(line, " ")) {
+  while (!lines.AtEnd() && !AtFirstTable(lines)) {
+    const std::string_view line = lines.Next();
+    if (IsGroupHeading(line, lines.Peek())) {
       finish_item();
-      group = &general.AddChild("Group");
-      group->AddAttribute("ID", "");
-      group->AddAttribute("Label", line.substr(0, line.size() - (EndsWith(line, ":") ? 1 : 0)));
+      if (in_group) xml.EndElement();
       lines.Next();
-    } else if (group != nullptr && SplitItemLine(line, number, label, item_value)) {
+      xml.StartElement("Group");
+      xml.Attribute("ID", GroupId(lines));
+      xml.Attribute("Label", line.substr(0, line.size() - (EndsWith(line, ":") ? 1 : 0)));
+      in_group = true;
+    } else if (const auto item = in_group ? SplitItemLine(line) : std::nullopt) {
       finish_item();
-      if (group->Attribute("ID").empty())
-        group->SetAttribute("ID", number.substr(0, number.find('.')));
-      item = &group->AddChild("Line");
-      item->AddAttribute("ID", number);
-      item->AddAttribute("Label", label);
+      xml.StartElement("Line");
+      xml.Attribute("ID", item->number);
+      xml.Attribute("Label", item->label);
+      in_item = true;
       // As item lookup reads it: the stored layout pads values to columns.
-      value = Trim(item_value);
+      value = Trim(item->value);
       multi_line = false;
-    } else if (item != nullptr && !Trim(line).empty()) {
-      value += "\r\n" + Trim(line);
+    } else if (in_item && !Trim(line).empty()) {
+      value += "\r\n";
+      value += Trim(line);
       multi_line = true;
     } else {
       finish_item();
     }
   }
   finish_item();
+  if (in_group) xml.EndElement();
+  xml.EndElement();
 }
 
 // " Exception Thread: ID=12; Priority=0; Class=TThread; [Main]"
-void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first,
-                    bool after_empty_row, TXMLItem*& group) {
+void StartThreadGroup(XmlWriter& xml, std::string_view heading, bool first, bool after_empty_row) {
   const auto colon = heading.find(": ");
   const std::string kind = Trim(heading.substr(0, colon));
   const auto& texts = DefaultCrashTexts();
-  std::string name;
+  std::string_view name;
   if (kind == texts[IndexOf(CrashText::kExceptionThread)]) {
     name = "ExceptionThread";
   } else if (kind == texts[IndexOf(CrashText::kRunningThread)]) {
@@ -158,38 +197,43 @@ void AddThreadGroup(TXMLItem& call_stack, const std::string& heading, bool first
     // Texts of another language: the table's shape tells the kind.
     name = first ? "ExceptionThread" : after_empty_row ? "RunningThread" : "CallingThread";
   }
-  group = &call_stack.AddChild(name);
-  std::string facts = colon == std::string::npos ? std::string() : heading.substr(colon + 2);
-  const bool main = facts.find("; [") != std::string::npos;
-  if (main) facts.erase(facts.find("; ["));
+  xml.StartElement(name);
+  std::string_view facts =
+      colon == std::string_view::npos ? std::string_view() : heading.substr(colon + 2);
+  const auto main_mark = facts.find("; [");
+  const bool main = main_mark != std::string_view::npos;
+  if (main) facts = facts.substr(0, main_mark);
   static constexpr const char* kAttributes[] = {"ID", "Priority", "Class"};
   std::size_t start = 0;
   for (const char* attribute : kAttributes) {
     const auto end = facts.find("; ", start);
-    const std::string part =
-        facts.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view part =
+        facts.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const auto equals = part.find('=');
-    group->AddAttribute(attribute,
-                        equals == std::string::npos ? std::string() : part.substr(equals + 1));
-    start = end == std::string::npos ? facts.size() : end + 2;
+    xml.Attribute(attribute,
+                  equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1));
+    start = end == std::string_view::npos ? facts.size() : end + 2;
   }
-  group->AddAttribute("MainThread", main ? "True" : "False");
+  xml.Attribute("MainThread", main ? "True" : "False");
 }
 
-void AddStackLine(TXMLItem& group, const std::vector<std::string>& cells) {
+constexpr std::size_t kStackCells = 6;
+
+void WriteStackLine(XmlWriter& xml, const std::vector<std::string>& cells) {
   static constexpr const char* kNames[] = {"Address", "Module", "Unit", "Class", "Procedure"};
-  TXMLItem& line = group.AddChild("Line");
-  for (std::size_t i = 0; i < 5; ++i)
-    line.AddAttribute(kNames[i], i < cells.size() ? cells[i] : "");
-  const std::string number = cells.size() > 5 ? cells[5] : "";
+  xml.StartElement("Line");
+  for (std::size_t i = 0; i < 5; ++i) xml.Attribute(kNames[i], i < cells.size() ? cells[i] : "");
+  const std::string_view number =
+      cells.size() >= kStackCells ? std::string_view(cells[5]) : std::string_view();
   const auto bracket = number.find('[');
-  line.AddAttribute("Number", number.substr(0, bracket));
-  if (bracket != std::string::npos) {
+  xml.Attribute("Number", number.substr(0, bracket));
+  if (bracket != std::string_view::npos) {
     const auto close = number.find(']', bracket);
-    line.AddAttribute("Offset",
-                      number.substr(bracket + 1, close == std::string::npos ? std::string::npos
-                                                                            : close - bracket - 1));
+    xml.Attribute("Offset", number.substr(bracket + 1, close == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : close - bracket - 1));
   }
+  xml.EndElement();
 }
 
 // The header line, its dash line, the column headers and their dash line of
@@ -207,50 +251,59 @@ void ReadRows(Lines& lines, OnRow&& on_row) {
   lines.Next();
 }
 
-void ReadCallStack(Lines& lines, TXMLItem& call_stack) {
-  if (!EnterTable(lines)) return;
-  TXMLItem* group = nullptr;
-  bool after_empty_row = false;
-  ReadRows(lines, [&](const std::string& row) {
-    if (StartsWith(row, "|-")) return;
-    const auto cells = Cells(row);
-    if (cells.size() <= 1) {
-      const std::string heading = cells.empty() ? std::string() : cells.front();
-      if (heading.empty()) {
-        after_empty_row = true;
+void WriteCallStack(Lines& lines, XmlWriter& xml) {
+  xml.StartElement("CallStack");
+  if (EnterTable(lines)) {
+    bool in_group = false;
+    bool after_empty_row = false;
+    ReadRows(lines, [&](std::string_view row) {
+      if (StartsWith(row, "|-")) return;
+      const auto cells = Cells(row, kStackCells);
+      if (cells.size() <= 1) {
+        const std::string heading = cells.empty() ? std::string() : cells.front();
+        if (heading.empty()) {
+          after_empty_row = true;
+          return;
+        }
+        if (in_group) xml.EndElement();
+        StartThreadGroup(xml, heading, !in_group, after_empty_row);
+        in_group = true;
+        after_empty_row = false;
         return;
       }
-      AddThreadGroup(call_stack, heading, group == nullptr, after_empty_row, group);
-      after_empty_row = false;
-      return;
-    }
-    if (group == nullptr) AddThreadGroup(call_stack, "", true, false, group);
-    AddStackLine(*group, cells);
-  });
+      if (!in_group) StartThreadGroup(xml, "", true, false);
+      in_group = true;
+      WriteStackLine(xml, cells);
+    });
+    if (in_group) xml.EndElement();
+  }
+  xml.EndElement();
 }
 
-void ReadModules(Lines& lines, TXMLItem& modules) {
+void WriteModules(Lines& lines, XmlWriter& xml) {
+  xml.StartElement("Modules");
   lines.SkipEmpty();
-  if (!EnterTable(lines)) {
+  if (EnterTable(lines)) {
+    ReadRows(lines, [&](std::string_view row) {
+      if (StartsWith(row, "|-")) return;
+      // Logs of older versions have no Modified column: their sixth cell is
+      // the path.
+      static constexpr const char* kSeven[] = {"Handle", "Name",     "Description", "Version",
+                                               "Size",   "Modified", "Path"};
+      static constexpr const char* kSix[] = {"Handle",  "Name", "Description",
+                                             "Version", "Size", "Path"};
+      const auto cells = Cells(row, std::size(kSeven));
+      const bool older = cells.size() == std::size(kSix);
+      xml.StartElement("Module");
+      for (std::size_t i = 0; i < (older ? std::size(kSix) : std::size(kSeven)); ++i)
+        xml.Attribute(older ? kSix[i] : kSeven[i], i < cells.size() ? cells[i] : "");
+      xml.EndElement();
+    });
+  } else {
     lines.Next();  // the section's header and dash line without a table
     lines.Next();
-    return;
   }
-  ReadRows(lines, [&](const std::string& row) {
-    if (StartsWith(row, "|-")) return;
-    auto cells = Cells(row);
-    // Logs of older versions have no Modified column: their sixth cell is
-    // the path.
-    static constexpr const char* kSeven[] = {"Handle", "Name",     "Description", "Version",
-                                             "Size",   "Modified", "Path"};
-    static constexpr const char* kSix[] = {"Handle",  "Name", "Description",
-                                           "Version", "Size", "Path"};
-    const bool older = cells.size() == 6;
-    TXMLItem& module = modules.AddChild("Module");
-    for (std::size_t i = 0; i < (older ? 6u : 7u); ++i) {
-      module.AddAttribute(older ? kSix[i] : kSeven[i], i < cells.size() ? cells[i] : "");
-    }
-  });
+  xml.EndElement();
 }
 
 // The registers a report can show, in the order the export lists them: the
@@ -263,62 +316,97 @@ using RegisterValues = std::array<std::optional<std::string>, kRegisterNames.siz
 // "EAX: 00000001   EDI: 00000002": each register that the line shows with a
 // value. The names become attribute names, so only the known ones are kept;
 // the first value of a register counts.
-void ReadRegisterLine(const std::string& line, RegisterValues& values) {
+void ReadRegisterLine(std::string_view line, RegisterValues& values) {
   std::size_t start = 0;
   while (start < line.size()) {
     const auto end = line.find("   ", start);
-    const std::string pair =
-        line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view pair =
+        line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const auto colon = pair.find(": ");
-    if (colon != std::string::npos) {
+    if (colon != std::string_view::npos) {
       const std::string name = Trim(pair.substr(0, colon));
-      const std::string value = Trim(pair.substr(colon + 2));
+      std::string value = Trim(pair.substr(colon + 2));
       const auto known = std::find(kRegisterNames.begin(), kRegisterNames.end(), name);
       if (known != kRegisterNames.end() && value != "????") {
         auto& slot = values[static_cast<std::size_t>(known - kRegisterNames.begin())];
-        if (!slot) slot = value;
+        if (!slot) slot = std::move(value);
       }
     }
-    if (end == std::string::npos) break;
+    if (end == std::string_view::npos) break;
     start = end + 3;
   }
 }
 
-// "0012FF00: 00000001   00401000: 55 8B EC ... 00  U.........."
-void ReadDumpLine(const std::string& line, TXMLItem& stack, TXMLItem& dump) {
+// "0012FF00: 00000001   00401000: 55 8B EC ... 00  U..........": a line of
+// the stack beside a line of the memory dump.
+struct DumpLine {
+  std::string_view stack_address;
+  std::string_view stack_value;
+  std::string_view dump_address;
+  std::string_view rest;  // the bytes and their characters
+};
+
+std::optional<DumpLine> SplitDumpLine(std::string_view line) {
   const auto first = line.find(": ");
-  const auto gap = line.find("   ", first == std::string::npos ? 0 : first);
-  const auto second = line.find(": ", gap == std::string::npos ? line.size() : gap);
-  if (first == std::string::npos || gap == std::string::npos || second == std::string::npos) return;
-  TXMLItem& stack_line = stack.AddChild("Line");
-  stack_line.AddAttribute("Address", line.substr(0, first));
-  stack_line.AddAttribute("Value", line.substr(first + 2, gap - first - 2));
-  const std::size_t bytes_at = second + 2;
-  constexpr std::size_t kBytesWidth = 16 * 3;
-  TXMLItem& dump_line = dump.AddChild("Line");
-  dump_line.AddAttribute("Address", line.substr(gap + 3, second - gap - 3));
-  dump_line.AddAttribute("Bytes",
-                         bytes_at < line.size() ? Trim(line.substr(bytes_at, kBytesWidth)) : "");
-  dump_line.AddAttribute("Chars", bytes_at + kBytesWidth + 1 < line.size()
-                                      ? line.substr(bytes_at + kBytesWidth + 1)
-                                      : "");
+  const auto gap = line.find("   ", first == std::string_view::npos ? 0 : first);
+  const auto second = line.find(": ", gap == std::string_view::npos ? line.size() : gap);
+  if (first == std::string_view::npos || gap == std::string_view::npos ||
+      second == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return DumpLine{line.substr(0, first), line.substr(first + 2, gap - first - 2),
+                  line.substr(gap + 3, second - gap - 3), line.substr(second + 2)};
 }
 
-void ReadCpu(Lines& lines, TXMLItem& cpu) {
-  TXMLItem& registers = cpu.AddChild("Registers");
-  TXMLItem& stack = cpu.AddChild("Stack");
-  TXMLItem& dump = cpu.AddChild("MemoryDump");
+void WriteStackPart(XmlWriter& xml, const DumpLine& line) {
+  xml.StartElement("Line");
+  xml.Attribute("Address", line.stack_address);
+  xml.Attribute("Value", line.stack_value);
+  xml.EndElement();
+}
+
+void WriteDumpPart(XmlWriter& xml, const DumpLine& line) {
+  constexpr std::size_t kBytesWidth = 16 * 3;
+  xml.StartElement("Line");
+  xml.Attribute("Address", line.dump_address);
+  xml.Attribute("Bytes", Trim(line.rest.substr(0, kBytesWidth)));
+  xml.Attribute("Chars", kBytesWidth + 1 < line.rest.size() ? line.rest.substr(kBytesWidth + 1)
+                                                            : std::string_view());
+  xml.EndElement();
+}
+
+// Each line of the stack and memory dump block, one part of it per pass.
+template <typename WritePart>
+void WriteDumpBlock(XmlWriter& xml, std::string_view name, std::optional<Lines> block,
+                    WritePart&& write_part) {
+  xml.StartElement(name);
+  while (block && !block->AtEnd() && !Trim(block->Peek()).empty()) {
+    if (const auto line = SplitDumpLine(block->Next())) write_part(xml, *line);
+  }
+  xml.EndElement();
+}
+
+void WriteCpu(Lines& lines, XmlWriter& xml) {
+  xml.StartElement("CPU");
+  xml.StartElement("Registers");
+  std::optional<Lines> dump;
   lines.SkipEmpty();
   lines.Next();
-  if (!IsDashLine(lines.Next())) return;
-  RegisterValues values;
-  while (!lines.AtEnd() && !Trim(lines.Peek()).empty()) ReadRegisterLine(lines.Next(), values);
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (values[i]) registers.AddAttribute(std::string(kRegisterNames[i]), *values[i]);
-  lines.SkipEmpty();
-  lines.Next();
-  if (!StartsWith(lines.Next(), "-")) return;
-  while (!lines.AtEnd() && !Trim(lines.Peek()).empty()) ReadDumpLine(lines.Next(), stack, dump);
+  if (IsDashLine(lines.Next())) {
+    RegisterValues values;
+    while (!lines.AtEnd() && !Trim(lines.Peek()).empty()) ReadRegisterLine(lines.Next(), values);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (values[i]) xml.Attribute(kRegisterNames[i], *values[i]);
+    lines.SkipEmpty();
+    lines.Next();
+    if (StartsWith(lines.Next(), "-")) dump = lines;
+  }
+  xml.EndElement();
+  // The stack and the memory dump share their lines: each element reads them
+  // once.
+  WriteDumpBlock(xml, "Stack", dump, WriteStackPart);
+  WriteDumpBlock(xml, "MemoryDump", dump, WriteDumpPart);
+  xml.EndElement();
 }
 
 }  // namespace
@@ -338,26 +426,30 @@ int CompareVersions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::unique_ptr<TXMLItem> ReportXml(const std::string& report) {
-  auto log = std::make_unique<TXMLItem>("Log");
+void WriteReportXml(const std::string& report, XmlWriter& xml) {
   Lines lines(report);
-  const std::string banner = lines.Next();
-  const std::string version = banner.size() > 9 ? banner.substr(9) : std::string();
-  log->AddAttribute("Version", version);
-  ReadGeneral(lines, log->AddChild("General"));
-  ReadCallStack(lines, log->AddChild("CallStack"));
-  ReadModules(lines, log->AddChild("Modules"));
-  ReadCpu(lines, log->AddChild("CPU"));
+  const std::string_view banner = lines.Next();
+  const std::string version(banner.size() > 9 ? banner.substr(9) : std::string_view());
+  xml.StartElement("Log");
+  xml.Attribute("Version", version);
+  WriteGeneral(lines, xml);
+  WriteCallStack(lines, xml);
+  WriteModules(lines, xml);
+  WriteCpu(lines, xml);
   if (CompareVersions(version, "5.0.0") < 0) {
-    log->AddChild("HoToReproduce").AddAttribute("Text", ReportItem(report, "8.1"));
+    xml.StartElement("HoToReproduce");
+    xml.Attribute("Text", ReportItem(report, "8.1"));
+    xml.EndElement();
   }
-  return log;
+  xml.EndElement();
 }
 
-std::string LogXmlText(const std::vector<std::string>& reports) {
-  TXMLItem doc("Doc");
-  for (const auto& report : reports) doc.AddChild(ReportXml(report));
-  return doc.Text();
+void WriteLogXml(const std::vector<std::string>& reports, Stream& out) {
+  XmlWriter xml(out);
+  xml.StartElement("Doc");
+  for (const auto& report : reports) WriteReportXml(report, xml);
+  xml.EndElement();
+  xml.Finish();
 }
 
 }  // namespace hv

@@ -3,7 +3,9 @@
 prints, writes and returns. Usage: clogtool_test.py FIXTURES CLOGTOOL [EMULATOR...]
 (with an emulator, paths are given to the tool in Wine's Z: form)."""
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -40,9 +42,18 @@ def tool_path(path):
     return "Z:" + path.replace("/", "\\") if EMULATOR else path
 
 
-def run(*args):
+def run(*args, file_size_limit=None):
+    """The tool's exit code, standard output and standard error; with a file
+    size limit, it writes no file beyond that many bytes (SIGXFSZ ignored, so
+    that a write beyond it fails as on a full disk)."""
     converted = [tool_path(a) if a.startswith("/") else a for a in args]
-    result = subprocess.run(EMULATOR + [TOOL] + converted, capture_output=True, timeout=60)
+
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    result = subprocess.run(EMULATOR + [TOOL] + converted, capture_output=True, timeout=60,
+                            preexec_fn=limit_file_size if file_size_limit is not None else None)
     return result.returncode, result.stdout.decode("cp1252").replace("\r\n", "\n"), result.stderr.decode("cp1252")
 
 
@@ -140,6 +151,39 @@ class ClogtoolTest(unittest.TestCase):
                          [("EAX", "00000001"), ("ECX", "00000005"), ("EDX", "0000?007")])
         message = doc.find("Log/General/Group[@ID='2']/Line[@ID='2.5']").get("Value")
         self.assertEqual(message, "Fichier ???[31m introuvable.")
+
+    def test_xml_export_carries_the_windows_1252_characters(self):
+        # The log is Windows-1252 text: the export's references name the
+        # characters its bytes stand for, the five bytes the code page
+        # leaves undefined standing for themselves (as Windows converts them).
+        every_byte = bytes(range(0x21, 0x100)) + b"."
+        log = os.path.join(self.folder, "accents.clf")
+        with open(log, "wb") as f:
+            f.write(REPORT.format(n="{n}").replace("\n", "\r\n").encode("cp1252")
+                    .replace(b"{n}", every_byte) + b"\r\n\r\n\r\n")
+        out = os.path.join(self.folder, "accents.xml")
+        self.assertEqual(run("xml", log, out)[0], 0)
+        self.assertTrue(self.read(out).isascii())
+        message = ElementTree.parse(out).getroot().find("Log/General/Group[@ID='2']/Line[@ID='2.5']").get("Value")
+        expected = "".join(bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in every_byte)
+        self.assertEqual(message, "Fichier " + expected + " introuvable.")
+        self.assertIn("\u2018\u2019\u201c\u201d\u2022\u2013\u2014", message)
+
+    @unittest.skipIf(EMULATOR, "the limit would also bound Wine's own files")
+    def test_full_disk_leaves_the_log_as_it_was(self):
+        # The new log is written beside the old one and replaces it only once
+        # whole: a disk that fills up meanwhile costs no stored report.
+        original = self.read(self.log)
+        report = self.write("report.txt", REPORT.format(n=1))
+        cases = [  # (capacity, reason)
+            ("2", "the oldest report would be dropped"),
+            ("32", "every report would be kept"),
+        ]
+        for capacity, reason in cases:
+            code, stdout, stderr = run("add", self.log, report, capacity, file_size_limit=len(original) // 2)
+            self.assertEqual((code, stdout, stderr), (2, "", "clogtool: Stream write error\n"), reason)
+            self.assertEqual(self.read(self.log), original, reason)
+            self.assertEqual(sorted(os.listdir(self.folder)), ["report.txt", "setup.clf"], reason)
 
     def test_thirty_third_report_drops_the_first(self):
         fresh = os.path.join(self.folder, "fresh.clf")

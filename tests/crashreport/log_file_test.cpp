@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 #include "base/stream_errors.h"
 #include "crashreport/log/log_file_name.h"
 #include "crashreport/log/log_store.h"
 #include "crashreport/report/report_layout.h"
 #include "crashreport/report/report_text.h"
+#include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/crashreport/report_fixture.h"
@@ -142,7 +153,7 @@ TEST(LogFileTest, OpenLogIsSharedForReadingAndWriting) {
   TLogFile first;
   first.Open(name, false);
   first.Add(ReportWith("Premier"), 32);
-  first.Save();  // creates the file and keeps it open
+  first.Save();  // creates the file
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(LogFileName(options, "PC", false), name) << "round " << round;
     TLogFile second;
@@ -267,6 +278,13 @@ class LogStoreTest : public ::testing::Test {
     log.Open(name, true);
     return log.Count();
   }
+  // The names of the files the folder holds.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      files.push_back(entry.path().filename().string());
+    return files;
+  }
 };
 
 TEST_F(LogStoreTest, DuplicatesByAddressModuleTypeAndMessage) {
@@ -350,6 +368,45 @@ TEST_F(LogStoreTest, VetoSendWholeLogAndFailures) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(warnings[0].starts_with("Log: ")) << warnings[0];
 }
+
+#if !defined(_WIN32)
+// A log that cannot be replaced (read-only) refuses the new report and keeps
+// the stored ones as they were, leaving nothing beside it. Not under Wine:
+// there a process of the superuser opens and replaces a read-only file.
+TEST_F(LogStoreTest, ReadOnlyLogKeepsTheStoredReports) {
+  Store(ReportWith("Un"));
+  const std::string before = FileText(name);
+  ASSERT_TRUE(SetFileDosAttributes(name, 0x01));
+  Store(ReportWith("Deux"));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("Log: ")) << warnings[0];
+  EXPECT_EQ(FileText(name), before);
+  EXPECT_EQ(Files(), std::vector<std::string>{"setup.clf"});
+}
+
+// A full disk, as a limit on the size of the files this process writes (with
+// SIGXFSZ ignored, a write beyond it fails as on a full disk): the new report
+// is not stored, and the reports already stored stay as they were, where a
+// log rewritten in place lost the oldest and kept a cut one.
+TEST_F(LogStoreTest, FullDiskKeepsTheStoredReports) {
+  options.SetLogCapacity(2);
+  Store(ReportWith("Un"));
+  Store(ReportWith("Deux"));
+  const std::string before = FileText(name);
+  const auto store_on_a_full_disk = [&] {
+    const auto size = static_cast<rlim_t>(before.size() / 2);
+    const rlimit limit{size, size};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    Store(ReportWith("Trois"));
+    for (const auto& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    std::exit(static_cast<int>(warnings.size()));
+  };
+  EXPECT_EXIT(store_on_a_full_disk(), ::testing::ExitedWithCode(1), "Log: Stream write error");
+  EXPECT_EQ(FileText(name), before);
+  EXPECT_EQ(Files(), std::vector<std::string>{"setup.clf"});
+}
+#endif
 
 }  // namespace
 }  // namespace hv

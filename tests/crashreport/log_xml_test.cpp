@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/memory_stream.h"
 #include "crashreport/log/log_file.h"
 #include "crashreport/machine/cpu_architecture.h"
 #include "crashreport/report/report_text.h"
@@ -12,7 +15,33 @@
 namespace hv {
 namespace {
 
-TEST(XmlItemTest, AttributeEscaping) {
+std::string LogXml(const std::vector<std::string>& reports) {
+  MemoryStream out;
+  WriteLogXml(reports, out);
+  return std::string(out.View());
+}
+
+// One report's Log element alone.
+std::string ReportXml(const std::string& report) {
+  MemoryStream out;
+  XmlWriter xml(out);
+  WriteReportXml(report, xml);
+  xml.Finish();
+  return std::string(out.View());
+}
+
+// An element holding one attribute of this value.
+std::string AttributeXml(std::string_view value) {
+  MemoryStream out;
+  XmlWriter xml(out);
+  xml.StartElement("A");
+  xml.Attribute("V", value);
+  xml.EndElement();
+  xml.Finish();
+  return std::string(out.View());
+}
+
+TEST(XmlWriterTest, AttributeEscaping) {
   struct Case {
     const char* reason;
     std::string value;
@@ -21,35 +50,47 @@ TEST(XmlItemTest, AttributeEscaping) {
   const Case cases[] = {
       {"less-than sign", "a<b", "a&#060;b"},
       {"e with acute accent", "\xE9t\xE9", "&#233;t&#233;"},
+      {"Windows-1252 punctuation is no C1 control character", "\x92 \x80 \x85 \x9C \x96 \x99",
+       "&#8217; &#8364; &#8230; &#339; &#8211; &#8482;"},
+      {"bytes that Windows-1252 leaves undefined keep their value", "\x81\x8D\x8F\x90\x9D",
+       "&#129;&#141;&#143;&#144;&#157;"},
       {"the other markup characters", "\"&'>", "&#034;&#038;&#039;&#062;"},
       {"line ends, tab and DEL", std::string("\r\n\t\x7F", 4), "&#013;&#010;&#009;&#127;"},
       {"control characters that XML 1.0 cannot carry", std::string("a\0\x01\x0B\x1F", 5), "a????"},
       {"plain text and blanks", "C:\\Quorvane 26", "C:\\Quorvane 26"},
   };
-  for (const auto& c : cases) EXPECT_EQ(XmlEscaped(c.value), c.expected) << c.reason;
+  for (const auto& c : cases)
+    EXPECT_EQ(AttributeXml(c.value), "<A V=\"" + std::string(c.expected) + "\"/>\r\n") << c.reason;
 }
 
-TEST(XmlItemTest, ElementsAndIndentation) {
-  TXMLItem doc("Doc");
-  TXMLItem& log = doc.AddChild("Log");
-  log.AddAttribute("Version", "5.1.3");
-  log.AddChild("Empty");
-  TXMLItem& text = log.AddChild("Text");
-  text.SetText("a<b");
-  text.AddAttribute("Kind", "x");
-  EXPECT_EQ(doc.Text(),
+TEST(XmlWriterTest, ElementsAndIndentation) {
+  MemoryStream out;
+  XmlWriter xml(out);
+  xml.StartElement("Doc");
+  xml.StartElement("Log");
+  xml.Attribute("Version", "5.1.3");
+  xml.StartElement("Empty");
+  xml.EndElement();
+  xml.StartElement("Item");
+  xml.Attribute("Kind", "x");
+  xml.EndElement();
+  xml.EndElement();
+  xml.EndElement();
+  xml.Finish();
+  EXPECT_EQ(out.View(),
             "<Doc>\r\n"
             "  <Log Version=\"5.1.3\">\r\n"
             "    <Empty/>\r\n"
-            "    <Text Kind=\"x\">a&#060;b</Text>\r\n"
+            "    <Item Kind=\"x\"/>\r\n"
             "  </Log>\r\n"
             "</Doc>\r\n");
+  EXPECT_EQ(LogXml({}), "<Doc/>\r\n") << "a log without reports";
 }
 
 TEST(LogXmlTest, HandWrittenLogExport) {
   const auto reports = ParseLogText(testing::FixtureText("handwritten.clf"));
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(LogXmlText(reports), testing::FixtureText("handwritten.xml"));
+  EXPECT_EQ(LogXml(reports), testing::FixtureText("handwritten.xml"));
 }
 
 // A report built here, stored, read back by its item numbers and exported:
@@ -122,11 +163,11 @@ TEST(LogXmlTest, VersionsCompareByNumber) {
 TEST(LogXmlTest, RegistersWithoutContextAreLeftOut) {
   testing::ReportFixture fixture(CpuArchitecture::kX64);
   fixture.input.Cpu.Registers.reset();
-  const auto xml = ReportXml(BuildReportText(fixture.input).Whole + "\r\n\r\n\r\n")->Text();
+  const auto xml = ReportXml(BuildReportText(fixture.input).Whole + "\r\n\r\n\r\n");
   EXPECT_NE(xml.find("<Registers/>"), std::string::npos) << xml;
   fixture.input.Cpu = {};
   testing::ReportFixture with_context(CpuArchitecture::kX64);
-  const auto full = ReportXml(BuildReportText(with_context.input).Whole)->Text();
+  const auto full = ReportXml(BuildReportText(with_context.input).Whole);
   EXPECT_NE(
       full.find("<Registers RAX=\"0000000000000011\" RBX=\"0000000000000033\" "
                 "RCX=\"0000000000000055\" RDX=\"0000000000000066\" RDI=\"0000000000000022\" "
@@ -158,31 +199,71 @@ TEST(LogXmlTest, RegisterNamesFromTheFileAreCheckedAsNames) {
       {"names that are no registers", "EFL: 1   Version: 2   EIP: 3", "<Registers EIP=\"3\"/>"},
   };
   for (const auto& c : cases) {
-    const std::string xml = ReportXml(ReportWithRegisters(c.lines))->Text();
+    const std::string xml = ReportXml(ReportWithRegisters(c.lines));
     EXPECT_NE(xml.find(c.expected), std::string::npos) << c.reason << "\n" << xml;
   }
+}
+
+// Keeps only how much it was given, and the most at once.
+class CountingStream final : public Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    total += count;
+    largest = std::max(largest, count);
+    return count;
+  }
+  std::int64_t Seek(std::int64_t, Origin) override { return static_cast<std::int64_t>(total); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(total); }
+  void SetSize(std::int64_t) override {}
+
+  std::size_t total = 0;
+  std::size_t largest = 0;
+};
+
+// Each row of a table becomes an element some thirty times its size: a log
+// of many rows is written out as it is read, never gathered first, so that
+// a log at the size limit can be exported inside a crashed 32-bit program.
+TEST(LogXmlTest, ExportIsWrittenAsItIsRead) {
+  std::string report =
+      "CrashLog 5.1.3\r\n\r\nCall Stack Information:\r\n---\r\n|Address|\r\n---\r\n---\r\n\r\n"
+      "Modules Information:\r\n---\r\n|Handle|\r\n---\r\n";
+  constexpr std::size_t kRows = 100000;
+  for (std::size_t i = 0; i < kRows; ++i) report += "|\r\n";
+  report += "---\r\n";
+  CountingStream out;
+  WriteLogXml({report}, out);
+  const std::string_view row =
+      "    <Module Handle=\"\" Name=\"\" Description=\"\" Version=\"\" Size=\"\" Modified=\"\" "
+      "Path=\"\"/>\r\n";
+  EXPECT_GT(out.total, kRows * row.size());
+  EXPECT_LE(out.largest, 128u * 1024) << "written in pieces of a bounded size";
 }
 
 // A multi-line value of a few megabytes, as a hostile or damaged log may
 // hold: the clean-up gives every line back, the empty ones included.
 TEST(LogXmlTest, LongMultiLineValueComesBackWhole) {
   std::string stored = "  2.5 Message: .\r\n";
-  std::string expected;
+  std::string expected;           // as the export escapes it
   constexpr int kLines = 200001;  // ends on a line with text
   for (int i = 0; i < kLines; ++i) {
     const bool empty = i % 2 == 1;
     stored += empty ? "               .\r\n" : "               a:_b\r\n";
-    if (i > 0) expected += "\r\n";
+    if (i > 0) expected += "&#013;&#010;";
     if (!empty) expected += "a: b";
   }
   stored += "               .\r\n";
   const std::string report = "CrashLog 5.1.3\r\n\r\nException:\r\n----------\r\n" + stored +
                              "\r\nCall Stack Information:\r\n---\r\n|Address|\r\n---\r\n---\r\n";
-  const auto log = ReportXml(report);
-  const TXMLItem& line = *log->Children().front()->Children().front()->Children().front();
-  ASSERT_EQ(line.Attribute("ID"), "2.5");
-  EXPECT_EQ(line.Attribute("Value").size(), expected.size());
-  EXPECT_TRUE(line.Attribute("Value") == expected);
+  const std::string xml = ReportXml(report);
+  const std::string start = "<Line ID=\"2.5\" Label=\"Message\" Value=\"";
+  const auto at = xml.find(start);
+  ASSERT_NE(at, std::string::npos);
+  const auto value_at = at + start.size();
+  const auto end = xml.find('"', value_at);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end - value_at, expected.size());
+  EXPECT_TRUE(xml.compare(value_at, end - value_at, expected) == 0);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "base/decimal_text.h"
 #include "base/exception.h"
 #include "crashreport/log/log_file.h"
-#include "crashreport/log/log_xml.h"
 #include "platform/file_operations.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -123,10 +122,8 @@ int Xml(const std::vector<std::string>& args) {
   if (args.size() != 2) throw UsageError("xml takes LOG OUT");
   TLogFile log;
   OpenExisting(log, args[0]);
-  const std::string xml = hv::LogXmlText(log.Reports());
   try {
-    hv::FileStream out(args[1], hv::FileStream::Mode::kCreate);
-    out.WriteBuffer(xml.data(), xml.size());
+    log.ExportXml(args[1]);
   } catch (...) {
     static_cast<void>(hv::RemoveFile(args[1]));  // no half-written export stays behind
     throw;
