@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/memory_stream.h"
+#include "installer/distribution_manifest.h"
 #include "installer/download_client.h"
 #include "tests/http/http_peers.h"
 #include "tests/http/http_test_support.h"
@@ -360,6 +361,28 @@ TEST_F(PeerTest, AShortRefusalOnAConnectionLeftOpenGivesItsStatus) {
     }
     EXPECT_EQ(stream.Size(), 0) << c.path;
   }
+}
+
+// The digest list is refused once it shows itself larger than a list can
+// be, by its announced length or by its chunks, before it is read whole.
+TEST_F(PeerTest, ADigestListBeyondItsLimitIsRefusedBeforeItIsRead) {
+  for (const char* path : {"/list-over-length", "/list-endless-chunks"}) {
+    hv::MemoryStream list;
+    try {
+      hv::FetchWithLimit(http, peers.Url("scripted", path), TNetProxyConnectionInfo(),
+                         hv::kMaxManifestSize, list);
+      ADD_FAILURE() << path << ": no exception";
+    } catch (const ENetHTTPProtocolException& error) {
+      EXPECT_EQ(error.Message(), "HTTP/1.1 200 OK") << path;
+    }
+    EXPECT_LE(list.Size(), static_cast<std::int64_t>(hv::kMaxManifestSize)) << path;
+    EXPECT_LE(list.Capacity(), hv::kMaxManifestSize) << path;
+  }
+  hv::MemoryStream file;
+  hv::FetchWithLimit(http, peers.Url("scripted", "/list-over-length"), TNetProxyConnectionInfo(),
+                     hv::kMaxDownloadSize, file);
+  EXPECT_EQ(file.Size(), static_cast<std::int64_t>(hv::kMaxManifestSize) + 1)
+      << "the limit is the list's, not the client's for good";
 }
 
 TEST_F(PeerTest, AnUntilCloseBodyBeyondWhatTheClientHoldsFails) {

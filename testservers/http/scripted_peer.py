@@ -6,13 +6,13 @@ Each request path plays one situation: exact request echo, interim responses
 middle of every part of a response, error statuses with bodies, redirects,
 over-long lines, keep-alive and the connection options in their every form (a
 server that said close resets the connection the next request comes on),
-short refusals on a connection left open, cookies, a silent peer, floods, and
-hostile framings: lengths that lie or cannot be held, chunked framing in
-disguise, chunk lines and chunk ends that do not match, cookies made to
-inject headers or to flood the jar, endless interim responses and error
-bodies. A request whose target is absolute (as sent to a proxy) is played by
-the path of its URL, so the same peer checks what the client sends to a
-proxy.
+short refusals on a connection left open, bodies beyond a digest list's
+limit, cookies, a silent peer, floods, and hostile framings: lengths that lie
+or cannot be held, chunked framing in disguise, chunk lines and chunk ends
+that do not match, cookies made to inject headers or to flood the jar,
+endless interim responses and error bodies. A request whose target is
+absolute (as sent to a proxy) is played by the path of its URL, so the same
+peer checks what the client sends to a proxy.
 
     scripted_peer.py PORT_FILE
 
@@ -34,6 +34,8 @@ from urllib.parse import unquote, urlsplit
 
 CONNECTIONS = itertools.count(1)
 SILENT_LIMIT_S = 30
+# The installer's limit of a digest list.
+LIST_CAP = 1024 * 1024
 
 
 def response(status, headers=(), body=b""):
@@ -237,6 +239,12 @@ class Peer(socketserver.BaseRequestHandler):
             self.send(body)
             self.wait_for_next_request()
             return False
+        if path == "/list-over-length":
+            return self.send(with_length("200 OK", b"l" * (LIST_CAP + 1)))
+        if path == "/list-endless-chunks":
+            piece = b"l" * 65536
+            return self.send_endlessly(response("200 OK", [("Transfer-Encoding", "chunked")]),
+                                       b"%x\r\n" % len(piece) + piece + b"\r\n")
         if path == "/continue-flood":
             return self.send_endlessly(b"", response("100 Continue"))
         if path == "/404-large-body":
