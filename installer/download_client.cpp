@@ -11,4 +11,11 @@ void ApplyInstallerClientSettings(TNetHTTP& http) {
   http.Request.UserAgent = "Mozilla/3.0 (compatible; Quorvane Installer)";
 }
 
+void FetchWithLimit(TNetHTTP& http, const std::string& url, const TNetProxyConnectionInfo& proxy,
+                    std::int64_t max_body_size, MemoryStream& body) {
+  http.ProxyParams = proxy;
+  http.MaxBodyLength = max_body_size;
+  http.Get(url, body);
+}
+
 }  // namespace hv

@@ -8,6 +8,7 @@
 #include "base/memory_stream.h"
 #include "installer/client_config.h"
 #include "installer/download_check.h"
+#include "installer/download_client.h"
 #include "installer/download_file.h"
 #include "installer/installation_wizard.h"
 #include "installer/proxy_port.h"
@@ -120,7 +121,7 @@ class InstallationRun {
   // one the signed digest list names counts as a failed transfer.
   bool TryGet(const std::string& server, const char* path, MemoryStream& body) {
     try {
-      wizard_.Fetch(Url(server, path), proxy_, body);
+      wizard_.Fetch(Url(server, path), proxy_, kMaxDownloadSize, body);
       check_.CheckDownload(path, Bytes(body));
       return true;
     } catch (...) {
@@ -131,13 +132,14 @@ class InstallationRun {
   // The signed digest list, before anything is fetched or used, from the
   // primary server and else from the fallback, as the engine library. The
   // list and its signature come from one server: a pair from two servers
-  // could belong to two releases.
+  // could belong to two releases. Neither is taken beyond the size it can
+  // have: a server cannot make the run hold more for them.
   bool TryGetManifest(const std::string& server) {
     try {
       MemoryStream text;
       MemoryStream signature;
-      wizard_.Fetch(Url(server, kManifestPath), proxy_, text);
-      wizard_.Fetch(Url(server, kManifestSignaturePath), proxy_, signature);
+      wizard_.Fetch(Url(server, kManifestPath), proxy_, kMaxManifestSize, text);
+      wizard_.Fetch(Url(server, kManifestSignaturePath), proxy_, kP256SignatureSize, signature);
       check_.TakeManifest(Bytes(text), Bytes(signature));
       return true;
     } catch (...) {
@@ -200,7 +202,7 @@ class InstallationRun {
       wizard_.SetStepCaption(caption);
       wizard_.AppendLog(log_line);
       MemoryStream body;
-      wizard_.Fetch(url, proxy_, body);
+      wizard_.Fetch(url, proxy_, kMaxDownloadSize, body);
       check_.CheckDownload(path, Bytes(body));
       SaveDownload(body, file);
       fetched = true;

@@ -49,9 +49,11 @@ class InstallationWizard {
   virtual void CloseWindow() = 0;
 
   // Receives url whole into body, through the proxy when it names a server;
-  // any failure of the transfer raises, possibly after part of the body.
+  // any failure of the transfer raises, possibly after part of the body. A
+  // body over max_body_size bytes fails as soon as its announced length or
+  // its bytes go beyond it.
   virtual void Fetch(const std::string& url, const TNetProxyConnectionInfo& proxy,
-                     MemoryStream& body) = 0;
+                     std::int64_t max_body_size, MemoryStream& body) = 0;
   // Extracts every member of the archive file straight into folder, with the
   // archive password, and returns how many members could not be extracted.
   // Raises when the archive cannot be opened; the archive is released

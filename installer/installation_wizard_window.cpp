@@ -3,11 +3,11 @@
 #include "base/memory_stream.h"
 #include "installer/archive_extraction.h"
 #include "installer/built_in_distribution.h"
+#include "installer/download_client.h"
 #include "installer/fonction.h"
 #include "installer/installation_run.h"
 #include "installer/shortcuts.h"
 #include "installer/unit1.h"
-#include "transfer/http/net_http.h"
 
 namespace hv {
 
@@ -78,9 +78,8 @@ void InstallationWizardWindow::CloseWindow() {
 }
 
 void InstallationWizardWindow::Fetch(const std::string& url, const TNetProxyConnectionInfo& proxy,
-                                     MemoryStream& body) {
-  form_.http.ProxyParams = proxy;
-  form_.http.Get(url, body);
+                                     std::int64_t max_body_size, MemoryStream& body) {
+  FetchWithLimit(form_.http, url, proxy, max_body_size, body);
 }
 
 int InstallationWizardWindow::ExtractArchive(const std::string& archive,

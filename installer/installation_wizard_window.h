@@ -31,7 +31,7 @@ class InstallationWizardWindow final : public InstallationWizard {
   void CloseWindow() override;
 
   void Fetch(const std::string& url, const TNetProxyConnectionInfo& proxy,
-             MemoryStream& body) override;
+             std::int64_t max_body_size, MemoryStream& body) override;
   int ExtractArchive(const std::string& archive, const std::string& folder) override;
   void CreateShortcuts(const std::string& target, const std::string& description) override;
 

@@ -21,8 +21,8 @@ PAYLOAD = {
 }
 
 
-def run(*args):
-    result = subprocess.run([TOOL, *args], capture_output=True, timeout=60)
+def run(*args, timeout=60):
+    result = subprocess.run([TOOL, *args], capture_output=True, timeout=timeout)
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
@@ -54,13 +54,18 @@ class DistsignTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="distsign_")
         self.dir = self.path("dist")
-        for name, data in PAYLOAD.items():
-            self.write(os.path.join("dist", name), data)
+        self.fresh_dist()
         self.key, self.pub = self.path("vendor.pem"), self.path("vendor-public.pem")
         self.assertEqual(run("keygen", self.key, self.pub)[0], 0)
 
     def tearDown(self):
         shutil.rmtree(self.folder)
+
+    def fresh_dist(self):
+        """The payload alone, whatever the folder held."""
+        shutil.rmtree(self.dir, ignore_errors=True)
+        for name, data in PAYLOAD.items():
+            self.write(os.path.join("dist", name), data)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -190,6 +195,49 @@ class DistsignTest(unittest.TestCase):
         code, _, err = self.verify()
         self.assertEqual(code, 1)
         self.assertIn("manifest.txt: manifest line 1: does not end in CR LF", err)
+
+    # -- hostile folders -------------------------------------------------
+
+    def test_verify_reads_regular_files_only(self):
+        # Each would hold the tool for ever, or read without end, if read.
+        plants = {
+            "a named pipe": os.mkfifo,
+            "a link to an endless device": lambda path: os.symlink("/dev/zero", path),
+            "a folder": os.mkdir,
+        }
+        for name in ("ravel/update/maj_ravel.zip", "ravel/manifest.txt", "ravel/manifest.sig"):
+            for kind, plant in plants.items():
+                with self.subTest(name=name, kind=kind):
+                    self.fresh_dist()
+                    self.sign()
+                    full = self.path("dist/" + name)
+                    os.remove(full)
+                    plant(full)
+                    code, _, err = run("verify", self.pub, self.dir, timeout=20)
+                    self.assertEqual(code, 1, err)
+                    self.assertIn(full + " is not a regular file", err)
+
+    def test_sign_never_writes_through_a_link_planted_at_its_temporary_names(self):
+        for planted in ("ravel/manifest.txt.new", "ravel/manifest.sig.new"):
+            for target_exists in (True, False):
+                with self.subTest(planted=planted, target_exists=target_exists):
+                    self.fresh_dist()
+                    outside = self.path("outside.txt")
+                    if os.path.lexists(outside):
+                        os.remove(outside)
+                    if target_exists:
+                        self.write("outside.txt", b"outside the distribution")
+                    os.symlink(outside, self.path("dist/" + planted))
+                    code, _, err = run("sign", self.key, self.dir)
+                    self.assertEqual(code, 2, err)
+                    self.assertIn("cannot create", err)
+                    if target_exists:
+                        self.assertEqual(self.read("outside.txt"), b"outside the distribution")
+                    else:
+                        self.assertFalse(os.path.lexists(outside))
+                    self.assertEqual(sorted(os.listdir(self.path("dist/ravel"))),
+                                     sorted(["install", "update", os.path.basename(planted)]),
+                                     "nothing written, the link left as it was")
 
     # -- usage errors ---------------------------------------------------
 

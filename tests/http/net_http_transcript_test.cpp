@@ -74,6 +74,7 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+const std::string kEarlyHints = "HTTP/1.1 103 Early Hints\r\n\r\n";
 
 const ResponseCase kResponses[] = {
     {"known length", kOk + "Content-Length: 5\r\n\r\nhello", "hello", "", "", 0, ""},
@@ -178,6 +179,33 @@ const ResponseCase kResponses[] = {
     {"error body cut short still gives the status",
      "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\n", "", "ENetHTTPProtocolException",
      "HTTP/1.1 404 Not Found", 404, ""},
+    {"error body cut short keeps what came",
+     "HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc", "", kProtocol,
+     "HTTP/1.1 404 Not Found", 404, "abc"},
+    // Every informational status but 101 announces the final response.
+    {"interim 103 skipped",
+     "HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\n" + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "ok", "", "", 0, ""},
+    {"interim 102 and 199 skipped",
+     "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 199 Other\r\n\r\n" + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "ok", "", "", 0, ""},
+    {"the bound counts every interim status",
+     Repeated(kEarlyHints, TNetHTTPProtocol::kMaxInterimResponses) + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "ok", "", "", 0, ""},
+    {"one interim 103 more fails",
+     Repeated(kEarlyHints, TNetHTTPProtocol::kMaxInterimResponses + 1) + kOk +
+         "Content-Length: 2\r\n\r\nok",
+     "", kProtocol, "HTTP/1.1 103 Early Hints", 103, ""},
+    // After a 101 the connection speaks another protocol: nothing of it is
+    // read as a body.
+    {"101 is refused without a body",
+     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\nh2c frames",
+     "", kProtocol, "HTTP/1.1 101 Switching Protocols", 101, ""},
+    {"304 has no body", "HTTP/1.1 304 Not Modified\r\n\r\n", "", kProtocol,
+     "HTTP/1.1 304 Not Modified", 304, ""},
 };
 
 void ExpectOutcome(const Outcome& got, const ResponseCase& c, const std::string& split) {
@@ -396,22 +424,86 @@ TEST(HttpRequests, AUrlWithoutPortGoesToPort80AfterOneWithAPort) {
   EXPECT_EQ(channel.ConnectedPort(), 80);
 }
 
+// The connection options are a list of tokens in any letter case, on one
+// line or several; an HTTP/1.0 server keeps the connection only when it says
+// so.
 TEST(HttpKeepAlive, ReusesTheConnectionUnlessTheServerSaysClose) {
-  const std::string keep = kOk + "Content-Length: 1\r\n\r\na";
-  const std::string close = kOk + "Content-Length: 1\r\nConnection:  Close \r\n\r\nb";
-  struct Case {
+  const std::string ok10 = "HTTP/1.0 200 OK\r\n";
+  const struct Case {
     const char* reason;
-    std::string first;
+    std::string first;  // the status line and headers of the first response
     int connects;
   } cases[] = {
-      {"no Connection header keeps it open", keep, 1},
-      {"Connection: close closes it", close, 2},
-      {"Transfer-Encoding and Content-Length both close it",
-       kOk + "Transfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n1\r\nc\r\n0\r\n\r\n", 2}};
+      {"no Connection header keeps it open", kOk, 1},
+      {"Connection: close closes it", kOk + "Connection:  Close \r\n", 2},
+      {"close after another option", kOk + "Connection: keep-alive, close\r\n", 2},
+      {"close before another option, without blanks", kOk + "Connection: CLOSE,Upgrade\r\n", 2},
+      {"close on a second Connection line", kOk + "Connection: keep-alive\r\nConnection: close\r\n",
+       2},
+      {"close among empty items", kOk + "Connection: ,, close ,\r\n", 2},
+      {"a word that contains close is another option", kOk + "Connection: closed, x-close\r\n", 1},
+      {"close in Proxy-Connection", kOk + "Proxy-Connection: keep-alive, close\r\n", 2},
+      {"an HTTP/1.0 response without keep-alive closes it", ok10, 2},
+      {"an HTTP/1.0 response with another option closes it", ok10 + "Connection: x-other\r\n", 2},
+      {"an HTTP/1.0 response with keep-alive keeps it", ok10 + "Connection: Keep-Alive\r\n", 1},
+      {"an HTTP/1.0 proxy's keep-alive keeps it", ok10 + "Proxy-Connection: keep-alive\r\n", 1},
+      {"an HTTP/1.0 response that says keep-alive and close closes it",
+       ok10 + "Connection: keep-alive\r\nConnection: close\r\n", 2},
+      {"Transfer-Encoding and Content-Length both close it", kOk + "Transfer-Encoding: chunked\r\n",
+       2},
+  };
   for (const auto& c : cases) {
-    TNetMemoryChannel channel({c.first, kOk + "Content-Length: 1\r\n\r\nz"});
+    const bool chunked = c.first.find("chunked") != std::string::npos;
+    TNetMemoryChannel channel(
+        {c.first + "Content-Length: 1\r\n\r\n" + (chunked ? "1\r\nc\r\n0\r\n\r\n" : "a"),
+         kOk + "Content-Length: 1\r\n\r\nz"});
     EXPECT_EQ(FetchTwice(channel, "http://h/1", "http://h/2"), "z") << c.reason;
     EXPECT_EQ(channel.Connects(), c.connects) << c.reason;
+  }
+}
+
+TEST(HttpKeepAlive, ASwitchOfProtocolsEndsTheConnection) {
+  TNetMemoryChannel channel({"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n",
+                             kOk + "Content-Length: 1\r\n\r\nz"});
+  TNetHTTP http;
+  http.SetChannel(&channel);
+  hv::MemoryStream switched;
+  EXPECT_THROW(http.Get("http://h/1", switched), ENetHTTPProtocolException);
+  hv::MemoryStream next;
+  http.Get("http://h/2", next);
+  EXPECT_EQ(next.View(), "z");
+  EXPECT_EQ(channel.Connects(), 2);
+}
+
+// A server that answers a refusal with a short body, after its head, and
+// keeps the connection open: the status is reported with what came,
+// whatever the framing promised.
+TEST(HttpResponses, AShortErrorBodyOnAConnectionLeftOpenGivesTheStatus) {
+  const struct {
+    const char* reason;
+    std::string head;
+  } cases[] = {
+      {"until close", "HTTP/1.1 404 Not Found\r\n\r\n"},
+      {"a length that promises more", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\n"},
+      {"a chunk that promises more",
+       "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n64\r\n"},
+  };
+  for (const auto& c : cases) {
+    TNetMemoryChannel channel({c.head, "page absente"});
+    channel.SilentAtEnd = true;
+    TNetHTTP http;
+    http.SetChannel(&channel);
+    hv::MemoryStream stream;
+    try {
+      http.Get("http://h/1", stream);
+      ADD_FAILURE() << c.reason << ": no exception";
+    } catch (const ENetHTTPProtocolException& error) {
+      EXPECT_EQ(error.Message(), "HTTP/1.1 404 Not Found") << c.reason;
+      EXPECT_EQ(error.ErrorMessage(), "page absente") << c.reason;
+    } catch (const ENetException& error) {
+      ADD_FAILURE() << c.reason << ": " << hv::ExceptionClassName(error) << " " << error.Message();
+    }
+    EXPECT_FALSE(channel.SocketOpen()) << c.reason << ": the rest may still come";
   }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/memory_stream.h"
+#include "installer/distribution_manifest.h"
 #include "installer/download_client.h"
 #include "tests/http/http_peers.h"
 #include "tests/http/http_test_support.h"
@@ -204,6 +207,8 @@ const std::string kRefused200 = "ENetHTTPProtocolException: HTTP/1.1 200 OK";
 
 const Situation kSituations[] = {
     {"/continue", "", 14, 0},
+    {"/early-hints", "", 11, 0},
+    {"/processing", "", 13, 0},
     {"/chunked", "", 40010, 0},
     {"/chunk-extension", "", 5, 0},
     {"/until-close", "", 2 * 32768 + 10, 0},
@@ -283,6 +288,101 @@ TEST_F(PeerTest, KeepAliveUnlessTheServerSaysClose) {
   hv::MemoryStream missing;
   EXPECT_THROW(http.Get(peers.Url("scripted", "/404"), missing), ENetHTTPProtocolException);
   EXPECT_EQ(connection_of("/conn"), before);
+}
+
+// The connection options of a response, as /options/ plays them.
+struct OptionsCase {
+  const char* version;
+  const char* headers;  // lines joined by CR LF
+  bool kept;
+};
+
+std::string PercentEncoded(const std::string& text) {
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0) {
+      encoded += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", byte);
+      encoded += escape;
+    }
+  }
+  return encoded;
+}
+
+TEST_F(PeerTest, ASaidCloseInAnyFormIsNeverTakenForKeepAlive) {
+  const OptionsCase cases[] = {
+      {"1.1", "Connection: keep-alive", true},
+      {"1.1", "Connection: keep-alive, close", false},
+      {"1.1", "Connection: keep-alive\r\nConnection: close", false},
+      {"1.1", "Connection: Upgrade,CLOSE", false},
+      {"1.1", "Connection: closed", true},
+      {"1.1", "Proxy-Connection: keep-alive, close", false},
+      {"1.0", "X-Other: 1", false},
+      {"1.0", "Connection: Keep-Alive", true},
+  };
+  for (const auto& c : cases) {
+    const std::string reason = std::string("HTTP/") + c.version + " " + c.headers;
+    hv::MemoryStream before;
+    ASSERT_EQ(Fetch(peers.Url("scripted", "/conn"), before), "") << reason;
+    hv::MemoryStream options;
+    const std::string path = std::string("/options/") + c.version +
+                             (c.kept ? "/kept/" : "/dying/") + PercentEncoded(c.headers);
+    ASSERT_EQ(Fetch(peers.Url("scripted", path), options), "") << reason;
+    hv::MemoryStream after;
+    EXPECT_EQ(Fetch(peers.Url("scripted", "/conn"), after), "")
+        << reason << ": the next request went out on the connection the server closes";
+    EXPECT_EQ(after.View() == options.View(), c.kept) << reason;
+  }
+}
+
+TEST_F(PeerTest, AShortRefusalOnAConnectionLeftOpenGivesItsStatus) {
+  const struct {
+    const char* path;
+    const char* status_line;
+    const char* body;
+  } cases[] = {
+      {"/404-short-kept-open", "HTTP/1.1 404 Not Found", "page absente"},
+      {"/404-length-kept-open", "HTTP/1.1 404 Not Found", "page absente"},
+      {"/304-kept-open", "HTTP/1.1 304 Not Modified", ""},
+  };
+  for (const auto& c : cases) {
+    hv::MemoryStream stream;
+    try {
+      http.Get(peers.Url("scripted", c.path), stream);
+      ADD_FAILURE() << c.path << ": no exception";
+    } catch (const ENetHTTPProtocolException& error) {
+      EXPECT_EQ(error.Message(), c.status_line) << c.path;
+      EXPECT_EQ(error.ErrorMessage(), c.body) << c.path;
+    } catch (const ENetException& error) {
+      ADD_FAILURE() << c.path << ": " << hv::ExceptionClassName(error) << ": " << error.Message();
+    }
+    EXPECT_EQ(stream.Size(), 0) << c.path;
+  }
+}
+
+// The digest list is refused once it shows itself larger than a list can
+// be, by its announced length or by its chunks, before it is read whole.
+TEST_F(PeerTest, ADigestListBeyondItsLimitIsRefusedBeforeItIsRead) {
+  for (const char* path : {"/list-over-length", "/list-endless-chunks"}) {
+    hv::MemoryStream list;
+    try {
+      hv::FetchWithLimit(http, peers.Url("scripted", path), TNetProxyConnectionInfo(),
+                         hv::kMaxManifestSize, list);
+      ADD_FAILURE() << path << ": no exception";
+    } catch (const ENetHTTPProtocolException& error) {
+      EXPECT_EQ(error.Message(), "HTTP/1.1 200 OK") << path;
+    }
+    EXPECT_LE(list.Size(), static_cast<std::int64_t>(hv::kMaxManifestSize)) << path;
+    EXPECT_LE(list.Capacity(), hv::kMaxManifestSize) << path;
+  }
+  hv::MemoryStream file;
+  hv::FetchWithLimit(http, peers.Url("scripted", "/list-over-length"), TNetProxyConnectionInfo(),
+                     hv::kMaxDownloadSize, file);
+  EXPECT_EQ(file.Size(), static_cast<std::int64_t>(hv::kMaxManifestSize) + 1)
+      << "the limit is the list's, not the client's for good";
 }
 
 TEST_F(PeerTest, AnUntilCloseBodyBeyondWhatTheClientHoldsFails) {

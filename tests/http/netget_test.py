@@ -8,7 +8,9 @@ programs write CR LF to their standard streams; lines are compared without
 the CRs.
 """
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import unittest
@@ -37,9 +39,9 @@ class Netget(unittest.TestCase):
     def url(self, peer, path):
         return "http://127.0.0.1:%d%s" % (self.ports[peer], path)
 
-    def run_netget(self, *args):
+    def run_netget(self, *args, preexec_fn=None):
         done = subprocess.run(COMMAND + list(args), cwd=self.dir, capture_output=True, timeout=TIMEOUT_S,
-                              stdin=subprocess.DEVNULL)
+                              stdin=subprocess.DEVNULL, preexec_fn=preexec_fn)
         def normal(data):
             # A CR LF inside a message comes out as CR CR LF on Windows.
             while b"\r\n" in data:
@@ -84,6 +86,38 @@ class Netget(unittest.TestCase):
                                          self.url("nginx", "/files/size-1048583.bin"), "big.bin")
         self.assertEqual((code, err), (0, b""))
         self.assertEqual(self.read("big.bin"), pattern(1048583))
+
+    def test_a_cut_connection_or_a_full_disk_leaves_the_former_file(self):
+        former = b"the former file, kept whole"
+        # RLIMIT_FSIZE stands for a full disk: a write beyond it fails (the
+        # signal it would raise ignored), as one on a full volume does.
+        def full_disk():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (50000, 50000))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        for name, path, limit, error in (
+                ("cut", "/close-in-body", None, b"ENetConnectionClosed: "),
+                ("full disk", "/files/size-100000.bin", full_disk, b"EWriteError: ")):
+            with self.subTest(name):
+                peer = "scripted" if path == "/close-in-body" else "nginx"
+                with open(os.path.join(self.dir, "kept.bin"), "wb") as out:
+                    out.write(former)
+                code, out, err = self.run_netget(self.url(peer, path), "kept.bin", preexec_fn=limit)
+                self.assertEqual(code, 1)
+                self.assertTrue(err.startswith(error), err)
+                self.assertEqual(self.read("kept.bin"), former)
+                self.assertEqual(os.listdir(self.dir), ["kept.bin"], "no file of the download is left")
+
+    def test_a_whole_body_replaces_the_former_file(self):
+        os.makedirs(os.path.join(self.dir, "sub"))
+        for name in ("top.bin", "sub/inner.bin"):
+            with self.subTest(name):
+                with open(os.path.join(self.dir, name), "wb") as out:
+                    out.write(b"f" * 200000)
+                code, out, err = self.run_netget(self.url("nginx", "/files/size-100000.bin"), name)
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(self.read(name), pattern(100000))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["sub", "top.bin"])
+        self.assertEqual(os.listdir(os.path.join(self.dir, "sub")), ["inner.bin"])
 
     def test_read_timeout(self):
         code, out, err = self.run_netget("--read-timeout", "500", self.url("scripted", "/silent"), "x")

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "installer/distribution_manifest.h"
+#include "installer/download_client.h"
+#include "platform/crypto.h"
 #include "tests/installation_run/run_fixture.h"
 #include "tools/distsign/signing_key.h"
 
@@ -67,31 +69,55 @@ TEST_P(RefusedList, StopsTheRunBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, RefusedList,
-    ::testing::Values(
-        RefusedListCase{"no list on either server",
-                        [](Answers& a) {
-                          for (const char* root : {kPrimaryRoot, kFallbackRoot})
-                            a.erase(List(root));
-                        }},
-        RefusedListCase{"no signature on either server",
-                        [](Answers& a) {
-                          for (const char* root : {kPrimaryRoot, kFallbackRoot})
-                            a.erase(Signature(root));
-                        }},
-        RefusedListCase{"signatures made with another key",
-                        [](Answers& a) {
-                          for (const char* root : {kPrimaryRoot, kFallbackRoot})
-                            a[Signature(root)] = {SignatureOfAnotherKey(PayloadList())};
-                        }},
-        RefusedListCase{"lists changed after their signing",
-                        [](Answers& a) {
-                          for (const char* root : {kPrimaryRoot, kFallbackRoot})
-                            a[List(root)] = {PayloadList() + ManifestLine({}, "/ravel/intrus.exe")};
-                        }},
-        RefusedListCase{"the primary's list, signed only on the fallback", [](Answers& a) {
-                          a.erase(Signature(kPrimaryRoot));
-                          a.erase(List(kFallbackRoot));
-                        }}));
+    ::testing::Values(RefusedListCase{"no list on either server",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a.erase(List(root));
+                                      }},
+                      RefusedListCase{"no signature on either server",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a.erase(Signature(root));
+                                      }},
+                      RefusedListCase{"signatures made with another key",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a[Signature(root)] = {
+                                              SignatureOfAnotherKey(PayloadList())};
+                                      }},
+                      RefusedListCase{"lists changed after their signing",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a[List(root)] = {PayloadList() +
+                                                           ManifestLine({}, "/ravel/intrus.exe")};
+                                      }},
+                      RefusedListCase{"the primary's list, signed only on the fallback",
+                                      [](Answers& a) {
+                                        a.erase(Signature(kPrimaryRoot));
+                                        a.erase(List(kFallbackRoot));
+                                      }},
+                      RefusedListCase{"lists beyond the size of a list on either server",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a[List(root)].bytes.resize(kMaxManifestSize + 1, '\n');
+                                      }},
+                      RefusedListCase{"signatures beyond the size of a signature on either server",
+                                      [](Answers& a) {
+                                        for (const char* root : {kPrimaryRoot, kFallbackRoot})
+                                          a[Signature(root)].bytes.resize(kP256SignatureSize + 1);
+                                      }}));
+
+TEST_F(InstallationRunTest, TheListAndItsSignatureAreFetchedNoLargerThanTheyCanBe) {
+  ServeDistribution();
+  CheckDownloads();
+  Run();
+  EXPECT_THAT(wizard_.endings, ElementsAre(Shown(70, kSuccess), kClosed));
+  EXPECT_EQ(wizard_.body_limits[List(kPrimaryRoot)], static_cast<std::int64_t>(kMaxManifestSize));
+  EXPECT_EQ(wizard_.body_limits[Signature(kPrimaryRoot)],
+            static_cast<std::int64_t>(kP256SignatureSize));
+  for (const char* path : {kEnginePath, kMainArchivePath})
+    EXPECT_EQ(wizard_.body_limits[Primary(path)], kMaxDownloadSize) << path;
+}
 
 TEST_F(InstallationRunTest, TheListComesFromTheFallbackWhenThePrimaryHasNone) {
   ServeDistribution();

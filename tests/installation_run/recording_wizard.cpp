@@ -18,12 +18,15 @@ std::string Shown(std::int32_t code, const std::string& text) {
 }
 
 void RecordingWizard::Fetch(const std::string& url, const TNetProxyConnectionInfo& proxy,
-                            MemoryStream& body) {
+                            std::int64_t max_body_size, MemoryStream& body) {
   requests.push_back(url);
+  body_limits[url] = max_body_size;
   proxies.push_back(
       proxy.ProxyServer.empty() ? "" : proxy.ProxyServer + ":" + std::to_string(proxy.ProxyPort));
   const auto answer = answers.find(url);
   if (answer == answers.end()) throw ENetHTTPProtocolException("HTTP/1.1 404 Not Found", 404, "");
+  if (static_cast<std::int64_t>(answer->second.bytes.size()) > max_body_size)
+    throw ENetHTTPProtocolException("HTTP/1.1 200 OK", 200, "");
   body.Write(answer->second.bytes.data(), answer->second.bytes.size());
   if (answer->second.breaks_off) throw ENetConnectionClosed();
 }

@@ -14,7 +14,8 @@
 namespace hv::testing {
 
 // What a URL answers: the whole body, or a transfer that breaks off after
-// the bytes given.
+// the bytes given. A body over the limit the run gives is refused as the
+// client refuses it, before any of it is taken.
 struct Answer {
   std::string bytes;
   bool breaks_off = false;
@@ -51,12 +52,13 @@ class RecordingWizard final : public InstallationWizard {
 
   // The record.
   int pages_shown = 0;
-  std::vector<std::string> log;       // lines of Memo4
-  std::vector<std::string> captions;  // of Label8
-  std::vector<std::string> dates;     // of dh
-  std::vector<int> gauge;             // steps of p2
-  std::vector<std::string> requests;  // URLs
-  std::vector<std::string> proxies;   // "host:port" of each request, "" for none
+  std::vector<std::string> log;                     // lines of Memo4
+  std::vector<std::string> captions;                // of Label8
+  std::vector<std::string> dates;                   // of dh
+  std::vector<int> gauge;                           // steps of p2
+  std::vector<std::string> requests;                // URLs
+  std::map<std::string, std::int64_t> body_limits;  // by URL, the last one asked for
+  std::vector<std::string> proxies;                 // "host:port" of each request, "" for none
   std::vector<std::pair<std::string, std::string>> extracted;  // archive, folder
   std::vector<std::pair<std::string, std::string>> shortcuts;  // target, description
   std::vector<std::string> endings;                            // Shown(code, text) and kClosed
@@ -83,7 +85,7 @@ class RecordingWizard final : public InstallationWizard {
   void CloseWindow() override { endings.push_back(kClosed); }
 
   void Fetch(const std::string& url, const TNetProxyConnectionInfo& proxy,
-             MemoryStream& body) override;
+             std::int64_t max_body_size, MemoryStream& body) override;
   int ExtractArchive(const std::string& archive, const std::string& folder) override;
   void CreateShortcuts(const std::string& target, const std::string& description) override;
 };

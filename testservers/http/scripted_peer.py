@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """A misbehaving HTTP peer for the download client's tests.
 
-Each request path plays one situation: exact request echo, interim 100,
-chunked bodies, bodies until close, closes in the middle of every part of a
-response, error statuses with bodies, redirects, over-long lines, keep-alive
-and Connection: close, cookies, a silent peer, floods, and hostile framings:
-lengths that lie or cannot be held, chunked framing in disguise, chunk lines
-and chunk ends that do not match, cookies made to inject headers or to
-flood the jar, endless interim responses and error bodies. A request whose target
-is absolute (as sent to a proxy) is played by the path of its URL, so the
-same peer checks what the client sends to a proxy.
+Each request path plays one situation: exact request echo, interim responses
+(100, 102, 103, 199), chunked bodies, bodies until close, closes in the
+middle of every part of a response, error statuses with bodies, redirects,
+over-long lines, keep-alive and the connection options in their every form (a
+server that said close resets the connection the next request comes on),
+short refusals on a connection left open, bodies beyond a digest list's
+limit, cookies, a silent peer, floods, and hostile framings: lengths that lie
+or cannot be held, chunked framing in disguise, chunk lines and chunk ends
+that do not match, cookies made to inject headers or to flood the jar,
+endless interim responses and error bodies. A request whose target is
+absolute (as sent to a proxy) is played by the path of its URL, so the same
+peer checks what the client sends to a proxy.
 
     scripted_peer.py PORT_FILE
 
@@ -23,13 +26,16 @@ import os
 import select
 import socket
 import socketserver
+import struct
 import sys
 import threading
 import time
-from urllib.parse import urlsplit
+from urllib.parse import unquote, urlsplit
 
 CONNECTIONS = itertools.count(1)
 SILENT_LIMIT_S = 30
+# The installer's limit of a digest list.
+LIST_CAP = 1024 * 1024
 
 
 def response(status, headers=(), body=b""):
@@ -52,6 +58,15 @@ def chunked(status, data, extra=()):
     """One chunk of data and the last chunk."""
     return response(status, list(extra) + [("Transfer-Encoding", "chunked")],
                     b"%x\r\n" % len(data) + data + b"\r\n0\r\n\r\n")
+
+
+# Refusals whose short body comes after the head, the connection then left
+# open: nothing says where the body ends, or the framing promises more.
+SHORT_REFUSALS = {
+    "/404-short-kept-open": (response("404 Not Found", [("Content-Type", "text/plain")]), b"page absente"),
+    "/404-length-kept-open": (response("404 Not Found", [("Content-Length", "100")]), b"page absente"),
+    "/304-kept-open": (response("304 Not Modified"), b""),
+}
 
 
 class Peer(socketserver.BaseRequestHandler):
@@ -102,6 +117,12 @@ class Peer(socketserver.BaseRequestHandler):
             return self.send(with_length("200 OK", raw))
         if path == "/continue":
             return self.send(response("100 Continue") + with_length("200 OK", b"after continue"))
+        if path == "/early-hints":
+            return self.send(response("103 Early Hints", [("Link", "</style.css>; rel=preload")]) +
+                             with_length("200 OK", b"after hints"))
+        if path == "/processing":
+            return self.send(response("102 Processing") + response("199 Other") +
+                             with_length("200 OK", b"after interim"))
         if path == "/chunked":
             self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) + b"a\r\n0123456789\r\n")
             time.sleep(0.05)
@@ -208,6 +229,22 @@ class Peer(socketserver.BaseRequestHandler):
         if path == "/set-many-cookies":
             return self.send(with_length("200 OK", b"", [("Set-Cookie", "c%d=%d; Path=/" % (i, i))
                                                          for i in range(60)]))
+        if path.startswith("/options/"):
+            return self.play_options(path)
+        if path in SHORT_REFUSALS:
+            # The connection stays open until the client leaves.
+            head, body = SHORT_REFUSALS[path]
+            self.send(head)
+            time.sleep(0.05)
+            self.send(body)
+            self.wait_for_next_request()
+            return False
+        if path == "/list-over-length":
+            return self.send(with_length("200 OK", b"l" * (LIST_CAP + 1)))
+        if path == "/list-endless-chunks":
+            piece = b"l" * 65536
+            return self.send_endlessly(response("200 OK", [("Transfer-Encoding", "chunked")]),
+                                       b"%x\r\n" % len(piece) + piece + b"\r\n")
         if path == "/continue-flood":
             return self.send_endlessly(b"", response("100 Continue"))
         if path == "/404-large-body":
@@ -232,6 +269,32 @@ class Peer(socketserver.BaseRequestHandler):
             head = response("404 Not Found", [("Content-Length", "100000")]) + b"t" * 70000
             return self.send_endlessly(head, b"t", 0.3)
         return None
+
+
+    def play_options(self, path):
+        """/options/VERSION/FATE/HEADERS: a response of that HTTP version with
+        the header lines (percent-encoded, CR LF between them) and its
+        connection's number as body. FATE "dying": the server ends the
+        connection once the next request comes, with a reset, as a server
+        does to a request sent on a connection it announced it would close;
+        "kept": the connection serves on."""
+        _, _, version, fate, headers = path.split("/", 4)
+        head = "HTTP/%s 200 OK\r\n%s\r\n" % (version, unquote(headers))
+        body = str(self.connection_id).encode()
+        self.send(head.encode("latin-1") + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        if fate == "kept":
+            return True
+        self.wait_for_next_request()
+        self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        return False
+
+    def wait_for_next_request(self):
+        """Until the client sends something or goes away."""
+        self.request.settimeout(SILENT_LIMIT_S)
+        try:
+            self.request.recv(1, socket.MSG_PEEK)
+        except OSError:
+            pass
 
 
 class HeldPart:

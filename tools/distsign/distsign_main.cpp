@@ -96,17 +96,17 @@ int Sign(const std::vector<std::string>& args) {
       distsign::SigningKey::FromPem(distsign::ReadSmallFile(args[0], kMaxKeyFileSize));
   std::string manifest;
   for (const auto& [path, file] : distsign::PayloadFiles(dir))
-    manifest += hv::ManifestLine(hv::FileSha256(file), path);
+    manifest += hv::ManifestLine(distsign::RegularFileSha256(file), path);
   if (manifest.size() > hv::kMaxManifestSize)
     throw hv::Exception("too many files for one digest list");
   const auto signature = key.Sign(hv::Sha256(Bytes(manifest)));
   // What is written must pass the installer's own check.
   const hv::DistributionManifest signed_list =
       hv::OpenSignedManifest(key.PublicKey(), manifest, signature);
-  distsign::WriteFileReplacing(ManifestFile(dir), manifest);
-  distsign::WriteFileReplacing(
-      SignatureFile(dir),
-      std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
+  distsign::WriteFilesReplacing(
+      {{ManifestFile(dir), manifest},
+       {SignatureFile(dir),
+        std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size())}});
   for (const auto& [path, digest] : signed_list.Entries())
     std::printf("%s  %s\n", hv::DigestHex(digest).c_str(), path.c_str());
   std::printf("signed %zu files: %s, %s\n", signed_list.Entries().size(), ManifestFile(dir).c_str(),
@@ -141,7 +141,7 @@ int Verify(const std::vector<std::string>& args) {
   for (const auto& [path, digest] : manifest->Entries()) {
     const std::string file = dir + path;
     try {
-      if (hv::FileSha256(file) != digest)
+      if (distsign::RegularFileSha256(file) != digest)
         outcome = failed(file, "not the file the digest list names");
     } catch (const hv::Exception& error) {
       outcome = failed(file, error.Message());

@@ -12,8 +12,11 @@
 #include "base/decimal_text.h"
 #include "base/exception.h"
 #include "base/memory_stream.h"
+#include "base/stream_errors.h"
 #include "installer/download_client.h"
+#include "platform/file_operations.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_http.h"
 #include "transfer/http/net_message_pump.h"
@@ -69,9 +72,49 @@ void ConfigureClient(TNetHTTP& http, const Options& options) {
   http.OnWorkEnd = [](TNetBaseComponent*, TWorkMode) { std::printf("end\n"); };
 }
 
+// A new file of its own beside the output file, removed unless it takes the
+// output file's place.
+class FileBeside {
+ public:
+  explicit FileBeside(const std::string& target)
+      : path_(hv::CreateTempFileIn(FolderOf(target), "netget")) {}
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
+  ~FileBeside() {
+    if (!path_.empty()) static_cast<void>(hv::RemoveFile(path_));
+  }
+
+  const std::string& Path() const noexcept { return path_; }
+  // False when target could not be replaced; the file is then removed.
+  bool Replace(const std::string& target) {
+    if (!hv::MoveFileReplacing(path_, target)) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  // The folder of a path, the working folder for a bare name. Windows takes
+  // "/" as well as its own separator.
+  static std::string FolderOf(const std::string& path) {
+    const auto cut = path.find_last_of(std::string("/") + hv::PathDelimiter());
+    return cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  }
+
+  std::string path_;
+};
+
+// The output file changes only once the body is written whole: it is
+// written beside it and renamed over it, so that a failure (a full disk, a
+// folder that refuses files) leaves the former file as it was. Not flushed
+// first: what the tool answers for is the failures it sees, and a flush
+// would add the disk's time to every large download it measures.
 void SaveBody(const hv::MemoryStream& body, const std::string& path) {
-  hv::FileStream file(path, hv::FileStream::Mode::kCreate);
-  file.WriteBuffer(body.Data(), static_cast<std::size_t>(body.Size()));
+  FileBeside written(path);
+  {
+    hv::FileStream file(written.Path(), hv::FileStream::Mode::kOpenReadWrite);
+    file.WriteBuffer(body.Data(), static_cast<std::size_t>(body.Size()));
+  }
+  if (!written.Replace(path)) throw hv::EFCreateError("Cannot create file \"" + path + "\".");
 }
 
 int Run(const Options& options) {

@@ -1,5 +1,6 @@
 #include "transfer/http/net_http.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -56,6 +57,17 @@ class ErrorBodyReadLimits {
   int saved_timeout_;
 };
 
+// An informational status that announces the final response; 101 is not
+// one: after it the connection speaks another protocol.
+bool IsInterim(int code) {
+  return code / 100 == 1 && code != 101;
+}
+
+// Statuses whose responses never carry a body, whatever their headers say.
+bool HasNoBody(int code) {
+  return code / 100 == 1 || code == 204 || code == 304;
+}
+
 bool IsRedirect(const TNetHTTPResponse& response) {
   const int code = response.ResponseCode;
   return (code / 100 == 3 && code != 304) || !response.Location.empty();
@@ -89,7 +101,9 @@ bool TNetHTTPProtocol::RetrieveFinalHeaders() {
     const bool headers_cut = RetrieveHeaders();
     client_.has_response_ = true;
     client_.StoreCookies();
-    if (client_.Response.ResponseCode != 100) return headers_cut;
+    const int code = client_.Response.ResponseCode;
+    if (code == 101) RaiseProtocolFailure();
+    if (!IsInterim(code)) return headers_cut;
     if (interim == kMaxInterimResponses) RaiseProtocolFailure();
   }
 }
@@ -122,14 +136,34 @@ void TNetHTTPProtocol::ProcessResponse(hv::Stream& stream, bool headers_cut) {
   const int code = response.ResponseCode;
   if (IsRedirect(response) || code / 100 != 2) RaiseProtocolException();
   if (headers_cut) throw ENetException("Undefined situation");
-  if (code != 204) ReadResult(stream, true);
+  ReadResult(stream, true);
   client_.exchange_complete_ = true;
+}
+
+void TNetHTTPProtocol::ReadBodyPart(hv::Stream& stream, std::int64_t count,
+                                    std::int64_t until_close_maximum) {
+  const std::int64_t start = stream.Position();
+  try {
+    client_.ReadStream(stream, count, until_close_maximum);
+  } catch (const ENetException&) {
+    // The connection hands on whole blocks only; the bytes of the last,
+    // partial one belong to the body as well: they may be all a refused
+    // response shows of it.
+    TNetManagedBuffer& input = client_.InputBuffer();
+    const std::int64_t wanted =
+        count == TNetTCPConnection::kUntilClose ? until_close_maximum : count;
+    const auto taken = static_cast<std::size_t>(std::min<std::int64_t>(
+        wanted - (stream.Position() - start), static_cast<std::int64_t>(input.Size())));
+    stream.WriteBuffer(input.View().data(), taken);
+    input.Remove(taken);
+    throw;
+  }
 }
 
 void TNetHTTPProtocol::ReadKnownLength(hv::Stream& stream, std::int64_t length, bool strict) {
   const std::int64_t start = stream.Position();
   try {
-    client_.ReadStream(stream, length);
+    ReadBodyPart(stream, length, TNetTCPConnection::kUntilCloseMaximum);
   } catch (const ENetConnectionClosed&) {
     if (strict) throw;
   }
@@ -142,8 +176,8 @@ void TNetHTTPProtocol::ReadUntilClose(hv::Stream& stream) {
   const std::int64_t maximum = client_.MaxBodyLength;
   // One byte more than the client takes tells a body too large from one
   // that just fits.
-  client_.ReadStream(stream, TNetTCPConnection::kUntilClose,
-                     maximum < std::numeric_limits<std::int64_t>::max() ? maximum + 1 : maximum);
+  ReadBodyPart(stream, TNetTCPConnection::kUntilClose,
+               maximum < std::numeric_limits<std::int64_t>::max() ? maximum + 1 : maximum);
   if (stream.Position() - start > maximum) RaiseProtocolFailure();
 }
 
@@ -188,6 +222,7 @@ void TNetHTTPProtocol::ReadChunked(hv::Stream& stream) {
 
 void TNetHTTPProtocol::ReadResult(hv::Stream& stream, bool strict) {
   const TNetHTTPResponse& response = client_.Response;
+  if (HasNoBody(response.ResponseCode)) return;
   if (response.IsChunked()) {
     ReadChunked(stream);
   } else if (response.ContentLengthInvalid || response.ContentLength > client_.MaxBodyLength) {
@@ -209,6 +244,8 @@ void TNetHTTPProtocol::RaiseProtocolException() {
     } catch (const ENetHTTPProtocolException&) {
       // A body whose framing breaks the rules: the status still says what
       // went wrong, with what came of the body.
+    } catch (const ENetConnectionClosed&) {
+      // The server closed in the middle of a chunk: the same.
     } catch (const ENetReadTimeout&) {
       // Time is up. A server that sent nothing of the body fails the
       // operation; otherwise the status stands, and what did not come is
@@ -281,9 +318,7 @@ std::string TNetCustomHTTP::ChooseHostAndPort() {
 }
 
 bool TNetCustomHTTP::KeepAlive() {
-  if (!Connected() || Response.HasBothFramings()) return false;
-  return !hv::SameText(hv::Trim(Response.Connection), "CLOSE") &&
-         !hv::SameText(hv::Trim(Response.ProxyConnection), "CLOSE");
+  return Connected() && !Response.HasBothFramings() && Response.ConnectionPersists();
 }
 
 void TNetCustomHTTP::EnsureConnection() {

@@ -27,8 +27,8 @@ class TNetHTTPProtocol {
   // not make the client collect headers without end.
   static constexpr std::size_t kMaxHeaderLines = 1000;
   static constexpr std::size_t kMaxHeaderBlockBytes = 256 * 1024;
-  // Interim 100 responses skipped before the final one; a server sending
-  // more would hold the client in its loop.
+  // Interim responses (1xx but 101) skipped before the final one; a server
+  // sending more would hold the client in its loop.
   static constexpr int kMaxInterimResponses = 10;
   // The time limit of reading the body of a refused response, for every
   // wait and for the whole read: what has not come by then is dropped with
@@ -44,18 +44,23 @@ class TNetHTTPProtocol {
   void BuildAndSendRequest(const TNetURI& url, const std::string& target);
   // Status lines and header blocks up to the final response, the cookies of
   // each handed to the jar; true when the server closed the connection in
-  // the middle of the last block.
+  // the middle of the last block. A 101 (the connection switching to
+  // another protocol) is a protocol failure.
   bool RetrieveFinalHeaders();
   // Success returns with the body in stream; anything else raises.
   void ProcessResponse(hv::Stream& stream, bool headers_cut);
 
  private:
   bool RetrieveHeaders();
-  // Reads the body by the response's framing. A Content-Length body the
-  // server cuts short raises ENetConnectionClosed when strict.
+  // Reads the body by the response's framing (none for the statuses that
+  // never have one). A Content-Length body the server cuts short raises
+  // ENetConnectionClosed when strict.
   void ReadResult(hv::Stream& stream, bool strict);
   void ReadChunked(hv::Stream& stream);
   void ReadChunkEnd();
+  // The connection's ReadStream; when it fails, the bytes of the body that
+  // did come are in the stream too.
+  void ReadBodyPart(hv::Stream& stream, std::int64_t count, std::int64_t until_close_maximum);
   void ReadKnownLength(hv::Stream& stream, std::int64_t length, bool strict);
   void ReadUntilClose(hv::Stream& stream);
   // A refused response: its status line, status code and the start of its

@@ -41,6 +41,17 @@ int StatusCodeOf(const std::string& status_line) {
   return code ? static_cast<int>(*code) : -1;
 }
 
+bool PersistsByDefault(const std::string& status_line) {
+  // "HTTP/" major "." minor, each of one or more digits.
+  const std::string version = status_line.substr(0, status_line.find(' '));
+  if (!hv::StartsWith(version, "HTTP/")) return false;
+  const auto dot = version.find('.');
+  if (dot == std::string::npos) return false;
+  const auto major = hv::ParseDecimal(version.substr(5, dot - 5), 0, kInt32Max);
+  const auto minor = hv::ParseDecimal(version.substr(dot + 1), 0, kInt32Max);
+  return major && minor && (*major > 1 || (*major == 1 && *minor >= 1));
+}
+
 std::int64_t ContentLengthOf(const std::string& text) {
   return hv::ParseDecimal(hv::Trim(text), 0, kInt32Max).value_or(-1);
 }
@@ -52,6 +63,15 @@ bool TNetHTTPResponse::IsChunked() const {
   if (last == codings.rend()) return false;
   // A coding may carry parameters after ";".
   return hv::SameText(hv::Trim(last->substr(0, last->find(';'))), "chunked");
+}
+
+bool TNetHTTPResponse::ConnectionPersists() const {
+  const auto says = [this](const char* option) {
+    return std::any_of(ConnectionOptions.begin(), ConnectionOptions.end(),
+                       [option](const std::string& item) { return hv::SameText(item, option); });
+  };
+  if (says("close")) return false;
+  return PersistsByDefault(ResponseText) || says("keep-alive");
 }
 
 void TNetHTTPResponse::Clear() {
@@ -72,8 +92,9 @@ void TNetHTTPResponse::ProcessHeaders() {
   }
   if (ContentLengthInvalid) ContentLength = -1;
   Location = RawHeaders.Values("Location");
-  Connection = RawHeaders.Values("Connection");
-  ProxyConnection = RawHeaders.Values("Proxy-Connection");
+  std::vector<std::string> options = RawHeaders.AllValues("Connection");
+  for (auto& value : RawHeaders.AllValues("Proxy-Connection")) options.push_back(std::move(value));
+  ConnectionOptions = ListItems(options);
   for (const auto& value : RawHeaders.AllValues("Transfer-Encoding")) {
     if (!TransferEncoding.empty()) TransferEncoding += ", ";
     TransferEncoding += value;
