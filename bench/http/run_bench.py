@@ -126,8 +126,12 @@ def compare(nginx, files, clients, anchor, runs, out_dir):
         for _ in range(runs):
             for client, command in clients:
                 samples[client].append(measure(command(nginx, name), out_dir))
-                if os.path.getsize(os.path.join(out_dir, "out.bin")) != size:
+                fetched = os.path.join(out_dir, "out.bin")
+                if os.path.getsize(fetched) != size:
                     raise SystemExit("%s fetched a wrong size" % client)
+                # Each run downloads into a new file, as a first download does:
+                # netget flushes a file it replaces before the rename.
+                os.remove(fetched)
         results = {client: (statistics.median(t for t, _ in s), max(m for _, m in s), min(t for t, _ in s))
                    for client, s in samples.items()}
         anchor_time, anchor_best = results[anchor][0], results[anchor][2]

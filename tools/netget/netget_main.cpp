@@ -103,16 +103,18 @@ class FileBeside {
   std::string path_;
 };
 
-// The output file changes only once the body is written whole: it is
+// The output file changes only once the body is whole on the disk: it is
 // written beside it and renamed over it, so that a failure (a full disk, a
-// folder that refuses files) leaves the former file as it was. Not flushed
-// first: what the tool answers for is the failures it sees, and a flush
-// would add the disk's time to every large download it measures.
+// folder that refuses files) leaves the former file as it was.
 void SaveBody(const hv::MemoryStream& body, const std::string& path) {
   FileBeside written(path);
+  // A file replaced is replaced only by content that is on the disk: a crash
+  // after the rename must not leave the name without either.
+  const bool replacing = hv::FileExists(path);
   {
     hv::FileStream file(written.Path(), hv::FileStream::Mode::kOpenReadWrite);
     file.WriteBuffer(body.Data(), static_cast<std::size_t>(body.Size()));
+    if (replacing) file.Flush();
   }
   if (!written.Replace(path)) throw hv::EFCreateError("Cannot create file \"" + path + "\".");
 }
