@@ -7,6 +7,7 @@
 #include "platform/file_operations.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 
 namespace hv {
 namespace {
@@ -59,9 +60,17 @@ bool LogFileUsable(const std::string& file_name, bool for_reading) {
                        existed ? FileStream::Mode::kOpenReadWrite : FileStream::Mode::kCreate,
                        FileStream::Share::kDenyNone);
     }
-    if (!existed) static_cast<void>(RemoveFile(file_name));
+    if (!existed) {
+      static_cast<void>(RemoveFile(file_name));
+      return true;
+    }
+    // A log is saved as a new file beside it that takes its place: a
+    // writable log in a folder that refuses new files cannot be saved.
+    static_cast<void>(RemoveFile(CreateTempFileIn(FolderOfFile(file_name), "clf")));
     return true;
   } catch (const EStreamError&) {  // opening and creation failures alike
+    return false;
+  } catch (const EInOutError&) {
     return false;
   }
 }

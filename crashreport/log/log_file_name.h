@@ -26,7 +26,8 @@ std::string UsableOrProfileFileName(const std::string& planned, const std::strin
                                     bool for_reading);
 
 // Whether the file can be opened for writing (created and removed again when
-// it did not exist) or for reading.
+// it did not exist; an existing one only where its folder also takes a new
+// file, as saving needs) or for reading.
 bool LogFileUsable(const std::string& file_name, bool for_reading);
 
 }  // namespace hv

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
+#include <fstream>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -101,6 +108,38 @@ TEST(LogFileNameTest, UnusablePlaceFallsBackToTheProfile) {
   // the planned name is kept.
   EXPECT_EQ(LogFileName(options, "PC", true), PlannedLogFileName(options, "PC"));
 }
+
+#if !defined(_WIN32)
+// A log is saved as a new file beside it: a log that can be written in a
+// folder that refuses new files cannot be saved there, so the profile's
+// folder serves. The folder refuses only a process without the superuser's
+// rights: the check runs in a child that gives them up.
+TEST(LogFileNameTest, WritableLogInAFolderThatRefusesNewFilesFallsBackToTheProfile) {
+  hv::testing::ScratchFolder folder("crashreport");
+  const std::string locked = folder.File("locked"), profile = folder.File("profile");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(profile.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(profile.c_str(), 0777), 0);  // whatever the umask
+  const std::string log = locked + "/setup.clf";
+  std::ofstream(log) << "stored reports";
+  ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ScopedEnvironment user_profile("UserProfile", profile);
+  TCrashModuleOptions options(locked + "/setup.exe", false);
+  const std::string fallback = profile + "/CrashLog/setup/setup.clf";
+  const auto name_without_privileges = [&] {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) std::exit(3);
+    const std::string name = LogFileName(options, "PC", false);
+    std::fprintf(stderr, "%s\n", name.c_str());
+    std::exit(name == fallback ? 0 : 1);
+  };
+  EXPECT_EXIT(name_without_privileges(), ::testing::ExitedWithCode(0), "");
+  std::ifstream kept(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "stored reports");
+  ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);  // for the scratch folder's removal
+}
+#endif
 
 }  // namespace
 }  // namespace hv
