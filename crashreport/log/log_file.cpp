@@ -5,9 +5,9 @@
 #include "base/stream_errors.h"
 #include "crashreport/log/log_xml.h"
 #include "crashreport/report/report_layout.h"
-#include "platform/file_operations.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 
 namespace hv {
 namespace {
@@ -30,42 +30,6 @@ std::string NormalizeLineBreaks(std::string_view text) {
   }
   return out;
 }
-
-// A new file beside a log, written whole before it takes the log's place;
-// removed unless it took it.
-class ReplacementFile {
- public:
-  explicit ReplacementFile(const std::string& log_file_name)
-      : log_file_name_(log_file_name), path_(CreateTempFileIn(FolderOf(log_file_name), "clf")) {}
-  ~ReplacementFile() {
-    if (!path_.empty()) static_cast<void>(RemoveFile(path_));
-  }
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-  void Write(const std::string& text) {
-    FileStream file(path_, FileStream::Mode::kOpenReadWrite, FileStream::Share::kDenyWrite);
-    file.WriteBuffer(text.data(), text.size());
-    // On the disk before its name is the log's, so that no failure can
-    // leave the log without either its old or its new reports.
-    file.Flush();
-  }
-  void ReplaceLog() {
-    if (!MoveFileReplacing(path_, log_file_name_))
-      throw EWriteError("Cannot replace the log file \"" + log_file_name_ + "\".");
-    path_.clear();
-  }
-
- private:
-  // A bare name is a file of the working folder.
-  static std::string FolderOf(const std::string& file_name) {
-    const std::string folder = FolderPart(file_name);
-    return folder.empty() ? "." : folder;
-  }
-
-  std::string log_file_name_;
-  std::string path_;
-};
 
 }  // namespace
 
@@ -139,9 +103,18 @@ void TLogFile::Add(const std::string& report_text, int capacity) {
 void TLogFile::Save() {
   if (read_only_)
     throw hv::EWriteError("The log file \"" + file_name_ + "\" is open for reading only.");
-  hv::ReplacementFile replacement(file_name_);
-  replacement.Write(Text());
-  replacement.ReplaceLog();
+  hv::ReplacementFile replacement(file_name_, "clf");
+  {
+    const std::string text = Text();
+    hv::FileStream file(replacement.Path(), hv::FileStream::Mode::kOpenReadWrite,
+                        hv::FileStream::Share::kDenyWrite);
+    file.WriteBuffer(text.data(), text.size());
+    // On the disk before its name is the log's, so that no failure can
+    // leave the log without either its old or its new reports.
+    file.Flush();
+  }
+  if (!replacement.Replace())
+    throw hv::EWriteError("Cannot replace the log file \"" + file_name_ + "\".");
 }
 
 std::string TLogFile::Text() const {

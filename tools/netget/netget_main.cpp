@@ -14,9 +14,9 @@
 #include "base/memory_stream.h"
 #include "base/stream_errors.h"
 #include "installer/download_client.h"
-#include "platform/file_operations.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 #include "transfer/http/net_exceptions.h"
 #include "transfer/http/net_http.h"
 #include "transfer/http/net_message_pump.h"
@@ -72,42 +72,11 @@ void ConfigureClient(TNetHTTP& http, const Options& options) {
   http.OnWorkEnd = [](TNetBaseComponent*, TWorkMode) { std::printf("end\n"); };
 }
 
-// A new file of its own beside the output file, removed unless it takes the
-// output file's place.
-class FileBeside {
- public:
-  explicit FileBeside(const std::string& target)
-      : path_(hv::CreateTempFileIn(FolderOf(target), "netget")) {}
-  FileBeside(const FileBeside&) = delete;
-  FileBeside& operator=(const FileBeside&) = delete;
-  ~FileBeside() {
-    if (!path_.empty()) static_cast<void>(hv::RemoveFile(path_));
-  }
-
-  const std::string& Path() const noexcept { return path_; }
-  // False when target could not be replaced; the file is then removed.
-  bool Replace(const std::string& target) {
-    if (!hv::MoveFileReplacing(path_, target)) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  // The folder of a path, the working folder for a bare name. Windows takes
-  // "/" as well as its own separator.
-  static std::string FolderOf(const std::string& path) {
-    const auto cut = path.find_last_of(std::string("/") + hv::PathDelimiter());
-    return cut == std::string::npos ? "." : path.substr(0, cut + 1);
-  }
-
-  std::string path_;
-};
-
 // The output file changes only once the body is whole on the disk: it is
 // written beside it and renamed over it, so that a failure (a full disk, a
 // folder that refuses files) leaves the former file as it was.
 void SaveBody(const hv::MemoryStream& body, const std::string& path) {
-  FileBeside written(path);
+  hv::ReplacementFile written(path, "netget");
   // A file replaced is replaced only by content that is on the disk: a crash
   // after the rename must not leave the name without either.
   const bool replacing = hv::FileExists(path);
@@ -116,7 +85,7 @@ void SaveBody(const hv::MemoryStream& body, const std::string& path) {
     file.WriteBuffer(body.Data(), static_cast<std::size_t>(body.Size()));
     if (replacing) file.Flush();
   }
-  if (!written.Replace(path)) throw hv::EFCreateError("Cannot create file \"" + path + "\".");
+  if (!written.Replace()) throw hv::EFCreateError("Cannot create file \"" + path + "\".");
 }
 
 int Run(const Options& options) {
