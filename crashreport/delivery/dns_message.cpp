@@ -157,8 +157,9 @@ std::vector<std::string> ParseMxAnswer(std::string_view answer, std::string_view
     if (!reader.Name(data + 2, &host, end) || end > data + length) continue;
     if (!host.empty() && IsHostName(host)) exchangers.push_back({reader.Word(data), host});
   }
-  std::stable_sort(exchangers.begin(), exchangers.end(),
-                   [](const Exchanger& a, const Exchanger& b) { return a.Preference < b.Preference; });
+  std::stable_sort(
+      exchangers.begin(), exchangers.end(),
+      [](const Exchanger& a, const Exchanger& b) { return a.Preference < b.Preference; });
   std::vector<std::string> hosts;
   for (Exchanger& exchanger : exchangers) hosts.push_back(std::move(exchanger.Host));
   return hosts;

@@ -193,8 +193,7 @@ SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t coun
   const ssize_t result = ::send(Fd(handle), buffer, count, MSG_NOSIGNAL);
   // On a blocking socket only the send time-out ends a send with EAGAIN;
   // Windows names it a time-out.
-  if (result < 0 && errno == EAGAIN)
-    return SocketStatus{kTimedOut, nullptr};
+  if (result < 0 && errno == EAGAIN) return SocketStatus{kTimedOut, nullptr};
   if (result < 0) return LastError();
   sent = static_cast<std::size_t>(result);
   return {};

@@ -48,7 +48,7 @@ TEST(PackOracle, DebiansGzipAndTarOpenThePackAndGiveTheFilesBack) {
 TEST(PackOracle, PythonsTarfileReadsEverySizeAndTimeOfTheHeaders) {
   // No need for 8 GiB of data: tarfile reads a header alone, checksum
   // included, and says the size the member would have.
-  const std::uint64_t sizes[] = {0, 1234, (1ull << 33) - 1, 1ull << 33, (9ull << 30) + 123,
+  const std::uint64_t sizes[] = {0,         1234, (1ull << 33) - 1, 1ull << 33, (9ull << 30) + 123,
                                  1ull << 62};
   const std::int64_t modified = 8589934592;  // the year 2242: the octal field is full too
   testing::ScratchFolder folder("hvtaroracle");

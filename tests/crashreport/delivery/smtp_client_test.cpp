@@ -22,8 +22,7 @@ class ScriptedServer final : public SmtpTransport {
     if (connect_status_.ok()) NextReply();
     return connect_status_;
   }
-  sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent,
-                             int) override {
+  sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent, int) override {
     largest_piece_ = std::max(largest_piece_, count);
     // A server that takes at most `accepted_` bytes a time.
     sent = std::min(count, accepted_);
@@ -189,7 +188,8 @@ TEST(SmtpClient, AnUnfinishedOrMalformedReplyFailsInsteadOfPassing) {
       client.Send(Envelope());
       ADD_FAILURE() << c.Why;
     } catch (const ECrashSocketError& error) {
-      EXPECT_TRUE(std::string(error.what()).starts_with(c.Failure)) << c.Why << ": " << error.what();
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.Failure))
+          << c.Why << ": " << error.what();
     }
     EXPECT_EQ(server.wire_, "") << c.Why << ": nothing is sent after a broken greeting";
   }
