@@ -27,11 +27,11 @@ sockets::Ipv4Address ResolvedHost(const std::string& host) {
 
 // One message over one connection to `host`.
 void SendTo(const std::string& host, const SmtpJob& job, SmtpProgress& progress,
-            bool& reached) {
+            const SmtpTimings& timings, bool& reached) {
   SmtpEnvelope envelope = job.Envelope;
   envelope.Address = ResolvedHost(host);
   SocketSmtpTransport transport;
-  TSmtpClient client(transport);
+  TSmtpClient client(transport, timings);
   client.OnStage([&](TSmtpClient::Stage stage) {
     reached = stage != TSmtpClient::Stage::kConnecting;
     progress.Step(StepOf(stage));
@@ -49,12 +49,12 @@ constexpr std::size_t kExchangersTried = 3;
 }  // namespace
 
 SendOutcome SendSmtpMessage(const SmtpJob& job, const std::vector<DnsServer>& dns_servers,
-                            SmtpProgress& progress) {
+                            SmtpProgress& progress, const SmtpTimings& timings) {
   const sockets::SocketLibraryUse library;
   try {
     if (!job.DirectToExchanger) {
       bool reached = false;
-      SendTo(job.Host, job, progress, reached);
+      SendTo(job.Host, job, progress, timings, reached);
       return SendOutcome::Sent();
     }
     std::vector<std::string> exchangers = LookupMailExchangers(job.Host, dns_servers);
@@ -62,7 +62,7 @@ SendOutcome SendSmtpMessage(const SmtpJob& job, const std::vector<DnsServer>& dn
     for (std::size_t i = 0;; ++i) {
       bool reached = false;
       try {
-        SendTo(exchangers[i], job, progress, reached);
+        SendTo(exchangers[i], job, progress, timings, reached);
         return SendOutcome::Sent();
       } catch (const std::exception&) {
         if (reached || i + 1 == exchangers.size()) throw;
