@@ -65,6 +65,7 @@ struct SmtpTimings {
   int SendTimeoutMs = 120000;          // a piece of a command or the message
   int TotalTimeoutMs = 900000;         // the whole conversation
 };
+
 // What one connection sends.
 struct SmtpEnvelope {
   sockets::Ipv4Address Address;

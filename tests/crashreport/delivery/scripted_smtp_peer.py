@@ -14,6 +14,9 @@ output and serves one client:
   silent        accepts the connection and never says a word.
   stop-reading  answers up to DATA, then reads no more, with a small receive
                 buffer, so the client's sends stall.
+  full-backlog  never accepts, and its one place in the queue of pending
+                connections is taken: the client's connection is never
+                completed.
 
 It runs until the test stops it (or, in accept mode, until the message is
 in).
@@ -70,6 +73,14 @@ def main():
         # Inherited by the accepted connection: its window stays small.
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     listener.bind(("127.0.0.1", 0))
+    if MODE == "full-backlog":
+        listener.listen(0)
+        # Linux keeps one connection waiting with a backlog of 0; it drops
+        # the next ones' handshakes.
+        queued = socket.create_connection(listener.getsockname())
+        print(listener.getsockname()[1], flush=True)
+        signal.pause()
+        queued.close()
     listener.listen(1)
     print(listener.getsockname()[1], flush=True)
     connection, _ = listener.accept()

@@ -121,26 +121,22 @@ struct StuckCase {
   const char* Step;     // the last line of the dialogue before the failure
 };
 
-SmtpTimings Quick(int reply_ms, int send_ms, int total_ms) {
-  SmtpTimings timings;
-  timings.ConnectTimeoutMs = 10000;
-  timings.ReplyTimeoutMs = reply_ms;
-  timings.MessageReplyTimeoutMs = reply_ms;
-  timings.SendTimeoutMs = send_ms;
-  timings.TotalTimeoutMs = total_ms;
-  return timings;
+SmtpTimings Quick(int connect_ms, int reply_ms, int send_ms, int total_ms) {
+  return {connect_ms, reply_ms, reply_ms, send_ms, total_ms};
 }
 
 TEST(SmtpPeer, AServerThatStopsAnsweringOrReadingEndsTheDeliveryWithItsReason) {
   const StuckCase cases[] = {
-      {"no greeting ever", "silent", Quick(300, 60000, 600000), "Socket timeout.",
+      {"no connection ever", "full-backlog", Quick(300, 60000, 60000, 600000),
+       "Connection error: \"", "Socket error # 10060"},
+      {"no greeting ever", "silent", Quick(10000, 300, 60000, 600000), "Socket timeout.",
        "Connected to 127.0.0.1"},
-      {"no greeting within the whole conversation's bound", "silent", Quick(600000, 60000, 300),
-       "Socket timeout.", "Connected to 127.0.0.1"},
-      {"no reading after DATA", "stop-reading", Quick(60000, 300, 600000),
+      {"no greeting within the whole conversation's bound", "silent",
+       Quick(10000, 600000, 60000, 300), "Socket timeout.", "Connected to 127.0.0.1"},
+      {"no reading after DATA", "stop-reading", Quick(10000, 60000, 300, 600000),
        "Error into \"send\": \"", "354 go ahead"},
       {"no reading after DATA within the whole conversation's bound", "stop-reading",
-       Quick(60000, 600000, 1500), "", "354 go ahead"},
+       Quick(10000, 60000, 600000, 1500), "", "354 go ahead"},
   };
   const sockets::SocketLibraryUse library;
   // More than the peer's receive window and this side's send buffer hold.
