@@ -12,7 +12,9 @@
 
 #include "crashreport/delivery/mail_message.h"
 #include "crashreport/delivery/smtp_client.h"
+#include "crashreport/delivery/smtp_delivery.h"
 #include "platform/scoped_socket.h"
+#include "tests/crashreport/delivery/loopback_dns_server.h"
 #include "tests/crashreport/fixture_file.h"
 #include "tests/support/scratch_folder.h"
 
@@ -154,6 +156,32 @@ TEST(SmtpPeer, AServerThatStopsAnsweringOrReadingEndsTheDeliveryWithItsReason) {
       EXPECT_NE(text.find(c.Step), std::string::npos) << c.Why << ": " << text.substr(0, 300);
     }
   }
+}
+
+class NoProgress final : public SmtpProgress {
+ public:
+  void Step(DeliveryStep) override {}
+  void Percent(int) override {}
+};
+
+TEST(SmtpPeer, AnExchangerThatCannotBeReachedHandsOverToTheNextByPreference) {
+  const sockets::SocketLibraryUse library;
+  testing::ScratchFolder folder("hvsmtpmx");
+  ScriptedSmtpPeer peer("accept", folder.File("message.eml"));
+  // The preferred exchanger, 127.0.0.2, has nothing on the peer's port.
+  testing::LoopbackDnsServer dns([](const std::string& query) {
+    return testing::AnswerWith(query, {{20, "127.0.0.1."}, {10, "127.0.0.2."}});
+  });
+  MailMessageInput input;
+  input.Body = "by the backup";
+  SmtpJob job;
+  job.Host = "quorvane.fr";
+  job.DirectToExchanger = true;
+  job.Envelope = EnvelopeTo(peer, BuildMailMessage(input));
+  NoProgress progress;
+  const SendOutcome outcome = SendSmtpMessage(job, {dns.Server()}, progress);
+  EXPECT_TRUE(outcome.ok()) << outcome.Failure();
+  EXPECT_NE(testing::FileText(folder.File("message.eml")).find("by the backup"), std::string::npos);
 }
 
 }  // namespace
