@@ -401,10 +401,12 @@ class SmtpDelivery(DeliveryTest):
     def test_a_refused_password_fails_without_showing_it(self):
         recorder = MailRecorder()
         server = self.peer(SmtpPeer(recorder, with_login=True))
+        # aiosmtpd holds back its 535, possibly past the reply time-out (a
+        # short one, so that the test does not wait out the product's): either
+        # way the dialogue fails without the password.
         output = self.deliver(self.smtp_options(server.port, "support@quorvane.test", MailServerUser="clinic",
-                                                MailServerPassword=UPLOAD_PASSWORD), expect_delivered=False)
-        # aiosmtpd holds back its 535 past the reply timeout: either way the
-        # dialogue fails without the password.
+                                                MailServerPassword=UPLOAD_PASSWORD),
+                              "--smtp-timeouts", "10000", expect_delivered=False)
         self.assertIn("warning ceEmailSMTPError (box): [SMTP] ", output)
         self.assertEqual(recorder.messages, [])
 
