@@ -23,6 +23,7 @@ inline constexpr int kAddressInUse = 10048;       // WSAEADDRINUSE
 inline constexpr int kConnectionAborted = 10053;  // WSAECONNABORTED
 inline constexpr int kConnectionReset = 10054;    // WSAECONNRESET
 inline constexpr int kShutdown = 10058;           // WSAESHUTDOWN
+inline constexpr int kTimedOut = 10060;           // WSAETIMEDOUT
 inline constexpr int kHostNotFound = 11001;       // WSAHOST_NOT_FOUND
 
 struct [[nodiscard]] SocketStatus {
@@ -46,6 +47,10 @@ SocketStatus BindAnyAddress(SocketHandle handle);
 // The first IPv4 address of a host name.
 SocketStatus ResolveHostName(const std::string& name, Ipv4Address& address);
 SocketStatus ConnectSocket(SocketHandle handle, const Ipv4Address& address, int port);
+// The same, ending with kTimedOut once the limit has passed; the socket is
+// blocking again afterwards.
+SocketStatus ConnectSocketWithin(SocketHandle handle, const Ipv4Address& address, int port,
+                                 int timeout_ms);
 // Waits until the socket is readable (data or the peer's close); a negative
 // limit waits without end.
 SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable);
@@ -56,6 +61,9 @@ SocketStatus ReceiveBytes(SocketHandle handle, void* buffer, std::size_t count,
 SocketStatus BytesWaiting(SocketHandle handle, std::size_t& count);
 SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t count,
                        std::size_t& sent);
+// Later sends that cannot go on for this long end: with what they sent so
+// far, or with kTimedOut when that is nothing.
+SocketStatus SetSendTimeout(SocketHandle handle, int timeout_ms);
 SocketStatus ShutdownSending(SocketHandle handle);
 // Closes the socket; a blocking connect on it in another thread ends with an
 // error.

@@ -1,5 +1,7 @@
 #include "crashreport/delivery/dns_message.h"
 
+#include <algorithm>
+
 namespace hv {
 namespace {
 
@@ -83,12 +85,31 @@ bool IsHostName(std::string_view name) {
   return true;
 }
 
+char LowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// DNS compares names without regard to case, and some servers answer in
+// another case than asked.
+bool SameQuestion(std::string_view answer, std::string_view query) {
+  return answer.size() == query.size() &&
+         std::equal(answer.begin(), answer.end(), query.begin(),
+                    [](char a, char q) { return LowerCase(a) == LowerCase(q); });
+}
+
+struct Exchanger {
+  std::uint16_t Preference;
+  std::string Host;
+};
+
 }  // namespace
 
-std::optional<std::string> BuildMxQuery(std::string_view domain) {
+std::optional<std::string> BuildMxQuery(std::string_view domain, std::uint16_t id) {
   if (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
   if (domain.empty() || domain.size() + 2 > kMaxDnsName) return std::nullopt;
-  std::string query("\x41\x41\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", kHeaderSize);
+  std::string query("\x00\x00\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", kHeaderSize);
+  query[0] = static_cast<char>(id >> 8);
+  query[1] = static_cast<char>(id & 0xFF);
   std::size_t start = 0;
   while (start <= domain.size()) {
     std::size_t dot = domain.find('.', start);
@@ -103,27 +124,30 @@ std::optional<std::string> BuildMxQuery(std::string_view domain) {
   return query;
 }
 
-std::optional<std::string> ParseMxAnswer(std::string_view answer) {
+bool AnswersQuery(std::string_view answer, std::string_view query) {
+  if (query.size() <= kHeaderSize || answer.size() < query.size()) return false;
+  const AnswerReader header(answer);
+  // A response with our identifier and our one question, however its
+  // letters are cased.
+  return header.Word(0) == AnswerReader(query).Word(0) && (header.Word(2) & 0x8000) != 0 &&
+         header.Word(4) == 1 &&
+         SameQuestion(answer.substr(kHeaderSize, query.size() - kHeaderSize),
+                      query.substr(kHeaderSize));
+}
+
+std::vector<std::string> ParseMxAnswer(std::string_view answer, std::string_view query) {
+  if (!AnswersQuery(answer, query)) return {};
   AnswerReader reader(answer);
-  if (!reader.Has(kHeaderSize)) return std::nullopt;
-  const std::uint16_t id = reader.Word(0);
-  const std::uint16_t flags = reader.Word(2);
-  // An answer to our query, a response, without error.
-  if (id != kMxQueryId || (flags & 0x8000) == 0 || (flags & 0x000F) != 0) return std::nullopt;
-  const std::uint16_t questions = reader.Word(4);
+  if ((reader.Word(2) & 0x000F) != 0) return {};  // an error
   const std::uint16_t answers = reader.Word(6);
-  reader.Skip(kHeaderSize);
-  for (std::uint16_t q = 0; q < questions; ++q) {
-    if (!reader.SkipName() || !reader.Has(4)) return std::nullopt;
-    reader.Skip(4);
-  }
+  reader.Skip(query.size());
+  std::vector<Exchanger> exchangers;
   for (std::uint16_t a = 0; a < answers; ++a) {
     std::uint16_t type = 0, klass = 0, length = 0;
-    if (!reader.SkipName() || !reader.ReadWord(type) || !reader.ReadWord(klass) || !reader.Has(4)) {
-      return std::nullopt;
-    }
+    if (!reader.SkipName() || !reader.ReadWord(type) || !reader.ReadWord(klass) || !reader.Has(4))
+      return {};
     reader.Skip(4);  // time to live
-    if (!reader.ReadWord(length) || !reader.Has(length)) return std::nullopt;
+    if (!reader.ReadWord(length) || !reader.Has(length)) return {};
     const std::size_t data = reader.At();
     reader.Skip(length);
     // Other records (a CNAME on the way) are no exchanger.
@@ -131,9 +155,14 @@ std::optional<std::string> ParseMxAnswer(std::string_view answer) {
     std::string host;
     std::size_t end = 0;
     if (!reader.Name(data + 2, &host, end) || end > data + length) continue;
-    if (!host.empty() && IsHostName(host)) return host;
+    if (!host.empty() && IsHostName(host)) exchangers.push_back({reader.Word(data), host});
   }
-  return std::nullopt;
+  std::stable_sort(
+      exchangers.begin(), exchangers.end(),
+      [](const Exchanger& a, const Exchanger& b) { return a.Preference < b.Preference; });
+  std::vector<std::string> hosts;
+  for (Exchanger& exchanger : exchangers) hosts.push_back(std::move(exchanger.Host));
+  return hosts;
 }
 
 }  // namespace hv

@@ -7,16 +7,25 @@
 namespace hv {
 namespace {
 
-// A line that starts with "." would end the data, or lose its dot, on the
-// server: SMTP's transparency rule doubles it.
+// The body as SMTP carries it: every line break (CR LF, a lone CR, a lone
+// LF) becomes CR LF, since servers differ in which of them end a line, and
+// a line that starts with "." gets one more, since on the server it would
+// end the data or lose its dot (SMTP's transparency rule).
 std::string DotStuffed(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + text.size() / 16);
   bool line_start = true;
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+      out += "\r\n";
+      line_start = true;
+      continue;
+    }
     if (line_start && c == '.') out += '.';
     out += c;
-    line_start = c == '\n';
+    line_start = false;
   }
   return out;
 }

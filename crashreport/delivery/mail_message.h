@@ -42,8 +42,9 @@ struct MailMessageInput {
 };
 
 // The DATA payload, ending in "\r\n." (the command rule adds the last line
-// break). Lines of the body that start with "." are sent with one more "."
-// so that none of them ends the data early.
+// break). The body's line breaks, whatever their form, are sent as CR LF,
+// and its lines that start with "." with one more "." so that none of them
+// ends the data early.
 std::string BuildMailMessage(const MailMessageInput& input);
 
 }  // namespace hv

@@ -6,6 +6,7 @@
 
 #include "crashreport/delivery/dns_message.h"
 #include "crashreport/delivery/smtp_client.h"
+#include "platform/random_source.h"
 #include "platform/scoped_socket.h"
 
 namespace hv {
@@ -17,34 +18,45 @@ bool SameEndpoint(const DnsServer& server, const sockets::Ipv4Address& address, 
   return std::memcmp(server.Address.bytes, address.bytes, 4) == 0 && server.Port == port;
 }
 
-// Asks one server; the exchanger, or nothing once it answered without one
+// Asks one server; its exchangers, or none once it answered without one
 // or its time is over.
-std::optional<std::string> AskServer(sockets::SocketHandle socket, const DnsServer& server,
-                                     const std::string& query, Clock::time_point deadline) {
+std::vector<std::string> AskServer(sockets::SocketHandle socket, const DnsServer& server,
+                                   const std::string& query, Clock::time_point deadline) {
   if (!sockets::SendDatagram(socket, server.Address, server.Port, query.data(), query.size())
            .ok()) {
-    return std::nullopt;
+    return {};
   }
   std::string answer(kMaxDnsAnswer, '\0');
   while (true) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
+    if (left <= 0) return {};
     bool readable = false;
     if (!sockets::WaitReadable(socket, static_cast<int>(left), readable).ok() || !readable) {
-      return std::nullopt;
+      return {};
     }
     std::size_t received = 0;
     sockets::Ipv4Address from;
     int from_port = 0;
     if (!sockets::ReceiveDatagram(socket, answer.data(), answer.size(), received, from, from_port)
              .ok()) {
-      return std::nullopt;
+      return {};
     }
-    // Datagrams from anyone else are no answer of this server.
-    if (!SameEndpoint(server, from, from_port)) continue;
-    return ParseMxAnswer(std::string_view(answer).substr(0, received));
+    // Datagrams from anyone else, and answers to another query (a late
+    // one, or a forged one), are no answer of this server: it may still
+    // send its own.
+    const std::string_view datagram = std::string_view(answer).substr(0, received);
+    if (!SameEndpoint(server, from, from_port) || !AnswersQuery(datagram, query)) continue;
+    return ParseMxAnswer(datagram, query);
   }
+}
+
+// A query identifier nobody off the path to the server can guess, so that
+// a forged answer is refused.
+std::optional<std::uint16_t> RandomQueryId() {
+  std::uint16_t id = 0;
+  if (!FillRandom(&id, sizeof id)) return std::nullopt;
+  return id;
 }
 
 }  // namespace
@@ -53,9 +65,11 @@ int MxPassTimeMs(int budget_ms, int pass) {
   return (budget_ms + 150) / 5 + 50 * pass;
 }
 
-std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers,
-                                int budget_ms) {
-  const std::optional<std::string> query = BuildMxQuery(domain);
+std::vector<std::string> LookupMailExchangers(const std::string& domain,
+                                              const std::vector<DnsServer>& servers,
+                                              int budget_ms) {
+  const std::optional<std::uint16_t> id = RandomQueryId();
+  const std::optional<std::string> query = id ? BuildMxQuery(domain, *id) : std::nullopt;
   sockets::ScopedSocket socket;
   const bool opened = sockets::OpenDatagramSocket(*socket.receive()).ok();
   if (query && opened && !servers.empty()) {
@@ -67,8 +81,8 @@ std::string LookupMailExchanger(const std::string& domain, const std::vector<Dns
         const auto now = Clock::now();
         if (now >= pass_end) break;
         const auto deadline = std::min(pass_end, now + share);
-        if (std::optional<std::string> host = AskServer(socket.get(), server, *query, deadline))
-          return *host;
+        std::vector<std::string> hosts = AskServer(socket.get(), server, *query, deadline);
+        if (!hosts.empty()) return hosts;
       }
     }
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The mail exchanger of a domain, asked over UDP of the DNS servers in turn
+// The mail exchangers of a domain, asked over UDP of the DNS servers in turn
 // within a time budget: up to 5 passes, the first lasting (budget + 150) / 5
 // ms and each later one 50 ms longer; within a pass each server gets its
 // share of the pass's time, and a server that answers without an exchanger
@@ -22,9 +22,10 @@ inline constexpr int kMxLookupPasses = 5;
 // The time of pass `pass` (from 0).
 int MxPassTimeMs(int budget_ms, int pass);
 
-// The exchanger's host name; ECrashSocketError "Cannot resolve the \"%s\" MX
-// record." when no server names one in time.
-std::string LookupMailExchanger(const std::string& domain, const std::vector<DnsServer>& servers,
-                                int budget_ms = kMxLookupBudgetMs);
+// The exchangers' host names, lowest preference first; ECrashSocketError
+// "Cannot resolve the \"%s\" MX record." when no server names one in time.
+std::vector<std::string> LookupMailExchangers(const std::string& domain,
+                                              const std::vector<DnsServer>& servers,
+                                              int budget_ms = kMxLookupBudgetMs);
 
 }  // namespace hv

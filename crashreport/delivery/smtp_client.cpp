@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "crashreport/delivery/base64.h"
+#include "crashreport/delivery/smtp_reply.h"
 
 namespace hv {
 namespace {
@@ -28,12 +29,15 @@ sockets::SocketStatus SocketSmtpTransport::Open() {
   return sockets::OpenStreamSocket(*socket_.receive());
 }
 
-sockets::SocketStatus SocketSmtpTransport::Connect(const sockets::Ipv4Address& address, int port) {
-  return sockets::ConnectSocket(socket_.get(), address, port);
+sockets::SocketStatus SocketSmtpTransport::Connect(const sockets::Ipv4Address& address, int port,
+                                                   int timeout_ms) {
+  return sockets::ConnectSocketWithin(socket_.get(), address, port, timeout_ms);
 }
 
 sockets::SocketStatus SocketSmtpTransport::Send(const char* data, std::size_t count,
-                                                std::size_t& sent) {
+                                                std::size_t& sent, int timeout_ms) {
+  const sockets::SocketStatus limited = sockets::SetSendTimeout(socket_.get(), timeout_ms);
+  if (!limited.ok()) return limited;
   return sockets::SendBytes(socket_.get(), data, count, sent);
 }
 
@@ -51,21 +55,13 @@ sockets::SocketStatus SocketSmtpTransport::Close() {
   return {};
 }
 
-int SmtpReplyCode(std::string_view reply) {
-  int code = 0;
-  std::size_t digits = 0;
-  while (digits < reply.size() && digits < 9 && reply[digits] >= '0' && reply[digits] <= '9') {
-    code = code * 10 + (reply[digits] - '0');
-    ++digits;
-  }
-  return digits == 0 ? -1 : code;
-}
-
 TSmtpClient::TSmtpClient(SmtpTransport& transport, SmtpTimings timings)
     : transport_(transport), timings_(timings) {}
 
 void TSmtpClient::Send(const SmtpEnvelope& envelope) {
   dialogue_.clear();
+  received_.clear();
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timings_.TotalTimeoutMs);
   try {
     Converse(envelope);
   } catch (...) {
@@ -80,7 +76,7 @@ void TSmtpClient::Converse(const SmtpEnvelope& envelope) {
   if (on_stage_) on_stage_(Stage::kConnecting);
   sockets::SocketStatus status = transport_.Open();
   if (!status.ok()) FailSocket("Invalid socket: \"%s\".", status);
-  status = transport_.Connect(envelope.Address, envelope.Port);
+  status = transport_.Connect(envelope.Address, envelope.Port, TimeLeft(timings_.ConnectTimeoutMs));
   if (!status.ok()) FailSocket("Connection error: \"%s\"", status);
   char connected[64];
   std::snprintf(connected, sizeof connected, "Connected to %d.%d.%d.%d port %d\r\n",
@@ -119,7 +115,7 @@ void TSmtpClient::Converse(const SmtpEnvelope& envelope) {
   Command("DATA", {});
   Expect({354});
   Command(envelope.Message, {}, true);
-  Expect({250});
+  Expect({250}, timings_.MessageReplyTimeoutMs);
 }
 
 void TSmtpClient::Command(const std::string& command, const std::string& shown, bool message) {
@@ -138,44 +134,64 @@ void TSmtpClient::Command(const std::string& command, const std::string& shown, 
   while (done < line.size()) {
     const std::size_t piece = std::min(kSmtpSendPiece, line.size() - done);
     std::size_t sent = 0;
-    const sockets::SocketStatus status = transport_.Send(line.data() + done, piece, sent);
+    const sockets::SocketStatus status =
+        transport_.Send(line.data() + done, piece, sent, TimeLeft(timings_.SendTimeoutMs));
     if (!status.ok()) FailSocket("Error into \"send\": \"%s\"", status);
-    if (sent != piece) FailDialogue();
-    done += piece;
+    if (sent == 0 || sent > piece) FailDialogue();
+    done += sent;
     if (message && on_percent_) on_percent_(static_cast<int>(done * 100 / line.size()));
   }
 }
 
-std::string TSmtpClient::ReadReply() {
-  std::string reply;
+int TSmtpClient::ReadReply(int timeout_ms) {
+  SmtpReplyParser reply;
+  const auto reply_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  // What the server sent early counts first.
+  received_.erase(0, reply.Feed(received_));
   char buffer[1024];
-  int wait = timings_.ReplyTimeoutMs;
-  const auto first_wait = std::chrono::steady_clock::now();
-  while (reply.size() < kMaxSmtpReply) {
+  while (reply.Status() == SmtpReplyParser::State::kIncomplete) {
+    // A server that trickles its reply byte by byte is timed out as well.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          reply_deadline - std::chrono::steady_clock::now())
+                          .count();
     bool readable = false;
-    const sockets::SocketStatus status = transport_.WaitReadable(wait, readable);
-    if (!status.ok()) FailSocket("Error into \"recv\": \"%s\"", status);
-    if (!readable) break;
+    if (left > 0) {
+      const sockets::SocketStatus status =
+          transport_.WaitReadable(TimeLeft(static_cast<int>(left)), readable);
+      if (!status.ok()) FailSocket("Error into \"recv\": \"%s\"", status);
+    }
+    if (!readable) {
+      dialogue_ += reply.Text();
+      FailWithDialogue("Socket timeout.");
+    }
     std::size_t received = 0;
-    const sockets::SocketStatus read =
-        transport_.Receive(buffer, std::min(sizeof buffer, kMaxSmtpReply - reply.size()), received);
+    const sockets::SocketStatus read = transport_.Receive(buffer, sizeof buffer, received);
     if (!read.ok()) FailSocket("Error into \"recv\": \"%s\"", read);
-    if (received == 0) break;  // the server closed the connection
-    reply.append(buffer, received);
-    wait = timings_.ReplyPauseMs;
-    // A server that trickles without ever pausing still ends its reply.
-    if (std::chrono::steady_clock::now() - first_wait >
-        std::chrono::milliseconds(timings_.ReplyTimeoutMs))
-      break;
+    if (received == 0) {
+      dialogue_ += reply.Text();
+      FailWithDialogue("The server closed the connection.");
+    }
+    const std::string_view bytes(buffer, received);
+    received_.assign(bytes.substr(reply.Feed(bytes)));
   }
-  if (reply.empty()) throw ECrashSocketError("Socket timeout.");
-  dialogue_ += reply;
-  return reply;
+  dialogue_ += reply.Text();
+  if (reply.Status() == SmtpReplyParser::State::kMalformed)
+    FailWithDialogue(std::string("Invalid reply: ") + reply.Fault() + ".");
+  return reply.Code();
 }
 
-void TSmtpClient::Expect(std::initializer_list<int> codes) {
-  const int code = SmtpReplyCode(ReadReply());
+void TSmtpClient::Expect(std::initializer_list<int> codes, int timeout_ms) {
+  const int code = ReadReply(timeout_ms);
   if (std::find(codes.begin(), codes.end(), code) == codes.end()) FailDialogue();
+}
+
+int TSmtpClient::TimeLeft(int timeout_ms) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline_ - std::chrono::steady_clock::now())
+                        .count();
+  if (left <= 0) FailWithDialogue("Socket timeout.");
+  return static_cast<int>(std::min<std::int64_t>(left, timeout_ms));
 }
 
 void TSmtpClient::FailSocket(const char* format, const sockets::SocketStatus& status) {
@@ -186,6 +202,10 @@ void TSmtpClient::FailSocket(const char* format, const sockets::SocketStatus& st
       std::string(pattern.substr(0, at)) + StatusText(status) + std::string(pattern.substr(at + 2));
   if (!dialogue_.empty()) message += "\r\nSocket log:\r\n" + dialogue_;
   throw ECrashSocketError(message);
+}
+
+void TSmtpClient::FailWithDialogue(const std::string& reason) {
+  throw ECrashSocketError(dialogue_.empty() ? reason : reason + "\r\nSocket log:\r\n" + dialogue_);
 }
 
 void TSmtpClient::FailDialogue() {

@@ -11,6 +11,6 @@ namespace hv {
 
 // `dns_servers` serve the mail exchanger lookup of a direct job.
 SendOutcome SendSmtpMessage(const SmtpJob& job, const std::vector<DnsServer>& dns_servers,
-                            SmtpProgress& progress);
+                            SmtpProgress& progress, const SmtpTimings& timings = {});
 
 }  // namespace hv

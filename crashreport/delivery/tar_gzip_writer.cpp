@@ -33,6 +33,19 @@ void PutOctal(std::string& header, std::size_t at, std::size_t width, std::uint6
   header[at + width - 1] = ' ';
 }
 
+// A number field: octal when its digits fit before the trailing blank;
+// otherwise GNU tar's binary form, which every reader of the "ustar  "
+// magic knows: 0x80, then the value big-endian in the other bytes. Cutting
+// the octal digits would give a member of 8 GiB or more a wrong size, and
+// every member after it would be read from the wrong place.
+void PutNumber(std::string& header, std::size_t at, std::size_t width, std::uint64_t value) {
+  const unsigned octal_bits = 3 * static_cast<unsigned>(width - 1);
+  if (octal_bits >= 64 || value >> octal_bits == 0) return PutOctal(header, at, width, value);
+  header[at] = static_cast<char>(0x80);
+  for (std::size_t i = width - 1; i > 0; --i, value >>= 8)
+    header[at + i] = static_cast<char>(value & 0xFF);
+}
+
 constexpr std::size_t kCopyPiece = 64 * 1024;
 
 }  // namespace
@@ -43,8 +56,8 @@ std::string TarHeader(std::string_view name, std::uint64_t size, std::int64_t mo
   PutOctal(header, kModeAt, 8, 0);
   PutOctal(header, kOwnerAt, 8, 0);
   PutOctal(header, kGroupAt, 8, 0);
-  PutOctal(header, kSizeAt, 12, size);
-  PutOctal(header, kTimeAt, 12, static_cast<std::uint64_t>(std::max<std::int64_t>(modified, 0)));
+  PutNumber(header, kSizeAt, 12, size);
+  PutNumber(header, kTimeAt, 12, static_cast<std::uint64_t>(std::max<std::int64_t>(modified, 0)));
   header[kTypeAt] = '0';
   header.replace(kMagicAt, kMagicWidth, "ustar   ");
   header.replace(kChecksumAt, kChecksumWidth, kChecksumWidth, ' ');

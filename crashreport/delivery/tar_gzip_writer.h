@@ -23,7 +23,8 @@ inline constexpr std::size_t kTarBlockSize = 512;
 
 // The 512-byte tar header of one file: the name cut to 100 bytes, mode,
 // owner and group 0, the size and the modification time (seconds since
-// 1970) in octal, type "0", the magic "ustar" and blanks, and the checksum.
+// 1970) in octal (in GNU tar's binary form from 8 GiB, or from the year
+// 2242), type "0", the magic "ustar" and blanks, and the checksum.
 std::string TarHeader(std::string_view name, std::uint64_t size, std::int64_t modified);
 
 // Writes one gzip member (file name present, modification time 0, system

@@ -1,6 +1,7 @@
 #include "platform/socket_api.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -134,6 +135,35 @@ SocketStatus ConnectSocket(SocketHandle handle, const Ipv4Address& address, int 
   return {};
 }
 
+SocketStatus ConnectSocketWithin(SocketHandle handle, const Ipv4Address& address, int port,
+                                 int timeout_ms) {
+  const int flags = ::fcntl(Fd(handle), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle), F_SETFL, flags | O_NONBLOCK) != 0) return LastError();
+  const sockaddr_in target = ToSockaddr(address, port);
+  SocketStatus outcome;
+  if (::connect(Fd(handle), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    if (errno != EINPROGRESS) {
+      outcome = LastError();
+    } else {
+      pollfd entry{Fd(handle), POLLOUT, 0};
+      const int result = ::poll(&entry, 1, timeout_ms);
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (result < 0) {
+        outcome = LastError();
+      } else if (result == 0) {
+        outcome = SocketStatus{kTimedOut, nullptr};
+      } else if (::getsockopt(Fd(handle), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        outcome = LastError();
+      } else if (error != 0) {
+        outcome = SocketStatus{WindowsCode(error), nullptr};
+      }
+    }
+  }
+  if (::fcntl(Fd(handle), F_SETFL, flags) != 0 && outcome.ok()) return LastError();
+  return outcome;
+}
+
 SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable) {
   pollfd entry{Fd(handle), POLLIN, 0};
   const int result = ::poll(&entry, 1, timeout_ms < 0 ? -1 : timeout_ms);
@@ -161,8 +191,18 @@ SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t coun
                        std::size_t& sent) {
   // No SIGPIPE: a peer that went away is an error code like on Windows.
   const ssize_t result = ::send(Fd(handle), buffer, count, MSG_NOSIGNAL);
+  // On a blocking socket only the send time-out ends a send with EAGAIN;
+  // Windows names it a time-out.
+  if (result < 0 && errno == EAGAIN) return SocketStatus{kTimedOut, nullptr};
   if (result < 0) return LastError();
   sent = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus SetSendTimeout(SocketHandle handle, int timeout_ms) {
+  const timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  if (::setsockopt(Fd(handle), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
+    return LastError();
   return {};
 }
 

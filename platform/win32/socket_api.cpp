@@ -58,6 +58,8 @@ LazyFunction<decltype(::getpeername)> g_getpeername{"getpeername"};
 LazyFunction<decltype(::sendto)> g_sendto{"sendto"};
 LazyFunction<decltype(::recvfrom)> g_recvfrom{"recvfrom"};
 LazyFunction<decltype(::gethostname)> g_gethostname{"gethostname"};
+LazyFunction<decltype(::getsockopt)> g_getsockopt{"getsockopt"};
+LazyFunction<decltype(::setsockopt)> g_setsockopt{"setsockopt"};
 
 SocketStatus LastError() {
   SocketStatus status;
@@ -178,6 +180,51 @@ SocketStatus ConnectSocket(SocketHandle handle, const Ipv4Address& address, int 
   return {};
 }
 
+SocketStatus ConnectSocketWithin(SocketHandle handle, const Ipv4Address& address, int port,
+                                 int timeout_ms) {
+  SocketStatus status;
+  auto connect = g_connect.Get(status);
+  auto select = g_select.Get(status);
+  auto ioctl = g_ioctlsocket.Get(status);
+  auto getsockopt = g_getsockopt.Get(status);
+  if (connect == nullptr || select == nullptr || ioctl == nullptr || getsockopt == nullptr)
+    return status;
+  u_long non_blocking = 1;
+  if (ioctl(Native(handle), FIONBIO, &non_blocking) != 0) return LastError();
+  const sockaddr_in target = ToSockaddr(address, port);
+  SocketStatus outcome;
+  if (connect(Native(handle), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    outcome = LastError();
+    if (outcome.error == WSAEWOULDBLOCK) {
+      // Windows reports a failed connect in the exception set, not the
+      // write set.
+      fd_set write_set;
+      fd_set failed_set;
+      FD_ZERO(&write_set);
+      FD_ZERO(&failed_set);
+      FD_SET(Native(handle), &write_set);
+      FD_SET(Native(handle), &failed_set);
+      timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+      const int result = select(0, nullptr, &write_set, &failed_set, &limit);
+      int error = 0;
+      int length = sizeof error;
+      if (result == SOCKET_ERROR) {
+        outcome = LastError();
+      } else if (result == 0) {
+        outcome = SocketStatus{kTimedOut, nullptr};
+      } else if (getsockopt(Native(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                            &length) != 0) {
+        outcome = LastError();
+      } else {
+        outcome = SocketStatus{error, nullptr};
+      }
+    }
+  }
+  u_long blocking = 0;
+  if (ioctl(Native(handle), FIONBIO, &blocking) != 0 && outcome.ok()) return LastError();
+  return outcome;
+}
+
 SocketStatus WaitReadable(SocketHandle handle, int timeout_ms, bool& readable) {
   SocketStatus status;
   auto call = g_select.Get(status);
@@ -221,6 +268,20 @@ SocketStatus SendBytes(SocketHandle handle, const void* buffer, std::size_t coun
   const int result = call(Native(handle), static_cast<const char*>(buffer), ClampCount(count), 0);
   if (result == SOCKET_ERROR) return LastError();
   sent = static_cast<std::size_t>(result);
+  return {};
+}
+
+SocketStatus SetSendTimeout(SocketHandle handle, int timeout_ms) {
+  SocketStatus status;
+  auto call = g_setsockopt.Get(status);
+  if (call == nullptr) return status;
+  // Windows takes the time-out as a DWORD of milliseconds; a send it ends
+  // fails with WSAETIMEDOUT.
+  const DWORD limit = static_cast<DWORD>(timeout_ms);
+  if (call(Native(handle), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit),
+           sizeof limit) != 0) {
+    return LastError();
+  }
   return {};
 }
 

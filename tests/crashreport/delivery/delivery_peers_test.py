@@ -147,6 +147,56 @@ class SmtpPeer:
         self.controller.stop()
 
 
+class StuckSmtp:
+    """A server that never says a word ("silent"), or that answers up to
+    DATA and then reads no more, with a small receive buffer
+    ("stop-reading")."""
+
+    def __init__(self, mode):
+        self.mode = mode
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if mode == "stop-reading":
+            # Inherited by the accepted connections: their window stays small.
+            self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(5)
+        self.listener.settimeout(0.1)
+        self.port = self.listener.getsockname()[1]
+        self.connections = []
+        self.running = True
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while self.running:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                continue
+            self.connections.append(connection)
+            if self.mode == "stop-reading":
+                threading.Thread(target=self.answer_up_to_data, args=(connection,), daemon=True).start()
+
+    def answer_up_to_data(self, connection):
+        try:
+            connection.sendall(b"220 ready\r\n")
+            with connection.makefile("rb") as commands:
+                for command in commands:
+                    if command.upper().startswith(b"DATA"):
+                        connection.sendall(b"354 go ahead\r\n")
+                        return
+                    connection.sendall(b"250 ok\r\n")
+        except OSError:
+            pass
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        for connection in self.connections:
+            connection.close()
+        self.listener.close()
+
+
 def attachments_of(raw_message):
     message = email.message_from_bytes(raw_message, policy=email.policy.compat32)
     parts = {}
@@ -351,12 +401,26 @@ class SmtpDelivery(DeliveryTest):
     def test_a_refused_password_fails_without_showing_it(self):
         recorder = MailRecorder()
         server = self.peer(SmtpPeer(recorder, with_login=True))
+        # aiosmtpd holds back its 535, possibly past the reply time-out (a
+        # short one, so that the test does not wait out the product's): either
+        # way the dialogue fails without the password.
         output = self.deliver(self.smtp_options(server.port, "support@quorvane.test", MailServerUser="clinic",
-                                                MailServerPassword=UPLOAD_PASSWORD), expect_delivered=False)
-        # aiosmtpd holds back its 535 past the reply timeout: either way the
-        # dialogue fails without the password.
+                                                MailServerPassword=UPLOAD_PASSWORD),
+                              "--smtp-timeouts", "10000", expect_delivered=False)
         self.assertIn("warning ceEmailSMTPError (box): [SMTP] ", output)
         self.assertEqual(recorder.messages, [])
+
+
+    def test_a_server_that_stops_answering_or_reading_fails_the_delivery_with_the_reason(self):
+        # More than the server's window and the client's send buffer hold.
+        with open(self.probe.extra, "wb") as out:
+            out.write(EXTRA_BYTES * 200)
+        for mode, reason in (("silent", "Socket timeout."), ("stop-reading", 'Error into "send": "')):
+            with self.subTest(mode=mode):
+                server = self.peer(StuckSmtp(mode))
+                output = self.deliver(self.smtp_options(server.port, "support@quorvane.test"),
+                                      "--smtp-timeouts", "1000", expect_delivered=False)
+                self.assertIn("warning ceEmailSMTPError (box): [SMTP] " + reason, output)
 
 
 class DirectMxDelivery(DeliveryTest):

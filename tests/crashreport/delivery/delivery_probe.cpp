@@ -3,11 +3,15 @@
 //
 //   delivery_probe OPTIONS_FILE LOG_FILE TEMP_FOLDER [--dns A.B.C.D:PORT]...
 //                  [--screenshot] [--report FILE] [--print-clipboard]
+//                  [--smtp-timeouts MS]
 //   delivery_probe --trust-authority PEM_FILE
 //
 // OPTIONS_FILE holds the module options as the build's options file does;
 // the temporary files go to TEMP_FOLDER; --dns replaces the system's DNS
-// servers (the peers listen on loopback ports of their own). It prints the
+// servers (the peers listen on loopback ports of their own); --smtp-timeouts
+// gives every wait of the SMTP client MS milliseconds, and the whole
+// conversation ten times that, so that a stuck server fails a test in
+// seconds. It prints the
 // events, the progress texts and the warnings, one a line, and "delivered"
 // or "not delivered" (exit code 0 or 1; 2 for a usage error). The second
 // form adds a test authority to the current user's trusted roots: in the
@@ -15,7 +19,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/memory_stream.h"
@@ -98,8 +104,9 @@ class PrintedEvents final : public hv::DeliveryEvents, public hv::DeliveryWarnin
 // The system's ways, with the peers' DNS servers when given.
 class ProbePlatform final : public hv::DeliveryPlatform {
  public:
-  ProbePlatform(std::unique_ptr<hv::DeliveryPlatform> system, std::vector<hv::DnsServer> dns)
-      : system_(std::move(system)), dns_(std::move(dns)) {}
+  ProbePlatform(std::unique_ptr<hv::DeliveryPlatform> system, std::vector<hv::DnsServer> dns,
+                std::optional<hv::SmtpTimings> timings)
+      : system_(std::move(system)), dns_(std::move(dns)), timings_(timings) {}
   hv::SendOutcome SendThroughMailClient(const hv::MailClientMessage& message) override {
     return system_->SendThroughMailClient(message);
   }
@@ -107,8 +114,9 @@ class ProbePlatform final : public hv::DeliveryPlatform {
     return system_->OpenMailtoLink(url);
   }
   hv::SendOutcome SendBySmtp(const hv::SmtpJob& job, hv::SmtpProgress& progress) override {
-    return job.DirectToExchanger && !dns_.empty() ? hv::SendSmtpMessage(job, dns_, progress)
-                                                  : system_->SendBySmtp(job, progress);
+    if (timings_ || (job.DirectToExchanger && !dns_.empty()))
+      return hv::SendSmtpMessage(job, dns_, progress, timings_.value_or(hv::SmtpTimings{}));
+    return system_->SendBySmtp(job, progress);
   }
   hv::SendOutcome Upload(const hv::UploadJob& job, hv::DeliveryProgress* progress) override {
     return system_->Upload(job, progress);
@@ -127,6 +135,7 @@ class ProbePlatform final : public hv::DeliveryPlatform {
  private:
   std::unique_ptr<hv::DeliveryPlatform> system_;
   std::vector<hv::DnsServer> dns_;
+  std::optional<hv::SmtpTimings> timings_;
 };
 
 // A window with a focused edit on the screen, as a program would show when
@@ -205,6 +214,7 @@ int main(int argc, char** argv) {
   report.DateText = "Sun, 13 Dec 2026 06:05:09 +0000";
   std::vector<hv::DnsServer> dns;
   bool print_clipboard = false;
+  std::optional<hv::SmtpTimings> smtp_timings;
   for (int i = 4; i < argc; ++i) {
     const std::string flag = argv[i];
     hv::DnsServer server;
@@ -213,6 +223,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (flag == "--report" && i + 1 < argc) {
       report.ReportText = ReadText(argv[++i]);
+    } else if (flag == "--smtp-timeouts" && i + 1 < argc) {
+      const int ms = std::atoi(argv[++i]);
+      smtp_timings = hv::SmtpTimings{ms, ms, ms, ms, 10 * ms};
     } else if (flag == "--print-clipboard") {
       print_clipboard = true;
     } else if (flag == "--screenshot") {
@@ -232,7 +245,7 @@ int main(int argc, char** argv) {
   ProbePlatform platform(hv::MakeSystemDeliveryPlatform([](const TCrashModuleOptions& shown) {
                            return std::make_unique<PrintedProgress>(shown);
                          }),
-                         dns);
+                         dns, smtp_timings);
   hv::TReportDelivery delivery(options, report, platform, events, events);
   const bool delivered = delivery.Deliver();
   if (print_clipboard) PrintClipboard();

@@ -61,11 +61,13 @@ TEST(MailMessage, IsTheMimeMessageByteForByte) {
   EXPECT_EQ(BuildMailMessage(input), expected);
 }
 
-TEST(MailMessage, BodyLinesStartingWithADotCannotEndTheData) {
+TEST(MailMessage, BodyLinesStartingWithADotCannotEndTheDataWhateverTheirLineBreak) {
   MailMessageInput input;
-  input.Body = ".\r\nline\r\n.hidden";
+  input.Body = ".\r\nline\r\n.hidden\r.cr\n.lf\r\r\n.";
   const std::string message = BuildMailMessage(input);
-  EXPECT_NE(message.find("\r\n\r\n..\r\nline\r\n..hidden\r\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\r\n\r\n..\r\nline\r\n..hidden\r\n..cr\r\n..lf\r\n\r\n..\r\n"),
+            std::string::npos)
+      << message;
 }
 
 TEST(MailMessage, HeadersCannotBeSplitByTheAddresses) {

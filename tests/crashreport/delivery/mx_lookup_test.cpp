@@ -2,67 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <set>
+#include <vector>
 
 #include "crashreport/delivery/smtp_client.h"
-#include "platform/scoped_socket.h"
+#include "tests/crashreport/delivery/loopback_dns_server.h"
 
 namespace hv {
 namespace {
 
-// A DNS server on a loopback UDP port that answers every query with what
-// `answer` makes of it (nothing: no answer at all).
-class LoopbackDnsServer {
- public:
-  using Answerer = std::function<std::string(const std::string& query)>;
-
-  explicit LoopbackDnsServer(Answerer answer) : answer_(std::move(answer)) {
-    EXPECT_TRUE(sockets::OpenDatagramSocket(*socket_.receive()).ok());
-    EXPECT_TRUE(sockets::BindAnyAddress(socket_.get()).ok());
-    sockets::Ipv4Address address;
-    EXPECT_TRUE(sockets::LocalEndpoint(socket_.get(), address, port_).ok());
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackDnsServer() {
-    stop_ = true;
-    thread_.join();
-  }
-  DnsServer Server() const { return {{{127, 0, 0, 1}}, port_}; }
-  int Queries() const { return queries_; }
-
- private:
-  void Serve() {
-    while (!stop_) {
-      bool readable = false;
-      if (!sockets::WaitReadable(socket_.get(), 20, readable).ok() || !readable) continue;
-      std::string query(512, '\0');
-      std::size_t received = 0;
-      sockets::Ipv4Address from;
-      int from_port = 0;
-      if (!sockets::ReceiveDatagram(socket_.get(), query.data(), query.size(), received, from,
-                                    from_port)
-               .ok()) {
-        continue;
-      }
-      ++queries_;
-      query.resize(received);
-      const std::string answer = answer_(query);
-      if (!answer.empty()) {
-        EXPECT_TRUE(
-            sockets::SendDatagram(socket_.get(), from, from_port, answer.data(), answer.size())
-                .ok());
-      }
-    }
-  }
-
-  Answerer answer_;
-  sockets::ScopedSocket socket_;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> queries_{0};
-  std::thread thread_;
-};
+using testing::AnswerWith;
+using testing::LoopbackDnsServer;
 
 class MxLookup : public ::testing::Test {
  protected:
@@ -70,15 +20,8 @@ class MxLookup : public ::testing::Test {
   void TearDown() override { sockets::StopSocketLibrary(); }
 };
 
-// Our query turned into a response with one MX record: preference 10 and
-// "mx" followed by a pointer to the question's name.
 std::string GoodAnswer(const std::string& query) {
-  std::string answer = query;
-  answer[2] = static_cast<char>(0x81);
-  answer[3] = static_cast<char>(0x80);
-  answer[7] = 1;
-  return answer +
-         std::string("\xC0\x0C\x00\x0F\x00\x01\x00\x00\x0E\x10\x00\x07\x00\x0A\x02mx\xC0\x0C", 19);
+  return AnswerWith(query, {{10, "mx"}});
 }
 
 TEST_F(MxLookup, PassTimesGrowBy50MillisecondsFromAFifthOfTheBudget) {
@@ -87,12 +30,25 @@ TEST_F(MxLookup, PassTimesGrowBy50MillisecondsFromAFifthOfTheBudget) {
   EXPECT_EQ(MxPassTimeMs(30000, 4), 6230);
 }
 
-TEST_F(MxLookup, TheFirstServerThatNamesAnExchangerGivesIt) {
+TEST_F(MxLookup, TheFirstServerThatNamesExchangersGivesThemLowestPreferenceFirst) {
   LoopbackDnsServer silent([](const std::string&) { return std::string(); });
-  LoopbackDnsServer good(GoodAnswer);
-  EXPECT_EQ(LookupMailExchanger("quorvane.fr", {silent.Server(), good.Server()}, 2000),
-            "mx.quorvane.fr");
+  LoopbackDnsServer good([](const std::string& query) {
+    return AnswerWith(query, {{20, "backup"}, {5, "primary"}, {10, "second"}});
+  });
+  EXPECT_EQ(LookupMailExchangers("quorvane.fr", {silent.Server(), good.Server()}, 2000),
+            (std::vector<std::string>{"primary.quorvane.fr", "second.quorvane.fr",
+                                      "backup.quorvane.fr"}));
   EXPECT_GE(silent.Queries(), 1);
+}
+
+TEST_F(MxLookup, EachLookupAsksUnderAnIdentifierNobodyCanGuess) {
+  LoopbackDnsServer good(GoodAnswer);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(LookupMailExchangers("quorvane.fr", {good.Server()}, 2000).front(), "mx.quorvane.fr");
+  const std::vector<int> identifiers = good.Identifiers();
+  ASSERT_EQ(identifiers.size(), 8u);
+  // Eight random 16-bit identifiers are all alike once in 2^56 runs.
+  EXPECT_GT(std::set<int>(identifiers.begin(), identifiers.end()).size(), 1u);
 }
 
 struct HostileCase {
@@ -114,12 +70,24 @@ TEST_F(MxLookup, HostileOrSilentServersEndInTheFailureWithinTheBudget) {
        }},
       {"a record cut short",
        [](const std::string& query) { return GoodAnswer(query).substr(0, query.size() + 8); }},
+      {"another identifier",
+       [](const std::string& query) {
+         std::string answer = GoodAnswer(query);
+         answer[1] = static_cast<char>(answer[1] ^ 1);
+         return answer;
+       }},
+      {"the answer to another question",
+       [](const std::string& query) {
+         std::string answer = GoodAnswer(query);
+         answer[13] = 'x';  // "xuorvane.fr"
+         return answer;
+       }},
   };
   for (const HostileCase& c : cases) {
     LoopbackDnsServer server(c.Answer);
     const auto start = std::chrono::steady_clock::now();
     try {
-      LookupMailExchanger("quorvane.fr", {server.Server()}, 500);
+      static_cast<void>(LookupMailExchangers("quorvane.fr", {server.Server()}, 500));
       ADD_FAILURE() << c.Why << ": no exchanger may come out";
     } catch (const ECrashSocketError& error) {
       EXPECT_STREQ(error.what(), "Cannot resolve the \"quorvane.fr\" MX record.") << c.Why;
@@ -132,8 +100,8 @@ TEST_F(MxLookup, HostileOrSilentServersEndInTheFailureWithinTheBudget) {
 }
 
 TEST_F(MxLookup, NoServersAndBadDomainsFailAtOnce) {
-  EXPECT_THROW(LookupMailExchanger("quorvane.fr", {}, 500), ECrashSocketError);
-  EXPECT_THROW(LookupMailExchanger("", {{{{127, 0, 0, 1}}, 9}}, 500), ECrashSocketError);
+  EXPECT_THROW(LookupMailExchangers("quorvane.fr", {}, 500), ECrashSocketError);
+  EXPECT_THROW(LookupMailExchangers("", {{{{127, 0, 0, 1}}, 9}}, 500), ECrashSocketError);
 }
 
 }  // namespace

@@ -45,6 +45,29 @@ TEST(PackOracle, DebiansGzipAndTarOpenThePackAndGiveTheFilesBack) {
   EXPECT_TRUE(testing::FileText(folder.File("out/data_20261213060509.bin")) == binary);
 }
 
+TEST(PackOracle, PythonsTarfileReadsEverySizeAndTimeOfTheHeaders) {
+  // No need for 8 GiB of data: tarfile reads a header alone, checksum
+  // included, and says the size the member would have.
+  const std::uint64_t sizes[] = {0,         1234, (1ull << 33) - 1, 1ull << 33, (9ull << 30) + 123,
+                                 1ull << 62};
+  const std::int64_t modified = 8589934592;  // the year 2242: the octal field is full too
+  testing::ScratchFolder folder("hvtaroracle");
+  std::string headers;
+  std::string expected;
+  for (const std::uint64_t size : sizes) {
+    headers += TarHeader("member.bin", size, modified);
+    expected += std::to_string(size) + " " + std::to_string(modified) + "\n";
+  }
+  testing::WriteFileText(folder.File("headers.tar"), headers);
+  EXPECT_EQ(Output("/usr/bin/python3 -c 'import sys, tarfile\n"
+                   "data = open(sys.argv[1], \"rb\").read()\n"
+                   "for at in range(0, len(data), 512):\n"
+                   "    info = tarfile.TarInfo.frombuf(data[at:at + 512], \"utf-8\", \"strict\")\n"
+                   "    print(info.size, info.mtime)' '" +
+                   folder.File("headers.tar") + "'"),
+            expected);
+}
+
 TEST(PackOracle, ImageMagickReadsThePngWithItsPaletteAndPixels) {
   testing::ScratchFolder folder("hvpngoracle");
   IndexedImage image;

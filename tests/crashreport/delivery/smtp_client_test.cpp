@@ -12,21 +12,22 @@ namespace {
 
 // A server that answers each command with the next canned reply. Time is
 // not simulated: a reply is there at once or never, so a wait for more
-// ends the reply as the server's pause would.
+// ends in the time-out at once.
 class ScriptedServer final : public SmtpTransport {
  public:
   explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {}
 
   sockets::SocketStatus Open() override { return open_status_; }
-  sockets::SocketStatus Connect(const sockets::Ipv4Address&, int) override {
+  sockets::SocketStatus Connect(const sockets::Ipv4Address&, int, int) override {
     if (connect_status_.ok()) NextReply();
     return connect_status_;
   }
-  sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent) override {
+  sockets::SocketStatus Send(const char* data, std::size_t count, std::size_t& sent, int) override {
     largest_piece_ = std::max(largest_piece_, count);
-    wire_.append(data, count);
-    command_.append(data, count);
-    sent = count;
+    // A server that takes at most `accepted_` bytes a time.
+    sent = std::min(count, accepted_);
+    wire_.append(data, sent);
+    command_.append(data, sent);
     // In the message a line break ends nothing; its final "." line does.
     const bool ended = in_data_ ? command_.ends_with("\r\n.\r\n") : command_.ends_with("\r\n");
     if (ended) {
@@ -55,6 +56,7 @@ class ScriptedServer final : public SmtpTransport {
   sockets::SocketStatus connect_status_;
   std::string wire_;
   std::size_t largest_piece_ = 0;
+  std::size_t accepted_ = kSmtpSendPiece;
   int closes_ = 0;
 
  private:
@@ -152,15 +154,70 @@ TEST(SmtpClient, ARefusedPasswordFailsWithoutShowingIt) {
   }
 }
 
-TEST(SmtpClient, SilenceFailsWithSocketTimeout) {
+TEST(SmtpClient, SilenceFailsWithSocketTimeoutAndTheDialogueSoFar) {
   ScriptedServer server({"220 ready\r\n"});  // and then nothing
   TSmtpClient client(server);
   try {
     client.Send(Envelope());
     FAIL();
   } catch (const ECrashSocketError& error) {
-    EXPECT_STREQ(error.what(), "Socket timeout.");
+    EXPECT_EQ(std::string(error.what()),
+              "Socket timeout.\r\nSocket log:\r\nConnected to 127.0.0.1 port 2525\r\n220 "
+              "ready\r\nHELO CLINIC-PC\r\n");
   }
+}
+
+struct BrokenReplyCase {
+  const char* Why;
+  std::string Greeting;
+  const char* Failure;  // how the failure's text starts
+};
+
+TEST(SmtpClient, AnUnfinishedOrMalformedReplyFailsInsteadOfPassing) {
+  const BrokenReplyCase cases[] = {
+      {"the last line never comes", "220-ready\r\n220-still\r\n", "Socket timeout."},
+      {"a line never ends", "220 ready", "Socket timeout."},
+      {"not a reply", "HTTP/1.1 400 Bad Request\r\n", "Invalid reply: "},
+      {"lines of different codes", "220-ready\r\n250 ok\r\n", "Invalid reply: "},
+      {"an endless line", "220 " + std::string(100000, 'x'), "Invalid reply: "},
+  };
+  for (const BrokenReplyCase& c : cases) {
+    ScriptedServer server({c.Greeting, "250 hello\r\n"});
+    TSmtpClient client(server);
+    try {
+      client.Send(Envelope());
+      ADD_FAILURE() << c.Why;
+    } catch (const ECrashSocketError& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.Failure))
+          << c.Why << ": " << error.what();
+    }
+    EXPECT_EQ(server.wire_, "") << c.Why << ": nothing is sent after a broken greeting";
+  }
+}
+
+TEST(SmtpClient, AMultiLineReplyIsReadToItsLastLine) {
+  // The EHLO reply's lines arrive as one: the client must not take its
+  // first line for the whole reply and the rest for the next.
+  ScriptedServer server({"220 ready\r\n", "250-mx\r\n250-SIZE 100\r\n250 AUTH LOGIN\r\n",
+                         "250 reset\r\n", "334 u\r\n", "334 p\r\n", "235 ok\r\n", "250 ok\r\n",
+                         "250 ok\r\n", "354 go\r\n", "250 queued\r\n"});
+  SmtpEnvelope envelope = Envelope();
+  envelope.User = "clinic";
+  envelope.Password = "pw";
+  TSmtpClient client(server);
+  client.Send(envelope);
+  EXPECT_TRUE(client.DialogueText().ends_with("250 queued\r\n"));
+}
+
+TEST(SmtpClient, AServerThatTakesPartOfEachSendGetsTheRest) {
+  ScriptedServer server(
+      {"220 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n", "354 f\r\n", "250 g\r\n"});
+  server.accepted_ = 7;
+  SmtpEnvelope envelope = Envelope();
+  envelope.Message = std::string(3000, 'm') + "\r\n.";
+  TSmtpClient client(server);
+  client.Send(envelope);
+  EXPECT_TRUE(server.wire_.ends_with("DATA\r\n" + envelope.Message + "\r\n"));
 }
 
 TEST(SmtpClient, ConnectFailureCarriesTheSocketText) {
@@ -190,14 +247,6 @@ TEST(SmtpClient, SendsInPiecesOfAtMost1024BytesAndFollowsTheProgress) {
   EXPECT_EQ(percents.back(), 100);
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_LT(client.DialogueText().size(), 5000u) << "the dialogue names the message, not all of it";
-}
-
-TEST(SmtpClient, ReplyCodeIsTheLeadingDigits) {
-  EXPECT_EQ(SmtpReplyCode("250 ok"), 250);
-  EXPECT_EQ(SmtpReplyCode("250-first\r\n250 last"), 250);
-  EXPECT_EQ(SmtpReplyCode("hello"), -1);
-  EXPECT_EQ(SmtpReplyCode(""), -1);
-  EXPECT_EQ(SmtpReplyCode("12345678901234"), 123456789) << "bounded";
 }
 
 }  // namespace

@@ -38,6 +38,24 @@ TEST(TarGzipWriter, HeaderFieldsAreBlankPaddedOctalWithTheChecksum) {
   EXPECT_EQ(header.substr(148, 8), std::string(expected) + std::string(" \0", 2));
 }
 
+struct SizeFieldCase {
+  std::uint64_t Size;
+  std::string Field;  // the 12 bytes at 124
+};
+
+TEST(TarGzipWriter, SizesFromEightGibibytesTakeTheBinaryFormInsteadOfLosingDigits) {
+  const SizeFieldCase cases[] = {
+      {(1ull << 33) - 1, "77777777777 "},
+      {1ull << 33, std::string("\x80\0\0\0\0\0\0\x02\0\0\0\0", 12)},
+      {(9ull << 30) + 123, std::string("\x80\0\0\0\0\0\0\x02\x40\0\0\x7B", 12)},
+      {~0ull, std::string("\x80\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12)},
+  };
+  for (const SizeFieldCase& c : cases) {
+    const std::string header = TarHeader("big.bin", c.Size, 0);
+    EXPECT_EQ(header.substr(124, 12), c.Field) << c.Size;
+  }
+}
+
 TEST(TarGzipWriter, NamesAreCutAt100Bytes) {
   const std::string header = TarHeader(std::string(150, 'n'), 0, 0);
   EXPECT_EQ(header.substr(0, 100), std::string(100, 'n'));
