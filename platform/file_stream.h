@@ -28,7 +28,8 @@ class FileStream final : public Stream {
   std::int64_t Seek(std::int64_t offset, Origin origin) override;
   std::int64_t Size() const override;
   void SetSize(std::int64_t size) override;
-  // Writes what the system holds for the file through to the disk.
+  // Writes what the system holds for the file through to the disk; a
+  // refusal is an EWriteError.
   void Flush();
 
   const std::string& Path() const noexcept { return path_; }

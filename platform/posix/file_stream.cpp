@@ -82,7 +82,7 @@ void FileStream::SetSize(std::int64_t size) {
 }
 
 void FileStream::Flush() {
-  ::fsync(handle_->fd);
+  if (::fsync(handle_->fd) != 0) throw EWriteError("Stream write error");
 }
 
 }  // namespace hv

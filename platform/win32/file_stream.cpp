@@ -103,7 +103,7 @@ void FileStream::SetSize(std::int64_t size) {
 }
 
 void FileStream::Flush() {
-  FlushFileBuffers(handle_->file.get());
+  if (!FlushFileBuffers(handle_->file.get())) throw EWriteError("Stream write error");
 }
 
 }  // namespace hv

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "base/stream_errors.h"
 #include "tests/support/scratch_folder.h"
 
@@ -51,6 +55,18 @@ TEST_F(FileStreamTest, FailuresNameTheFile) {
   }
   EXPECT_THROW(FileStream(PathOf("no/such/folder/x"), FileStream::Mode::kCreate), EFCreateError);
 }
+
+#if !defined(_WIN32)
+// A flush that the system refuses is a failure: what follows a flush (a
+// rename over a user's file) counts on the content being on the disk. A pipe
+// cannot be flushed to a disk.
+TEST_F(FileStreamTest, AFlushTheSystemRefusesIsAWriteError) {
+  const auto pipe = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  FileStream file(pipe, FileStream::Mode::kOpenReadWrite);
+  EXPECT_THROW(file.Flush(), EWriteError);
+}
+#endif
 
 }  // namespace
 }  // namespace hv
