@@ -147,7 +147,33 @@ class SmtpPeer:
         self.controller.stop()
 
 
-class StuckSmtp:
+class LoopbackPeer:
+    """A peer on loopback answering from a thread of its own: serve_one
+    takes one connection or datagram; stop ends the thread and closes the
+    socket."""
+
+    def serve_from(self, sock):
+        self._socket = sock
+        sock.settimeout(0.1)
+        self.port = sock.getsockname()[1]
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                self.serve_one()
+            except OSError:
+                continue
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        self._socket.close()
+
+
+class StuckSmtp(LoopbackPeer):
     """A server that never says a word ("silent"), or that answers up to
     DATA and then reads no more, with a small receive buffer
     ("stop-reading")."""
@@ -160,22 +186,14 @@ class StuckSmtp:
             self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(5)
-        self.listener.settimeout(0.1)
-        self.port = self.listener.getsockname()[1]
         self.connections = []
-        self.running = True
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+        self.serve_from(self.listener)
 
-    def serve(self):
-        while self.running:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                continue
-            self.connections.append(connection)
-            if self.mode == "stop-reading":
-                threading.Thread(target=self.answer_up_to_data, args=(connection,), daemon=True).start()
+    def serve_one(self):
+        connection, _ = self.listener.accept()
+        self.connections.append(connection)
+        if self.mode == "stop-reading":
+            threading.Thread(target=self.answer_up_to_data, args=(connection,), daemon=True).start()
 
     def answer_up_to_data(self, connection):
         try:
@@ -190,11 +208,9 @@ class StuckSmtp:
             pass
 
     def stop(self):
-        self.running = False
-        self.thread.join()
+        super().stop()
         for connection in self.connections:
             connection.close()
-        self.listener.close()
 
 
 def attachments_of(raw_message):
@@ -290,39 +306,26 @@ class Dnsmasq:
             self.process.wait(timeout=10)
 
 
-class HostileDns:
+class HostileDns(LoopbackPeer):
     """Answers every query with a record whose exchange name points at
     itself."""
 
     def __init__(self):
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.bind(("127.0.0.1", 0))
-        self.socket.settimeout(0.1)
-        self.port = self.socket.getsockname()[1]
         self.queries = 0
-        self.running = True
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+        self.serve_from(self.socket)
 
-    def serve(self):
-        while self.running:
-            try:
-                query, sender = self.socket.recvfrom(512)
-            except OSError:
-                continue
-            self.queries += 1
-            answer = bytearray(query)
-            answer[2:4] = b"\x81\x80"
-            answer[6:8] = b"\x00\x01"
-            loop_at = len(answer) + 14
-            answer += b"\xc0\x0c\x00\x0f\x00\x01\x00\x00\x0e\x10\x00\x04\x00\x0a"
-            answer += bytes([0xC0 | (loop_at >> 8), loop_at & 0xFF])
-            self.socket.sendto(bytes(answer), sender)
-
-    def stop(self):
-        self.running = False
-        self.thread.join()
-        self.socket.close()
+    def serve_one(self):
+        query, sender = self.socket.recvfrom(512)
+        self.queries += 1
+        answer = bytearray(query)
+        answer[2:4] = b"\x81\x80"
+        answer[6:8] = b"\x00\x01"
+        loop_at = len(answer) + 14
+        answer += b"\xc0\x0c\x00\x0f\x00\x01\x00\x00\x0e\x10\x00\x04\x00\x0a"
+        answer += bytes([0xC0 | (loop_at >> 8), loop_at & 0xFF])
+        self.socket.sendto(bytes(answer), sender)
 
 
 # --------------------------------------------------------------------- tests
