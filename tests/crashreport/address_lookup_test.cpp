@@ -83,8 +83,14 @@ class AddressLookupTest : public ::testing::Test {
   TCrashModuleInfo library;
 };
 
+// Where nothing was inlined an address has one entry.
+TCrashDebugInfo OnlyEntry(const TCrashStackList& entries) {
+  EXPECT_EQ(entries.size(), 1u);
+  return entries.empty() ? TCrashDebugInfo() : entries.back();
+}
+
 TEST_F(AddressLookupTest, OwnSymbolTableGivesUnitClassRoutineLineAndOffset) {
-  const TCrashDebugInfo entry = LookupAddress(&program, 0x401025);
+  const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&program, 0x401025));
   EXPECT_EQ(entry.EntryKind, entry_kind::kSymbolTable);
   EXPECT_EQ(entry.Module, &program);
   EXPECT_EQ(entry.Address, 0x401025u);
@@ -93,17 +99,17 @@ TEST_F(AddressLookupTest, OwnSymbolTableGivesUnitClassRoutineLineAndOffset) {
   EXPECT_EQ(entry.ProcedureName, "SpeedButton7Click");
   EXPECT_EQ(entry.Line, 812u);
   EXPECT_EQ(entry.LineOffset, 12u);
-  const TCrashDebugInfo plain = LookupAddress(&program, 0x401040);
+  const TCrashDebugInfo plain = OnlyEntry(LookupAddress(&program, 0x401040));
   EXPECT_EQ(plain.ClassName, "");
   EXPECT_EQ(plain.ProcedureName, "Run");
   EXPECT_EQ(plain.LineOffset, 0u);
 }
 
 TEST_F(AddressLookupTest, OutsideTheSymbolTableTheModuleAlone) {
-  const TCrashDebugInfo entry = LookupAddress(&program, 0x402000);
+  const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&program, 0x402000));
   EXPECT_EQ(entry.EntryKind, entry_kind::kModuleOnly);
   EXPECT_EQ(entry.Module, &program);
-  EXPECT_EQ(LookupAddress(nullptr, 0x1234).EntryKind, entry_kind::kModuleOnly);
+  EXPECT_EQ(OnlyEntry(LookupAddress(nullptr, 0x1234)).EntryKind, entry_kind::kModuleOnly);
 }
 
 struct ExportCase {
@@ -129,7 +135,7 @@ TEST_F(AddressLookupTest, ExportNames) {
        "Run"},
   };
   for (const ExportCase& c : cases) {
-    const TCrashDebugInfo entry = LookupAddress(&library, c.address);
+    const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&library, c.address));
     EXPECT_EQ(entry.EntryKind, c.kind) << c.reason;
     EXPECT_EQ(entry.UnitName, c.unit) << c.reason;
     EXPECT_EQ(entry.ClassName, c.class_name) << c.reason;

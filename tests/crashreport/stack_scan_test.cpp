@@ -48,12 +48,12 @@ const TCrashModuleInfo kModule{};
 
 class NamesEverything : public AddressNamer {
  public:
-  TCrashDebugInfo Name(std::uint64_t address) override {
+  TCrashStackList Name(std::uint64_t address) override {
     TCrashDebugInfo entry;
     entry.EntryKind = entry_kind::kSymbolTable;
     entry.Module = &kModule;
     entry.Address = static_cast<std::uintptr_t>(address);
-    return entry;
+    return {entry};
   }
 };
 
