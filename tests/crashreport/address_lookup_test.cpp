@@ -63,7 +63,9 @@ class AddressLookupTest : public ::testing::Test {
     unit.Size = 0x100;
     unit.Files = {"unit1.cpp"};
     unit.Routines = {{0x1000, 0x40, "TForm1.SpeedButton7Click", 800}, {0x1040, 0x40, "Run", 900}};
-    unit.Lines = {{0x1000, 800, 0}, {0x1020, 812, 0}, {0x1040, 900, 0}};
+    unit.Lines = {{0x1000, 800, 0}, {0x1020, 812, 0}, {0x1040, 900, 0}, {0x1050, 44, 1}};
+    unit.Files.push_back("installation_run.cpp");
+    unit.Inlines = {{0x1048, 0x10, 1, "hv::InstallationRun.Execute", 40, 0, 905}};
     table.Units.push_back(unit);
     const NameCipher cipher("");
     program.Symbols = std::make_shared<StoredSymbolTable>(EncodeSymbolTable(table, cipher), cipher);
@@ -103,6 +105,31 @@ TEST_F(AddressLookupTest, OwnSymbolTableGivesUnitClassRoutineLineAndOffset) {
   EXPECT_EQ(plain.ClassName, "");
   EXPECT_EQ(plain.ProcedureName, "Run");
   EXPECT_EQ(plain.LineOffset, 0u);
+}
+
+// A routine inlined where the address lies comes first, with its own unit,
+// line and line offset; the routine that holds the code follows at the
+// line of the call, and only it stands for the address.
+TEST_F(AddressLookupTest, InlinedRoutineComesFirstThenItsCallerAtTheCall) {
+  const TCrashStackList entries = LookupAddress(&program, 0x401052);
+  ASSERT_EQ(entries.size(), 2u);
+  const TCrashDebugInfo& inlined = entries[0];
+  EXPECT_TRUE(inlined.Inlined);
+  EXPECT_EQ(inlined.EntryKind, entry_kind::kSymbolTable);
+  EXPECT_EQ(inlined.Module, &program);
+  EXPECT_EQ(inlined.Address, 0x401052u);
+  EXPECT_EQ(inlined.UnitName, "installation_run.cpp");
+  EXPECT_EQ(inlined.ClassName, "hv::InstallationRun");
+  EXPECT_EQ(inlined.ProcedureName, "Execute");
+  EXPECT_EQ(inlined.Line, 44u);
+  EXPECT_EQ(inlined.LineOffset, 4u);
+  const TCrashDebugInfo& caller = entries[1];
+  EXPECT_FALSE(caller.Inlined);
+  EXPECT_EQ(caller.Address, 0x401052u);
+  EXPECT_EQ(caller.UnitName, "unit1.cpp");
+  EXPECT_EQ(caller.ProcedureName, "Run");
+  EXPECT_EQ(caller.Line, 905u);
+  EXPECT_EQ(caller.LineOffset, 5u);
 }
 
 TEST_F(AddressLookupTest, OutsideTheSymbolTableTheModuleAlone) {
