@@ -145,11 +145,11 @@ BuildTimeData ReadBuildTimeData(std::string_view block) {
     hook.Value = static_cast<std::uint32_t>(hooks.Integer(4));
   }
   const std::uint64_t options_length = in.Integer(4);
-  data.StoredOptions =
-      InflateWhole(in.Take(static_cast<std::size_t>(options_length)), kMaxStoredOptionsBytes,
-                   kDamagedBlock);
+  data.StoredOptions = InflateWhole(in.Take(static_cast<std::size_t>(options_length)),
+                                    kMaxStoredOptionsBytes, kDamagedBlock);
   data.CheckValue = static_cast<std::uint32_t>(in.Integer(4));
-  const std::string symbols = InflateWhole(in.Rest(), std::size_t{kMaxSymbolTableBytes} + 4, kDamagedBlock);
+  const std::string symbols =
+      InflateWhole(in.Rest(), std::size_t{kMaxSymbolTableBytes} + 4, kDamagedBlock);
   BlockReader symbol_block(symbols);
   const std::uint64_t symbols_length = symbol_block.Integer(4);
   if (symbols_length != symbol_block.Rest().size()) Damaged("the symbol block is damaged.");

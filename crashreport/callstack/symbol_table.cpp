@@ -188,8 +188,9 @@ std::vector<const SymbolInline*> InlineChain(const SymbolUnit& unit, std::uint32
     if (record.Start > offset) break;
     if (offset - record.Start < record.Size) holding.push_back(&record);
   }
-  std::stable_sort(holding.begin(), holding.end(),
-                   [](const SymbolInline* a, const SymbolInline* b) { return a->Depth > b->Depth; });
+  std::stable_sort(
+      holding.begin(), holding.end(),
+      [](const SymbolInline* a, const SymbolInline* b) { return a->Depth > b->Depth; });
   std::vector<const SymbolInline*> chain;
   for (const SymbolInline* record : holding) {
     if (!chain.empty() && record->Depth != chain.back()->Depth - 1) continue;

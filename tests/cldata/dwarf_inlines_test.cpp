@@ -57,7 +57,7 @@ constexpr std::uint64_t kCuBase = 0x401000;
 // a program.
 std::string LineTable() {
   Bytes header;
-  header.U8(1).U8(1).U8(1);  // instruction length, operations, default is_stmt
+  header.U8(1).U8(1).U8(1);       // instruction length, operations, default is_stmt
   header.U8(0xFB).U8(14).U8(13);  // line base -5, line range, opcode base
   for (const int operands : {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1}) header.U8(operands);
   header.U8(0);  // no directories
@@ -69,11 +69,27 @@ std::string LineTable() {
 
 // DW_TAG, DW_AT and DW_FORM values used below.
 enum : std::uint64_t {
-  kCompileUnit = 0x11, kSubprogram = 0x2e, kInlined = 0x1d, kLexicalBlock = 0x0b,
-  kName = 0x03, kStmtList = 0x10, kLowPc = 0x11, kHighPc = 0x12, kOrigin = 0x31,
-  kDeclLine = 0x3b, kSpecification = 0x47, kRanges = 0x55, kCallFile = 0x58, kCallLine = 0x59,
+  kCompileUnit = 0x11,
+  kSubprogram = 0x2e,
+  kInlined = 0x1d,
+  kLexicalBlock = 0x0b,
+  kName = 0x03,
+  kStmtList = 0x10,
+  kLowPc = 0x11,
+  kHighPc = 0x12,
+  kOrigin = 0x31,
+  kDeclLine = 0x3b,
+  kSpecification = 0x47,
+  kRanges = 0x55,
+  kCallFile = 0x58,
+  kCallLine = 0x59,
   kLinkageName = 0x6e,
-  kAddr = 0x01, kData1 = 0x0b, kData4 = 0x06, kString = 0x08, kRef4 = 0x13, kSecOffset = 0x17,
+  kAddr = 0x01,
+  kData1 = 0x0b,
+  kData4 = 0x06,
+  kString = 0x08,
+  kRef4 = 0x13,
+  kSecOffset = 0x17,
 };
 
 struct Sample {
@@ -108,7 +124,10 @@ Sample MakeSample(int version) {
   declare(3, kSubprogram, false, {{kSpecification, kRef4}, {kDeclLine, kData1}});
   declare(4, kSubprogram, true, {{kName, kString}, {kLowPc, kAddr}, {kHighPc, kData4}});
   declare(5, kInlined, true,
-          {{kOrigin, kRef4}, {kLowPc, kAddr}, {kHighPc, kData4}, {kCallFile, kData1},
+          {{kOrigin, kRef4},
+           {kLowPc, kAddr},
+           {kHighPc, kData4},
+           {kCallFile, kData1},
            {kCallLine, kData1}});
   declare(6, kLexicalBlock, true, {});
   declare(7, kInlined, false,
@@ -123,14 +142,14 @@ Sample MakeSample(int version) {
     Bytes lists;
     lists.U16(5).U8(4).U8(0).U32(0);
     ranges_offset = 4 + lists.Size();
-    lists.U8(4).Uleb(0x14).Uleb(0x18);          // offset_pair from the unit's base
-    lists.U8(7).U32(kCuBase + 0x20).Uleb(4);    // start_length
+    lists.U8(4).Uleb(0x14).Uleb(0x18);        // offset_pair from the unit's base
+    lists.U8(7).U32(kCuBase + 0x20).Uleb(4);  // start_length
     lists.U8(0);
     sample.rnglists = WithLength(lists.Text());
   } else {
     Bytes lists;
-    lists.U32(0x14).U32(0x18);                   // from the unit's base
-    lists.U32(0xFFFFFFFF).U32(kCuBase + 0x20);   // a new base
+    lists.U32(0x14).U32(0x18);                  // from the unit's base
+    lists.U32(0xFFFFFFFF).U32(kCuBase + 0x20);  // a new base
     lists.U32(0).U32(4);
     lists.U32(0).U32(0);
     sample.ranges = lists.Text();
@@ -174,11 +193,12 @@ TEST(DwarfInlinesTest, NestedCallsWithTheirRangesNamesAndCallPlaces) {
   for (int version : {4, 5}) {
     const Sample sample = MakeSample(version);
     std::vector<std::string> found;
-    for (const InlinedRange& range : ReadInlinedRanges(sample.Sections())) found.push_back(Text(range));
-    EXPECT_EQ(found, (std::vector<std::string>{
-                         "401010-401030 d1 _ZN4demo5OuterEi @10 a.cpp:17",
-                         "401014-401018 d2 _ZN4demo6Holder5InnerEi @6 b.h:12",
-                         "401020-401024 d2 _ZN4demo6Holder5InnerEi @6 b.h:12"}))
+    for (const InlinedRange& range : ReadInlinedRanges(sample.Sections()))
+      found.push_back(Text(range));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"401010-401030 d1 _ZN4demo5OuterEi @10 a.cpp:17",
+                                        "401014-401018 d2 _ZN4demo6Holder5InnerEi @6 b.h:12",
+                                        "401020-401024 d2 _ZN4demo6Holder5InnerEi @6 b.h:12"}))
         << "DWARF " << version;
   }
 }
@@ -208,8 +228,8 @@ TEST(DwarfInlinesTest, CutOrChangedSectionsAreDamageNeverACrash) {
     cut.info.resize(size);
     EXPECT_THROW(ReadInlinedRanges(cut.Sections()), EDwarfFormat) << "info cut at " << size;
   }
-  for (std::string Sample::*section : {&Sample::info, &Sample::abbrev, &Sample::line,
-                                       &Sample::rnglists}) {
+  for (std::string Sample::*section :
+       {&Sample::info, &Sample::abbrev, &Sample::line, &Sample::rnglists}) {
     for (std::size_t at = 0; at < (sample.*section).size(); ++at) {
       for (const char value : {'\0', '\x7F', '\xFF'}) {
         Sample changed = sample;

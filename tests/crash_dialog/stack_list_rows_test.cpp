@@ -120,9 +120,10 @@ TEST_F(CallStackRowsTest, MailslotMessageNamesTheEntry) {
 // Inlined routines are rows of their own, as in the report: innermost
 // first, without an address, and a double click tells their own place.
 TEST_F(CallStackRowsTest, InlinedRoutinesAreRowsWithoutAddress) {
-  TCrashStackList entries = {Entry(7, 1, entry_kind::kSymbolTable, &program, "PrepareFolder", 104),
-                             Entry(7, 1, entry_kind::kSymbolTable, &program, "Execute", 47),
-                             Entry(7, 1, entry_kind::kSymbolTable, &program, "SpeedButton7Click", 121)};
+  TCrashStackList entries = {
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "PrepareFolder", 104),
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "Execute", 47),
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "SpeedButton7Click", 121)};
   entries[0].Inlined = entries[1].Inlined = true;
   entries[0].UnitName = entries[1].UnitName = "installation_run.cpp";
   const ListRows rows = CallStackRows(options, entries, nullptr);

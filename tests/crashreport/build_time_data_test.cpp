@@ -115,8 +115,8 @@ SymbolTable InlinedTable() {
   SymbolTable table = SampleTable();
   SymbolUnit& unit = table.Units[0];
   unit.Files.push_back("installation_run.cpp");
-  unit.Lines = {{0x1000, 40, 0},  {0x1010, 42, 0},  {0x1040, 1134, 1}, {0x1050, 43, 0},
-                {0x1080, 120, 0}, {0x10A0, 125, 0}, {0x10B0, 48, 2},   {0x10C0, 104, 2},
+  unit.Lines = {{0x1000, 40, 0},  {0x1010, 42, 0},   {0x1040, 1134, 1}, {0x1050, 43, 0},
+                {0x1080, 120, 0}, {0x10A0, 125, 0},  {0x10B0, 48, 2},   {0x10C0, 104, 2},
                 {0x10E0, 270, 2}, {0x1100, 1134, 1}, {0x1180, 0, 0}};
   unit.Inlines = {{0x1090, 0x90, 1, "RunInstallation", 268, 0, 121},
                   {0x10B0, 0x20, 2, "InstallationRun.Execute", 44, 2, 269},
@@ -143,8 +143,8 @@ TEST(SymbolTableTest, InlinesRoundTripAndTheNamesAreCompressed) {
   SymbolTable repeated = InlinedTable();
   std::size_t names = 0;
   for (int i = 0; i < 100; ++i) {
-    const std::string name = "std::vector<std::string, std::allocator<std::string> >.Routine" +
-                             std::to_string(i);
+    const std::string name =
+        "std::vector<std::string, std::allocator<std::string> >.Routine" + std::to_string(i);
     repeated.Units[0].Inlines.push_back({0x1170, 1, 1, name, 1, 0, 1});
     names += name.size();
   }
@@ -255,8 +255,7 @@ TEST(SymbolTableTest, InlinedRoutinesInnermostFirstEachAtItsLine) {
         "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
       {"a line from a header in the innermost",
        0x1104,
-       {"vector|std::vector.push_back|1134|1120",
-        "installation_run.cpp|RunInstallation|272|268",
+       {"vector|std::vector.push_back|1134|1120", "installation_run.cpp|RunInstallation|272|268",
         "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
       {"after the inlined call", 0x1120, {"vector|TForm1.SpeedButton7Click|1134|120"}},
   };

@@ -187,9 +187,8 @@ int Run(const Arguments& arguments) {
   dwarf.Addr = SectionData(image, ".debug_addr");
   dwarf.Ranges = SectionData(image, ".debug_ranges");
   dwarf.RngLists = SectionData(image, ".debug_rnglists");
-  const hv::SymbolTable table = cldata::MakeSymbolTable(routines, cldata::ReadLineRows(dwarf),
-                                                        cldata::ReadInlinedRanges(dwarf),
-                                                        image.ImageBase());
+  const hv::SymbolTable table = cldata::MakeSymbolTable(
+      routines, cldata::ReadLineRows(dwarf), cldata::ReadInlinedRanges(dwarf), image.ImageBase());
 
   const hv::NameCipher cipher(arguments.Password);
   hv::BuildTimeData data;

@@ -101,7 +101,8 @@ struct Abbreviation {
 using AbbreviationTable = std::unordered_map<std::uint64_t, Abbreviation>;
 
 AbbreviationTable ReadAbbreviations(std::string_view section, std::uint64_t offset) {
-  if (offset >= section.size()) throw EDwarfFormat("An abbreviation table lies outside its section.");
+  if (offset >= section.size())
+    throw EDwarfFormat("An abbreviation table lies outside its section.");
   DwarfCursor in(section.substr(static_cast<std::size_t>(offset)), "abbreviation table");
   AbbreviationTable table;
   for (std::uint64_t code = in.Unsigned(); code != 0; code = in.Unsigned()) {
@@ -194,7 +195,9 @@ Value ReadValue(DwarfCursor& in, const AttributeSpec& spec, const UnitHeader& un
     case kGnuRefAlt:
     case kGnuStrpAlt: value.Number = in.Fixed(unit.OffsetSize); break;
     // Version 2 gave DW_FORM_ref_addr the size of an address.
-    case kRefAddr: value.Number = in.Fixed(unit.Version <= 2 ? unit.AddressSize : unit.OffsetSize); break;
+    case kRefAddr:
+      value.Number = in.Fixed(unit.Version <= 2 ? unit.AddressSize : unit.OffsetSize);
+      break;
     case kString: value.Text = in.String(); break;
     case kBlock1: in.Take(in.Fixed(1)); break;
     case kBlock2: in.Take(in.Fixed(2)); break;
@@ -294,7 +297,8 @@ class InfoReader {
       const std::uint64_t type = in.Fixed(1);
       unit.AddressSize = static_cast<int>(in.Fixed(1));
       abbreviations = in.Fixed(unit.OffsetSize);
-      if (type != kUnitCompile && type != kUnitPartial) return;  // type and split units hold no code
+      if (type != kUnitCompile && type != kUnitPartial)
+        return;  // type and split units hold no code
     } else {
       abbreviations = in.Fixed(unit.OffsetSize);
       unit.AddressSize = static_cast<int>(in.Fixed(1));
@@ -364,8 +368,9 @@ class InfoReader {
                         int size) const {
     if (base > section.size() || index > (section.size() - base) / static_cast<unsigned>(size))
       throw EDwarfFormat("An index points outside its section.");
-    DwarfCursor in(section.substr(static_cast<std::size_t>(base + index * static_cast<unsigned>(size))),
-                   "index table");
+    DwarfCursor in(
+        section.substr(static_cast<std::size_t>(base + index * static_cast<unsigned>(size))),
+        "index table");
     return in.Fixed(size);
   }
 
@@ -407,7 +412,8 @@ class InfoReader {
       facts.Refers = Reference(unit, entry.Specification);
     else if (entry.Origin.Present)
       facts.Refers = Reference(unit, entry.Origin);
-    if (IsConstant(entry.DeclLine)) facts.DeclLine = static_cast<std::uint32_t>(entry.DeclLine.Number);
+    if (IsConstant(entry.DeclLine))
+      facts.DeclLine = static_cast<std::uint32_t>(entry.DeclLine.Number);
     routines_[entry.Offset] = facts;
   }
 
@@ -417,14 +423,16 @@ class InfoReader {
     call.Depth = depth;
     if (IsConstant(entry.CallFile) && entry.CallFile.Number < unit.Files.size())
       call.CallFile = unit.Files[static_cast<std::size_t>(entry.CallFile.Number)];
-    if (IsConstant(entry.CallLine)) call.CallLine = static_cast<std::uint32_t>(entry.CallLine.Number);
+    if (IsConstant(entry.CallLine))
+      call.CallLine = static_cast<std::uint32_t>(entry.CallLine.Number);
     if (entry.LowPc.Present && entry.HighPc.Present) {
       const std::uint64_t low = Address(unit, entry.LowPc);
       const std::uint64_t high =
           IsConstant(entry.HighPc) ? low + entry.HighPc.Number : Address(unit, entry.HighPc);
       if (high > low) call.Ranges.emplace_back(low, high);
     } else if (entry.Ranges.Present) {
-      call.Ranges = unit.Version >= 5 ? RangeList(unit, entry.Ranges) : OldRangeList(unit, entry.Ranges);
+      call.Ranges =
+          unit.Version >= 5 ? RangeList(unit, entry.Ranges) : OldRangeList(unit, entry.Ranges);
     }
     if (!call.Ranges.empty()) calls_.push_back(std::move(call));
   }
@@ -433,7 +441,8 @@ class InfoReader {
   // zeros at the end, a first address of all ones choosing a new base.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> OldRangeList(const UnitHeader& unit,
                                                                     const Value& value) const {
-    if (value.Number >= sections_.Ranges.size()) throw EDwarfFormat("A range list lies outside its section.");
+    if (value.Number >= sections_.Ranges.size())
+      throw EDwarfFormat("A range list lies outside its section.");
     DwarfCursor in(sections_.Ranges.substr(static_cast<std::size_t>(value.Number)), "range list");
     const std::uint64_t all_ones = unit.AddressSize == 8 ? ~std::uint64_t{0} : 0xFFFFFFFFu;
     std::uint64_t base = unit.BaseAddress;
@@ -455,9 +464,10 @@ class InfoReader {
                                                                  const Value& value) const {
     std::uint64_t offset = value.Number;
     if (value.Form == kRnglistx)
-      offset = unit.RnglistsBase + Indexed(sections_.RngLists, unit.RnglistsBase, value.Number,
-                                           unit.OffsetSize);
-    if (offset >= sections_.RngLists.size()) throw EDwarfFormat("A range list lies outside its section.");
+      offset = unit.RnglistsBase +
+               Indexed(sections_.RngLists, unit.RnglistsBase, value.Number, unit.OffsetSize);
+    if (offset >= sections_.RngLists.size())
+      throw EDwarfFormat("A range list lies outside its section.");
     DwarfCursor in(sections_.RngLists.substr(static_cast<std::size_t>(offset)), "range list");
     std::uint64_t base = unit.BaseAddress;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
@@ -469,9 +479,9 @@ class InfoReader {
     };
     for (;;) {
       switch (in.Fixed(1)) {
-        case 0: return ranges;                                  // end_of_list
-        case 1: base = indexed(in.Unsigned()); break;           // base_addressx
-        case 2: {                                               // startx_endx
+        case 0: return ranges;                         // end_of_list
+        case 1: base = indexed(in.Unsigned()); break;  // base_addressx
+        case 2: {                                      // startx_endx
           const std::uint64_t begin = indexed(in.Unsigned());
           add(begin, indexed(in.Unsigned()));
           break;

@@ -36,7 +36,9 @@ std::string ReadEntry(DwarfCursor& in, const std::vector<EntryFormat>& formats,
     std::string text;
     switch (format.Form) {
       case kFormString: text = std::string(in.String()); break;
-      case kFormLineStrp: text = std::string(StringAt(sections.LineStr, in.Fixed(offset_size))); break;
+      case kFormLineStrp:
+        text = std::string(StringAt(sections.LineStr, in.Fixed(offset_size)));
+        break;
       case kFormStrp: text = std::string(StringAt(sections.Str, in.Fixed(offset_size))); break;
       case kFormUdata: in.Unsigned(); break;
       case kFormData1: in.Fixed(1); break;
@@ -52,7 +54,8 @@ std::string ReadEntry(DwarfCursor& in, const std::vector<EntryFormat>& formats,
   return path;
 }
 
-std::vector<std::string> ReadEntries(DwarfCursor& in, const DwarfSections& sections, int offset_size) {
+std::vector<std::string> ReadEntries(DwarfCursor& in, const DwarfSections& sections,
+                                     int offset_size) {
   std::vector<EntryFormat> formats(static_cast<std::size_t>(in.Fixed(1)));
   for (EntryFormat& format : formats) format = {in.Unsigned(), in.Unsigned()};
   const std::uint64_t count = in.Unsigned();

@@ -17,8 +17,7 @@ std::uint64_t DwarfCursor::Fixed(int bytes) {
   const std::string_view raw = Take(static_cast<std::uint64_t>(bytes));
   std::uint64_t value = 0;
   for (int i = 0; i < bytes; ++i)
-    value |= std::uint64_t{static_cast<unsigned char>(raw[static_cast<std::size_t>(i)])}
-             << (8 * i);
+    value |= std::uint64_t{static_cast<unsigned char>(raw[static_cast<std::size_t>(i)])} << (8 * i);
   return value;
 }
 
@@ -46,7 +45,8 @@ std::int64_t DwarfCursor::Signed() {
 
 std::string_view DwarfCursor::String() {
   const std::size_t end = data_.find('\0');
-  if (end == std::string_view::npos) throw EDwarfFormat(std::string("A name in a ") + part_ + " has no end.");
+  if (end == std::string_view::npos)
+    throw EDwarfFormat(std::string("A name in a ") + part_ + " has no end.");
   const std::string_view text = data_.substr(0, end);
   data_.remove_prefix(end + 1);
   return text;
