@@ -180,47 +180,41 @@ const Item* LastAtOrBefore(const std::vector<Item>& items, std::uint32_t offset,
   return after == items.begin() ? nullptr : &*(after - 1);
 }
 
-// The inlines that hold an offset, innermost first, one per depth from the
-// deepest down to 1; a record that breaks the chain (damage) ends it.
+// The inlines that hold an offset, innermost first: one of depth 1, one of
+// depth 2 (inside it), and so on while the unit has one; of two at one depth
+// (damage) the later.
 std::vector<const SymbolInline*> InlineChain(const SymbolUnit& unit, std::uint32_t offset) {
   std::vector<const SymbolInline*> holding;
   for (const SymbolInline& record : unit.Inlines) {
     if (record.Start > offset) break;
     if (offset - record.Start < record.Size) holding.push_back(&record);
   }
-  std::stable_sort(
-      holding.begin(), holding.end(),
-      [](const SymbolInline* a, const SymbolInline* b) { return a->Depth > b->Depth; });
   std::vector<const SymbolInline*> chain;
-  for (const SymbolInline* record : holding) {
-    if (!chain.empty() && record->Depth != chain.back()->Depth - 1) continue;
-    chain.push_back(record);
+  for (std::uint32_t depth = 1;; ++depth) {
+    const auto found = std::find_if(holding.rbegin(), holding.rend(),
+                                    [depth](const SymbolInline* r) { return r->Depth == depth; });
+    if (found == holding.rend()) break;
+    chain.insert(chain.begin(), *found);
   }
-  if (!chain.empty() && chain.back()->Depth != 1) chain.clear();
   return chain;
 }
 
 // What one unit says about an offset inside it.
 std::vector<SymbolHit> FindInUnit(const SymbolUnit& unit, std::uint32_t offset) {
-  SymbolHit at_address;
-  at_address.UnitName = unit.Name;
+  SymbolHit place;
+  place.UnitName = unit.Name;
   const SymbolLine* line =
       LastAtOrBefore(unit.Lines, offset, [](const SymbolLine& l) { return l.Address; });
   if (line != nullptr && line->Line != 0) {
-    at_address.Line = line->Line;
-    at_address.UnitName = unit.Files[line->File];
+    place.Line = line->Line;
+    place.UnitName = unit.Files[line->File];
   }
-  SymbolHit routine_hit;
   const SymbolRoutine* routine =
       LastAtOrBefore(unit.Routines, offset, [](const SymbolRoutine& r) { return r.Start; });
-  if (routine != nullptr && offset - routine->Start < routine->Size) {
-    routine_hit.RoutineName = routine->Name;
-    routine_hit.FirstLine = routine->FirstLine;
-  }
+  if (routine != nullptr && offset - routine->Start >= routine->Size) routine = nullptr;
   // The line at the address belongs to the innermost routine; each routine
   // further out is at the line of its call of the one inside it.
   std::vector<SymbolHit> hits;
-  SymbolHit place = at_address;
   for (const SymbolInline* record : InlineChain(unit, offset)) {
     place.RoutineName = record->Name;
     place.FirstLine = record->FirstLine;
@@ -228,8 +222,8 @@ std::vector<SymbolHit> FindInUnit(const SymbolUnit& unit, std::uint32_t offset) 
     place.UnitName = unit.Files[record->CallFile];
     place.Line = record->CallLine;
   }
-  place.RoutineName = routine_hit.RoutineName;
-  place.FirstLine = routine_hit.FirstLine;
+  place.RoutineName = routine != nullptr ? routine->Name : std::string();
+  place.FirstLine = routine != nullptr ? routine->FirstLine : 0;
   hits.push_back(place);
   return hits;
 }

@@ -266,6 +266,19 @@ TEST(SymbolTableTest, InlinedRoutinesInnermostFirstEachAtItsLine) {
   }
 }
 
+// A record deeper than any chain it could continue (damage) is left out;
+// the chain up to it stays.
+TEST(SymbolTableTest, InlineChainStopsAtAMissingDepth) {
+  const NameCipher cipher("p");
+  SymbolTable table = InlinedTable();
+  table.Units[0].Inlines.push_back({0x1100, 0x04, 4, "Stray", 1, 0, 1});
+  const StoredSymbolTable stored(EncodeSymbolTable(table, cipher), cipher);
+  std::vector<std::string> found;
+  for (const SymbolHit& hit : stored.Find(0x1102)) found.push_back(hit.RoutineName);
+  EXPECT_EQ(found, (std::vector<std::string>{"std::vector.push_back", "RunInstallation",
+                                             "TForm1.SpeedButton7Click"}));
+}
+
 // Damage in the records of inlined calls refuses the whole table.
 TEST(SymbolTableTest, DamagedInlinesAreRefused) {
   const NameCipher cipher("p");
