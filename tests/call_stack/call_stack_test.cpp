@@ -205,9 +205,11 @@ TEST(CallStackTest, InlinedRoutinesAreEntriesOfTheirOwnInnermostFirst) {
     EXPECT_EQ(rows[0][1], "") << routine;
     EXPECT_EQ(rows[0][2], "call_stack_subject.exe") << routine;
   }
+  // The call site, and the routine's entry as the call target of RunMode.
   const auto holder = RowsNaming(run.Output, "ChainThroughInlined");
-  ASSERT_EQ(holder.size(), 1u) << run.Output;
-  EXPECT_NE(holder[0][1], "") << "the routine on the stack has its address";
+  ASSERT_EQ(holder.size(), 2u) << run.Output;
+  for (const auto& row : holder)
+    EXPECT_NE(row[1], "") << "the routine on the stack has its address";
 }
 
 TEST(CallStackTest, OtherThreadAndItsCreatorAreGroupsOfTheirOwn) {
