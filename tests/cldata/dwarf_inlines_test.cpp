@@ -69,6 +69,8 @@ std::string LineTable() {
 
 // DW_TAG, DW_AT and DW_FORM values used below.
 enum : std::uint64_t {
+  kClassType = 0x02,
+  kNamespace = 0x39,
   kCompileUnit = 0x11,
   kSubprogram = 0x2e,
   kInlined = 0x1d,
@@ -241,6 +243,46 @@ TEST(DwarfInlinesTest, CutOrChangedSectionsAreDamageNeverACrash) {
       }
     }
   }
+}
+
+// g++ gives no linkage name to the members of a class in an anonymous
+// namespace: the plain name is qualified with the scopes around its
+// declaration, as the demangler writes them.
+TEST(DwarfInlinesTest, PlainNameTakesTheScopesAroundItsDeclaration) {
+  Bytes abbrev;
+  abbrev.Uleb(1).Uleb(kCompileUnit).U8(1).U8(0).U8(0);
+  abbrev.Uleb(2).Uleb(kNamespace).U8(1).Uleb(kName).Uleb(kString).U8(0).U8(0);
+  abbrev.Uleb(3).Uleb(kNamespace).U8(1).U8(0).U8(0);
+  abbrev.Uleb(4).Uleb(kClassType).U8(1).Uleb(kName).Uleb(kString).U8(0).U8(0);
+  abbrev.Uleb(5).Uleb(kSubprogram).U8(0).Uleb(kName).Uleb(kString).Uleb(kDeclLine).Uleb(kData1);
+  abbrev.U8(0).U8(0);
+  abbrev.Uleb(6).Uleb(kSubprogram).U8(1).Uleb(kSpecification).Uleb(kRef4).U8(0).U8(0);
+  abbrev.Uleb(7).Uleb(kInlined).U8(0).Uleb(kOrigin).Uleb(kRef4).Uleb(kLowPc).Uleb(kAddr);
+  abbrev.Uleb(kHighPc).Uleb(kData4).U8(0).U8(0).U8(0);
+  Bytes body;
+  body.U16(5).U8(1).U8(4).U32(0);
+  body.Uleb(1).Uleb(2).Str("hv").Uleb(3).Uleb(4).Str("InstallationRun");
+  const auto declaration = static_cast<std::uint32_t>(4 + body.Size());
+  body.Uleb(5).Str("PrepareFolder").U8(101);
+  body.U8(0).U8(0).U8(0);  // the class's, the anonymous namespace's, hv's end
+  const auto definition = static_cast<std::uint32_t>(4 + body.Size());
+  body.Uleb(6).U32(declaration);
+  body.Uleb(7).U32(definition).U32(kCuBase).U32(8);
+  body.U8(0).U8(0);  // the definition's end, the unit's
+  Sample sample;
+  sample.abbrev = abbrev.Text();
+  sample.info = WithLength(body.Text());
+  const std::vector<InlinedRange> ranges = ReadInlinedRanges(sample.Sections());
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].Name, "PrepareFolder");
+  EXPECT_EQ(ranges[0].Scope, "hv::(anonymous namespace)::InstallationRun");
+  EXPECT_EQ(ranges[0].FirstLine, 101u);
+  const hv::SymbolTable table =
+      MakeSymbolTable({{0x1000, 0x1010, "Execute", "a.cpp"}}, {}, ranges, 0x400000);
+  ASSERT_EQ(table.Units.size(), 1u);
+  ASSERT_EQ(table.Units[0].Inlines.size(), 1u);
+  EXPECT_EQ(table.Units[0].Inlines[0].Name,
+            "hv::(anonymous namespace)::InstallationRun.PrepareFolder");
 }
 
 // A specification that names itself ends the search with the plain name.

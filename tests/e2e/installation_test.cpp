@@ -506,6 +506,15 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
     EXPECT_NE(found, routines.end()) << routine << ", in this order\n" << stored;
     if (found != routines.end()) next = found + 1;
   }
+  // Inlined or not, a member function is named with its class (the cells
+  // compared without their padding).
+  std::string cells = stored;
+  std::erase(cells, ' ');
+  for (std::string row : {"|hv::(anonymous namespace)::InstallationRun|PrepareFolder|",
+                          "|TForm1|SpeedButton7Click|"}) {
+    std::erase(row, ' ');
+    EXPECT_NE(cells.find(row), std::string::npos) << row << "\n" << stored;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Installation, FolderWhoseParentIsGone, ::testing::Values("", "\\nested"));

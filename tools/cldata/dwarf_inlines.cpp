@@ -11,8 +11,12 @@ namespace {
 constexpr const char* kPart = "debugging information entry";
 
 // DW_TAG values.
+constexpr std::uint64_t kTagClass = 0x02;
+constexpr std::uint64_t kTagStructure = 0x13;
+constexpr std::uint64_t kTagUnion = 0x17;
 constexpr std::uint64_t kTagInlinedSubroutine = 0x1d;
 constexpr std::uint64_t kTagSubprogram = 0x2e;
+constexpr std::uint64_t kTagNamespace = 0x39;
 
 // DW_AT values.
 constexpr std::uint64_t kAtName = 0x03;
@@ -261,6 +265,15 @@ struct RoutineFacts {
   std::string_view LinkageName;
   std::uint64_t Refers = 0;  // abstract origin or specification; 0 when none
   std::uint32_t DeclLine = 0;
+  std::uint64_t Parent = 0;  // the entry it is a child of
+};
+
+// A namespace, class, structure or union: the scope of a routine whose
+// entries give no linkage name.
+struct ScopeFacts {
+  std::string_view Name;
+  bool IsNamespace = false;
+  std::uint64_t Parent = 0;
 };
 
 struct PendingCall {
@@ -284,8 +297,13 @@ class InfoReader {
       unit.End = sections_.Info.size() - in.Left() + length;
       DwarfCursor body(in.Take(length), kPart);
       ReadUnit(unit, body);
+      // Names are found within their unit, as g++ refers to them.
+      Resolve();
+      routines_.clear();
+      scopes_.clear();
+      calls_.clear();
     }
-    return Resolve();
+    return std::move(ranges_);
   }
 
  private:
@@ -308,6 +326,7 @@ class InfoReader {
     // Inline depth of the entries at each level of the tree: children of an
     // inlined call are one deeper, children of a routine start again.
     std::vector<std::uint32_t> depths;
+    std::vector<std::uint64_t> parents;
     bool first = true;
     while (!in.AtEnd()) {
       Entry entry;
@@ -315,6 +334,7 @@ class InfoReader {
       const std::uint64_t code = in.Unsigned();
       if (code == 0) {
         if (!depths.empty()) depths.pop_back();
+        if (!parents.empty()) parents.pop_back();
         continue;
       }
       const auto found = table.find(code);
@@ -330,15 +350,31 @@ class InfoReader {
         first = false;
       }
       const std::uint32_t depth = depths.empty() ? 0 : depths.back();
+      const std::uint64_t parent = parents.empty() ? 0 : parents.back();
       std::uint32_t children_depth = depth;
-      if (entry.Tag == kTagSubprogram) {
-        Note(unit, entry);
-        children_depth = 0;
-      } else if (entry.Tag == kTagInlinedSubroutine) {
-        children_depth = depth + 1;
-        Call(unit, entry, children_depth);
+      switch (entry.Tag) {
+        case kTagSubprogram:
+          Note(unit, entry, parent);
+          children_depth = 0;
+          break;
+        case kTagInlinedSubroutine:
+          children_depth = depth + 1;
+          Call(unit, entry, children_depth);
+          break;
+        case kTagNamespace:
+        case kTagClass:
+        case kTagStructure:
+        case kTagUnion:
+          scopes_[entry.Offset] = {
+              entry.Name.Present ? String(unit, entry.Name) : std::string_view(),
+              entry.Tag == kTagNamespace, parent};
+          break;
+        default: break;
       }
-      if (entry.HasChildren) depths.push_back(children_depth);
+      if (entry.HasChildren) {
+        depths.push_back(children_depth);
+        parents.push_back(entry.Offset);
+      }
     }
   }
 
@@ -404,8 +440,9 @@ class InfoReader {
     }
   }
 
-  void Note(const UnitHeader& unit, const Entry& entry) {
+  void Note(const UnitHeader& unit, const Entry& entry, std::uint64_t parent) {
     RoutineFacts facts;
+    facts.Parent = parent;
     if (entry.Name.Present) facts.Name = String(unit, entry.Name);
     if (entry.LinkageName.Present) facts.LinkageName = String(unit, entry.LinkageName);
     if (entry.Specification.Present)
@@ -513,26 +550,49 @@ class InfoReader {
   }
 
   // Follows the origin and the specification to the first linkage name
-  // (the same name the symbol table has); a C routine has only its plain
-  // name. The chain is short in any sound file: a longer one is a loop.
+  // (the same name the symbol table has). Without one (g++ gives none to
+  // members of classes in an anonymous namespace) the plain name is taken
+  // with the namespaces and classes around the entry that gives it; a C
+  // routine has only its plain name. The chain is short in any sound file:
+  // a longer one is a loop.
   void Name(const PendingCall& call, InlinedRange& range) const {
     std::uint64_t at = call.Origin;
+    const RoutineFacts* named = nullptr;
     for (int hop = 0; hop < 16 && at != 0; ++hop) {
       const auto found = routines_.find(at);
-      if (found == routines_.end()) return;
+      if (found == routines_.end()) break;
       const RoutineFacts& facts = found->second;
       if (range.FirstLine == 0) range.FirstLine = facts.DeclLine;
-      if (range.Name.empty()) range.Name = std::string(facts.Name);
       if (!facts.LinkageName.empty()) {
         range.Name = std::string(facts.LinkageName);
         return;
       }
+      if (named == nullptr && !facts.Name.empty()) named = &facts;
       at = facts.Refers;
     }
+    if (named == nullptr) return;
+    range.Name = std::string(named->Name);
+    range.Scope = Scope(named->Parent);
   }
 
-  std::vector<InlinedRange> Resolve() const {
-    std::vector<InlinedRange> ranges;
+  // "hv::(anonymous namespace)::InstallationRun", as the demangler writes
+  // scopes; empty at the unit's top.
+  std::string Scope(std::uint64_t at) const {
+    std::string scope;
+    for (int hop = 0; hop < 64; ++hop) {
+      const auto found = scopes_.find(at);
+      if (found == scopes_.end()) break;
+      const ScopeFacts& facts = found->second;
+      const std::string_view name =
+          !facts.Name.empty() || !facts.IsNamespace ? facts.Name : "(anonymous namespace)";
+      if (!name.empty())
+        scope = scope.empty() ? std::string(name) : std::string(name) + "::" + scope;
+      at = facts.Parent;
+    }
+    return scope;
+  }
+
+  void Resolve() {
     for (const PendingCall& call : calls_) {
       InlinedRange named;
       named.Depth = call.Depth;
@@ -544,15 +604,16 @@ class InfoReader {
         InlinedRange range = named;
         range.Start = start;
         range.End = end;
-        ranges.push_back(std::move(range));
+        ranges_.push_back(std::move(range));
       }
     }
-    return ranges;
   }
 
   const DwarfSections& sections_;
   std::unordered_map<std::uint64_t, RoutineFacts> routines_;
+  std::unordered_map<std::uint64_t, ScopeFacts> scopes_;
   std::vector<PendingCall> calls_;
+  std::vector<InlinedRange> ranges_;
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ struct InlinedRange {
   std::uint64_t Start = 0;      // as linked (the image base included)
   std::uint64_t End = 0;        // the first address after it
   std::uint32_t Depth = 1;      // 1: inlined into a routine of its own, 2: into one of depth 1...
-  std::string Name;             // linkage name, or the plain name of a C routine
+  std::string Name;             // linkage name, or else the plain name
+  std::string Scope;            // around a plain name: "hv::(anonymous namespace)::Class"
   std::uint32_t FirstLine = 0;  // where the routine inlined is declared
   std::string CallFile;         // without folders
   std::uint32_t CallLine = 0;

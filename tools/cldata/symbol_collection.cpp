@@ -112,9 +112,10 @@ void PlaceInlines(hv::SymbolTable& table, const std::vector<InlinedRange>& inlin
     if (offset >= unit_end) continue;
     const std::uint64_t end = std::min(range.End - image_base, unit_end);
     const std::string& call_file = range.CallFile.empty() ? unit.Name : range.CallFile;
-    unit.Inlines.push_back({offset, static_cast<std::uint32_t>(end - offset), range.Depth,
-                            StoredLinkageName(range.Name), range.FirstLine,
-                            FileIndex(unit, call_file), range.CallLine});
+    const std::string name =
+        range.Scope.empty() ? StoredLinkageName(range.Name) : range.Scope + "." + range.Name;
+    unit.Inlines.push_back({offset, static_cast<std::uint32_t>(end - offset), range.Depth, name,
+                            range.FirstLine, FileIndex(unit, call_file), range.CallLine});
   }
   // By start; at one start the outer call first.
   for (hv::SymbolUnit& unit : table.Units) {
