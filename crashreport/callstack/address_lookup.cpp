@@ -9,21 +9,30 @@
 namespace hv {
 namespace {
 
+TCrashDebugInfo SymbolTableEntry(const TCrashDebugInfo& base, const SymbolHit& hit) {
+  TCrashDebugInfo entry = base;
+  entry.EntryKind = entry_kind::kSymbolTable;
+  entry.UnitName = UnitNameWithExtension(hit.UnitName);
+  RoutineName name = SplitStoredRoutineName(hit.RoutineName);
+  entry.ClassName = std::move(name.ClassName);
+  entry.ProcedureName = std::move(name.Routine);
+  entry.Line = hit.Line;
+  if (hit.Line != 0 && hit.FirstLine != 0 && hit.Line > hit.FirstLine) {
+    entry.LineOffset = hit.Line - hit.FirstLine;
+  }
+  return entry;
+}
+
 bool FromSymbolTable(const TCrashModuleInfo& module, std::uint64_t address,
-                     TCrashDebugInfo& entry) {
+                     const TCrashDebugInfo& base, TCrashStackList& entries) {
   if (!module.Symbols || address < module.Handle) return false;
   const std::uint64_t offset = address - module.Handle;
   if (offset > 0xFFFFFFFFu) return false;
-  const std::optional<SymbolHit> hit = module.Symbols->Find(static_cast<std::uint32_t>(offset));
-  if (!hit) return false;
-  entry.EntryKind = entry_kind::kSymbolTable;
-  entry.UnitName = UnitNameWithExtension(hit->UnitName);
-  RoutineName name = SplitStoredRoutineName(hit->RoutineName);
-  entry.ClassName = std::move(name.ClassName);
-  entry.ProcedureName = std::move(name.Routine);
-  entry.Line = hit->Line;
-  if (hit->Line != 0 && hit->FirstLine != 0 && hit->Line > hit->FirstLine) {
-    entry.LineOffset = hit->Line - hit->FirstLine;
+  const std::vector<SymbolHit> hits = module.Symbols->Find(static_cast<std::uint32_t>(offset));
+  if (hits.empty()) return false;
+  for (const SymbolHit& hit : hits) {
+    entries.push_back(SymbolTableEntry(base, hit));
+    entries.back().Inlined = &hit != &hits.back();
   }
   return true;
 }
@@ -86,15 +95,16 @@ bool FromExports(const TCrashModuleInfo& module, std::uint64_t address, TCrashDe
 
 }  // namespace
 
-TCrashDebugInfo LookupAddress(const TCrashModuleInfo* module, std::uint64_t address) {
+TCrashStackList LookupAddress(const TCrashModuleInfo* module, std::uint64_t address) {
   TCrashDebugInfo entry;
   entry.EntryKind = entry_kind::kModuleOnly;
   entry.Module = module;
   entry.Address = static_cast<std::uintptr_t>(address);
-  if (module == nullptr) return entry;
-  if (FromSymbolTable(*module, address, entry)) return entry;
-  FromExports(*module, address, entry);
-  return entry;
+  TCrashStackList entries;
+  if (module != nullptr && FromSymbolTable(*module, address, entry, entries)) return entries;
+  if (module != nullptr) FromExports(*module, address, entry);
+  entries.push_back(std::move(entry));
+  return entries;
 }
 
 }  // namespace hv

@@ -9,14 +9,16 @@
 
 namespace hv {
 
-// `module` may be null (no module contains the address).
-TCrashDebugInfo LookupAddress(const TCrashModuleInfo* module, std::uint64_t address);
+// The entries that name the address, innermost first: one for each routine
+// inlined where it lies (marked Inlined), then the address's own. `module`
+// may be null (no module contains the address).
+TCrashStackList LookupAddress(const TCrashModuleInfo* module, std::uint64_t address);
 
 // Names addresses through the modules list, making module entries as needed.
 class ModulesAddressNamer : public AddressNamer {
  public:
   explicit ModulesAddressNamer(TCrashModulesList& modules) : modules_(modules) {}
-  TCrashDebugInfo Name(std::uint64_t address) override {
+  TCrashStackList Name(std::uint64_t address) override {
     return LookupAddress(modules_.FindOrCreateForAddress(address), address);
   }
 

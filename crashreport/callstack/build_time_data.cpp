@@ -1,9 +1,9 @@
 #include "crashreport/callstack/build_time_data.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
+
+#include "crashreport/callstack/zlib_stream.h"
 
 namespace hv {
 namespace {
@@ -22,45 +22,6 @@ std::uint64_t GetInteger(std::string_view bytes, int count) {
     value |= std::uint64_t{static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)])}
              << (8 * i);
   return value;
-}
-
-std::string Compress(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
-    Damaged("cannot compress.");
-  }
-  out.resize(size);
-  return out;
-}
-
-// Inflates a whole zlib stream that must end exactly at the end of `data`
-// and give at most `limit` bytes.
-std::string Inflate(std::string_view data, std::size_t limit) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) Damaged("cannot inflate.");
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  std::string out;
-  char chunk[16384];
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(chunk);
-    stream.avail_out = sizeof chunk;
-    result = inflate(&stream, Z_NO_FLUSH);
-    const std::size_t produced = sizeof chunk - stream.avail_out;
-    if (out.size() + produced > limit)
-      result = Z_MEM_ERROR;
-    else
-      out.append(chunk, produced);
-    if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
-  }
-  const bool complete = result == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  if (!complete) Damaged("a compressed block is damaged.");
-  return out;
 }
 
 // Walks the block; every field is checked against what is left.
@@ -84,6 +45,7 @@ class BlockReader {
 };
 
 constexpr std::size_t kHookEntryBytes = 9;
+constexpr const char* kDamagedBlock = "a compressed block is damaged.";
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
@@ -147,14 +109,14 @@ std::string WriteBuildTimeData(const BuildTimeData& data) {
     PutInteger(out, hook.RoutineOffset, 4);
     PutInteger(out, hook.Value, 4);
   }
-  const std::string options = Compress(data.StoredOptions);
+  const std::string options = CompressWhole(data.StoredOptions);
   PutInteger(out, options.size(), 4);
   out += options;
   PutInteger(out, data.CheckValue, 4);
   std::string symbols;
   PutInteger(symbols, data.SymbolTable.size(), 4);
   symbols += data.SymbolTable;
-  out += Compress(symbols);
+  out += CompressWhole(symbols);
   return out;
 }
 
@@ -183,10 +145,11 @@ BuildTimeData ReadBuildTimeData(std::string_view block) {
     hook.Value = static_cast<std::uint32_t>(hooks.Integer(4));
   }
   const std::uint64_t options_length = in.Integer(4);
-  data.StoredOptions =
-      Inflate(in.Take(static_cast<std::size_t>(options_length)), kMaxStoredOptionsBytes);
+  data.StoredOptions = InflateWhole(in.Take(static_cast<std::size_t>(options_length)),
+                                    kMaxStoredOptionsBytes, kDamagedBlock);
   data.CheckValue = static_cast<std::uint32_t>(in.Integer(4));
-  const std::string symbols = Inflate(in.Rest(), std::size_t{kMaxSymbolTableBytes} + 4);
+  const std::string symbols =
+      InflateWhole(in.Rest(), std::size_t{kMaxSymbolTableBytes} + 4, kDamagedBlock);
   BlockReader symbol_block(symbols);
   const std::uint64_t symbols_length = symbol_block.Integer(4);
   if (symbols_length != symbol_block.Rest().size()) Damaged("the symbol block is damaged.");

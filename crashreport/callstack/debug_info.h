@@ -65,6 +65,10 @@ struct TCrashDebugInfo {
   std::string ProcedureName;
   std::uint32_t Line = 0;
   std::uint32_t LineOffset = 0;
+  // A routine that the compiler put into its caller: the next entry names
+  // the caller, at the line of the call, at the same address. Only the
+  // caller's entry shows the address, the one that is on the stack.
+  bool Inlined = false;
 };
 using TCrashStackList = std::vector<TCrashDebugInfo>;
 

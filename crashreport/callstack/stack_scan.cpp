@@ -9,10 +9,11 @@
 namespace hv {
 namespace {
 
-bool IsNamed(const TCrashDebugInfo& entry) {
-  return entry.EntryKind == entry_kind::kExportName ||
-         entry.EntryKind == entry_kind::kQualifiedExportName ||
-         entry.EntryKind == entry_kind::kSymbolTable;
+// A named entry that has an address of its own.
+bool IsNamedFrame(const TCrashDebugInfo& entry) {
+  return !entry.Inlined && (entry.EntryKind == entry_kind::kExportName ||
+                            entry.EntryKind == entry_kind::kQualifiedExportName ||
+                            entry.EntryKind == entry_kind::kSymbolTable);
 }
 
 class StackScanner {
@@ -117,10 +118,11 @@ class StackScanner {
   }
 
   void Append(std::uint64_t address) {
-    TCrashDebugInfo entry = namer_.Name(address);
-    entry.ThreadId = scan_.ThreadId;
-    entry.Running = scan_.Running;
-    entries_.push_back(std::move(entry));
+    for (TCrashDebugInfo& entry : namer_.Name(address)) {
+      entry.ThreadId = scan_.ThreadId;
+      entry.Running = scan_.Running;
+      entries_.push_back(std::move(entry));
+    }
   }
 
   const StackScan& scan_;
@@ -143,13 +145,15 @@ void SuppressDuplicates(TCrashStackList& entries, std::size_t first) {
   if (entries.size() < first + 2) return;
   for (std::size_t i = entries.size() - 1; i-- > first;) {
     TCrashDebugInfo& entry = entries[i];
-    if (!IsNamed(entry)) continue;
+    if (!IsNamedFrame(entry)) continue;
     int looked_at = 0;
     for (std::size_t j = i + 1; j < entries.size() && looked_at < 2; ++j) {
-      if (!IsNamed(entries[j])) continue;
+      if (!IsNamedFrame(entries[j])) continue;
       ++looked_at;
       if (entries[j].Module == entry.Module && entries[j].Address == entry.Address) {
         entry.EntryKind = entry_kind::kSuppressedDuplicate;
+        for (std::size_t k = i; k > first && entries[k - 1].Inlined; --k)
+          entries[k - 1].EntryKind = entry_kind::kSuppressedDuplicate;
         break;
       }
     }

@@ -21,11 +21,13 @@ class MemoryReader {
   virtual bool Read(std::uint64_t address, void* buffer, std::size_t size) const = 0;
 };
 
-// Names one code address (module, unit, class, routine, line).
+// Names one code address (module, unit, class, routine, line): the
+// routines inlined there first, innermost first, the address's own entry
+// last.
 class AddressNamer {
  public:
   virtual ~AddressNamer() = default;
-  virtual TCrashDebugInfo Name(std::uint64_t address) = 0;
+  virtual TCrashStackList Name(std::uint64_t address) = 0;
 };
 
 // At most this much of a stack is scanned.
@@ -50,7 +52,8 @@ void ScanStack(const StackScan& scan, const MemoryReader& memory, AddressNamer& 
 // Walking backwards from the second-last entry from `first` on, an entry
 // named from a symbol table or an export is suppressed when the next, or the
 // one after the next, such entry has the same address: a return address that
-// was left twice on a stack shows once.
+// was left twice on a stack shows once. Entries of inlined routines go with
+// the entry after them: they are compared through it and suppressed with it.
 void SuppressDuplicates(TCrashStackList& entries, std::size_t first);
 
 }  // namespace hv

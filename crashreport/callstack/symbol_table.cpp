@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <map>
 
+#include "crashreport/callstack/zlib_stream.h"
+
 namespace hv {
 namespace {
 
-constexpr std::uint32_t kFormatVersion = 1;
+// Format 1 had no inlines and a plain name pool.
+constexpr std::uint64_t kFirstFormat = 1;
+constexpr std::uint64_t kFormatVersion = 2;
+// Far more than the names of any program of ours.
+constexpr std::size_t kMaxNamePoolBytes = 64u << 20;
 
 class Writer {
  public:
@@ -30,9 +36,12 @@ class Writer {
     Number(found->second);
     Number(name.size());
   }
+  // Qualified C++ names repeat their scopes: the pool is compressed before
+  // it is enciphered.
   std::string Finish(const NameCipher& cipher) {
-    Number(pool_.size());
-    return out_ + cipher.Encipher(pool_);
+    const std::string packed = CompressWhole(pool_);
+    Number(packed.size());
+    return out_ + cipher.Encipher(packed);
   }
 
  private:
@@ -98,15 +107,37 @@ struct RawRoutine {
   std::uint32_t Start, Size, FirstLine;
   NameRef Name;
 };
+struct RawInline {
+  std::uint32_t Start, Size, Depth, FirstLine, CallFile, CallLine;
+  NameRef Name;
+};
 struct RawUnit {
   NameRef Name;
   std::uint32_t Start, Size;
   std::vector<NameRef> Files;
   std::vector<RawRoutine> Routines;
   std::vector<SymbolLine> Lines;
+  std::vector<RawInline> Inlines;
 };
 
-RawUnit ReadUnit(Reader& in, std::uint32_t previous_start) {
+void ReadInlines(Reader& in, RawUnit& unit) {
+  unit.Inlines.resize(in.Count());
+  std::uint32_t start = unit.Start;
+  for (RawInline& record : unit.Inlines) {
+    record.Start = start = Add32(start, in.Number());
+    record.Size = in.Number32();
+    Add32(record.Start, record.Size);
+    record.Depth = in.Number32();
+    if (record.Depth == 0) Reader::Fail();
+    record.Name = in.Name();
+    record.FirstLine = in.Number32();
+    record.CallFile = in.Number32();
+    if (record.CallFile >= unit.Files.size()) Reader::Fail();
+    record.CallLine = in.Number32();
+  }
+}
+
+RawUnit ReadUnit(Reader& in, std::uint32_t previous_start, std::uint64_t version) {
   RawUnit unit;
   unit.Name = in.Name();
   unit.Start = Add32(previous_start, in.Number());
@@ -132,6 +163,7 @@ RawUnit ReadUnit(Reader& in, std::uint32_t previous_start) {
     record.File = in.Number32();
     if (record.File >= unit.Files.size()) Reader::Fail();
   }
+  if (version != kFirstFormat) ReadInlines(in, unit);
   return unit;
 }
 
@@ -148,23 +180,52 @@ const Item* LastAtOrBefore(const std::vector<Item>& items, std::uint32_t offset,
   return after == items.begin() ? nullptr : &*(after - 1);
 }
 
-// What one unit says about an offset inside it.
-SymbolHit FindInUnit(const SymbolUnit& unit, std::uint32_t offset) {
-  SymbolHit hit;
-  hit.UnitName = unit.Name;
-  const SymbolRoutine* routine =
-      LastAtOrBefore(unit.Routines, offset, [](const SymbolRoutine& r) { return r.Start; });
-  if (routine != nullptr && offset - routine->Start < routine->Size) {
-    hit.RoutineName = routine->Name;
-    hit.FirstLine = routine->FirstLine;
+// The inlines that hold an offset, innermost first: one of depth 1, one of
+// depth 2 (inside it), and so on while the unit has one; of two at one depth
+// (damage) the later.
+std::vector<const SymbolInline*> InlineChain(const SymbolUnit& unit, std::uint32_t offset) {
+  std::vector<const SymbolInline*> holding;
+  for (const SymbolInline& record : unit.Inlines) {
+    if (record.Start > offset) break;
+    if (offset - record.Start < record.Size) holding.push_back(&record);
   }
+  std::vector<const SymbolInline*> chain;
+  for (std::uint32_t depth = 1;; ++depth) {
+    const auto found = std::find_if(holding.rbegin(), holding.rend(),
+                                    [depth](const SymbolInline* r) { return r->Depth == depth; });
+    if (found == holding.rend()) break;
+    chain.insert(chain.begin(), *found);
+  }
+  return chain;
+}
+
+// What one unit says about an offset inside it.
+std::vector<SymbolHit> FindInUnit(const SymbolUnit& unit, std::uint32_t offset) {
+  SymbolHit place;
+  place.UnitName = unit.Name;
   const SymbolLine* line =
       LastAtOrBefore(unit.Lines, offset, [](const SymbolLine& l) { return l.Address; });
   if (line != nullptr && line->Line != 0) {
-    hit.Line = line->Line;
-    hit.UnitName = unit.Files[line->File];
+    place.Line = line->Line;
+    place.UnitName = unit.Files[line->File];
   }
-  return hit;
+  const SymbolRoutine* routine =
+      LastAtOrBefore(unit.Routines, offset, [](const SymbolRoutine& r) { return r.Start; });
+  if (routine != nullptr && offset - routine->Start >= routine->Size) routine = nullptr;
+  // The line at the address belongs to the innermost routine; each routine
+  // further out is at the line of its call of the one inside it.
+  std::vector<SymbolHit> hits;
+  for (const SymbolInline* record : InlineChain(unit, offset)) {
+    place.RoutineName = record->Name;
+    place.FirstLine = record->FirstLine;
+    hits.push_back(place);
+    place.UnitName = unit.Files[record->CallFile];
+    place.Line = record->CallLine;
+  }
+  place.RoutineName = routine != nullptr ? routine->Name : std::string();
+  place.FirstLine = routine != nullptr ? routine->FirstLine : 0;
+  hits.push_back(place);
+  return hits;
 }
 
 SymbolUnit NamedUnit(const RawUnit& from, const std::string& pool) {
@@ -178,6 +239,10 @@ SymbolUnit NamedUnit(const RawUnit& from, const std::string& pool) {
         {routine.Start, routine.Size, NameFrom(pool, routine.Name), routine.FirstLine});
   }
   unit.Lines = from.Lines;
+  for (const RawInline& record : from.Inlines) {
+    unit.Inlines.push_back({record.Start, record.Size, record.Depth, NameFrom(pool, record.Name),
+                            record.FirstLine, record.CallFile, record.CallLine});
+  }
   return unit;
 }
 
@@ -214,6 +279,18 @@ std::string EncodeSymbolTable(const SymbolTable& table, const NameCipher& cipher
       line = record.Line;
       out.Number(record.File);
     }
+    out.Number(unit.Inlines.size());
+    std::uint32_t inline_start = unit.Start;
+    for (const SymbolInline& record : unit.Inlines) {
+      out.Number(record.Start - inline_start);
+      inline_start = record.Start;
+      out.Number(record.Size);
+      out.Number(record.Depth);
+      out.Name(record.Name);
+      out.Number(record.FirstLine);
+      out.Number(record.CallFile);
+      out.Number(record.CallLine);
+    }
   }
   return out.Finish(cipher);
 }
@@ -227,7 +304,8 @@ SymbolTable DecodeSymbolTable(std::string_view stored, const NameCipher& cipher)
 StoredSymbolTable::StoredSymbolTable(std::string stored, const NameCipher& cipher)
     : stored_(std::move(stored)), cipher_(cipher) {
   Reader in(stored_);
-  if (in.Number() != kFormatVersion) {
+  version_ = in.Number();
+  if (version_ != kFirstFormat && version_ != kFormatVersion) {
     throw ECrashBuildTimeData("Build-time data: unknown symbol table format.");
   }
   places_.resize(in.Count());
@@ -235,7 +313,7 @@ StoredSymbolTable::StoredSymbolTable(std::string stored, const NameCipher& ciphe
   for (UnitPlace& place : places_) {
     place.Offset = stored_.size() - in.Rest().size();
     place.PreviousStart = previous_start;
-    const RawUnit unit = ReadUnit(in, previous_start);
+    const RawUnit unit = ReadUnit(in, previous_start, version_);
     place.Start = previous_start = unit.Start;
     place.Size = unit.Size;
   }
@@ -246,27 +324,33 @@ StoredSymbolTable::StoredSymbolTable(std::string stored, const NameCipher& ciphe
 }
 
 const SymbolUnit& StoredSymbolTable::Unit(std::size_t index) const {
-  if (!pool_) pool_ = cipher_.Decipher(std::string_view(stored_).substr(pool_offset_));
+  if (!pool_) {
+    // Under another password the pool deciphers to bytes that do not inflate.
+    std::string pool = cipher_.Decipher(std::string_view(stored_).substr(pool_offset_));
+    if (version_ != kFirstFormat)
+      pool = InflateWhole(pool, kMaxNamePoolBytes, "the symbol table is damaged.");
+    pool_ = std::move(pool);
+  }
   std::optional<SymbolUnit>& unit = units_[index];
   if (!unit) {
     Reader in(std::string_view(stored_).substr(places_[index].Offset));
-    unit = NamedUnit(ReadUnit(in, places_[index].PreviousStart), *pool_);
+    unit = NamedUnit(ReadUnit(in, places_[index].PreviousStart, version_), *pool_);
   }
   return *unit;
 }
 
-std::optional<SymbolHit> StoredSymbolTable::Find(std::uint32_t offset) const {
+std::vector<SymbolHit> StoredSymbolTable::Find(std::uint32_t offset) const {
   const auto after =
       std::upper_bound(places_.begin(), places_.end(), offset,
                        [](std::uint32_t value, const UnitPlace& p) { return value < p.Start; });
-  if (after == places_.begin()) return std::nullopt;
+  if (after == places_.begin()) return {};
   const auto index = static_cast<std::size_t>(after - places_.begin() - 1);
-  if (offset - places_[index].Start >= places_[index].Size) return std::nullopt;
+  if (offset - places_[index].Start >= places_[index].Size) return {};
   std::lock_guard lock(lock_);
   try {
     return FindInUnit(Unit(index), offset);
   } catch (const ECrashBuildTimeData&) {
-    return std::nullopt;  // a unit whose names lie outside the pool names nothing
+    return {};  // a unit whose names lie outside the pool, or a damaged pool, names nothing
   }
 }
 

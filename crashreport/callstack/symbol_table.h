@@ -5,16 +5,20 @@
 // offsets from the module's load address.
 //
 // Stored form, integers as unsigned LEB128 (line steps zigzag-signed):
-//   format version (1)
+//   format version (2; format 1 is still read)
 //   unit count, then per unit:
 //     name, start (from the previous unit's start), size,
 //     file count, files (names),
 //     routine count, per routine: start (from the previous routine's start,
 //       the first from the unit's start), size, name, first line,
-//     line count, per line: address step, line step, file index
-//   name pool size, name pool (enciphered as one text)
-// A name is {offset, length} into the name pool. A line record of line 0
-// marks the end of a stretch of code with lines.
+//     line count, per line: address step, line step, file index,
+//     inline count, per inline: start (from the previous inline's start, the
+//       first from the unit's start), size, depth, name, first line,
+//       call file index, call line (format 2 only)
+//   name pool size, name pool (a zlib stream of the names in format 2, plain
+//     in format 1; enciphered as one text)
+// A name is {offset, length} into the name pool once inflated. A line
+// record of line 0 marks the end of a stretch of code with lines.
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -45,6 +49,20 @@ struct SymbolLine {
   bool operator==(const SymbolLine&) const = default;
 };
 
+// A stretch of code that the compiler took from another routine and put
+// into its caller. Depth 1 is inlined into the unit's routine that holds it,
+// depth 2 into a routine inlined at depth 1, and so on.
+struct SymbolInline {
+  std::uint32_t Start = 0;
+  std::uint32_t Size = 0;
+  std::uint32_t Depth = 1;
+  std::string Name;             // of the routine inlined, as routines are named
+  std::uint32_t FirstLine = 0;  // where that routine is declared
+  std::uint32_t CallFile = 0;   // index into the unit's files: where the call is written
+  std::uint32_t CallLine = 0;
+  bool operator==(const SymbolInline&) const = default;
+};
+
 struct SymbolUnit {
   std::string Name;  // source file of the object file, without folders
   std::uint32_t Start = 0;
@@ -52,6 +70,7 @@ struct SymbolUnit {
   std::vector<std::string> Files;       // without folders
   std::vector<SymbolRoutine> Routines;  // by address
   std::vector<SymbolLine> Lines;        // by address
+  std::vector<SymbolInline> Inlines;    // by start
   bool operator==(const SymbolUnit&) const = default;
 };
 
@@ -61,7 +80,7 @@ struct SymbolTable {
   bool operator==(const SymbolTable&) const = default;
 };
 
-// What the table says about one code address.
+// One routine that holds a code address.
 struct SymbolHit {
   std::string UnitName;  // the file of the line when a line covers it
   std::string RoutineName;
@@ -84,8 +103,12 @@ class StoredSymbolTable {
   // ECrashBuildTimeData on a damaged table.
   StoredSymbolTable(std::string stored, const NameCipher& cipher);
 
-  // None outside the units, and in a unit whose names are damaged.
-  std::optional<SymbolHit> Find(std::uint32_t offset) const;
+  // The routines whose code holds the address, innermost first: the
+  // routines inlined there, each at its line (the innermost at the
+  // address's, the others at their call of the one before), then the
+  // routine of the unit at its call of the outermost. None outside the
+  // units, and in a unit whose names are damaged.
+  std::vector<SymbolHit> Find(std::uint32_t offset) const;
   // ECrashBuildTimeData when a unit's names are damaged.
   SymbolTable DecodeAll() const;
   std::size_t UnitCount() const noexcept { return places_.size(); }
@@ -102,6 +125,7 @@ class StoredSymbolTable {
 
   std::string stored_;
   NameCipher cipher_;
+  std::uint64_t version_ = 0;
   std::size_t pool_offset_ = 0;
   std::vector<UnitPlace> places_;
   mutable std::mutex lock_;

@@ -53,7 +53,7 @@ ListRows CallStackRows(const TCrashModuleOptions& options, const TCrashStackList
     row.Indent = indent;
     row.Icon = EntryIcon(entry);
     row.Entry = &entry;
-    row.Cells = {HexText(entry.Address, digits),
+    row.Cells = {AddressCellText(entry, digits),
                  entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
                  entry.UnitName,
                  entry.ClassName,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "crashreport/machine/hex_text.h"
+
 namespace hv {
 
 bool IsShownEntry(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags) {
@@ -28,6 +30,10 @@ CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
                               std::size_t exception_group_end) {
   if (index < exception_group_end) return CrashText::kExceptionThread;
   return entries[index].Running != 0 ? CrashText::kRunningThread : CrashText::kCallingThread;
+}
+
+std::string AddressCellText(const TCrashDebugInfo& entry, int digits) {
+  return entry.Inlined ? std::string() : HexText(entry.Address, digits);
 }
 
 std::string LineCellText(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags) {

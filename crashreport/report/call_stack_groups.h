@@ -23,6 +23,10 @@ std::size_t ExceptionGroupEnd(const TCrashStackList& entries);
 CrashText ThreadGroupKindText(const TCrashStackList& entries, std::size_t index,
                               std::size_t exception_group_end);
 
+// The Address cell: empty for an inlined routine, whose address is its
+// caller's.
+std::string AddressCellText(const TCrashDebugInfo& entry, int digits);
+
 // The Line cell: the line number, with ShowLineOffsets followed by the
 // line offset in brackets; empty without a line.
 std::string LineCellText(const TCrashDebugInfo& entry, CallStackFlagSet call_stack_flags);

@@ -1,6 +1,5 @@
 #include "base/path_text.h"
 #include "crashreport/machine/cpu_architecture.h"
-#include "crashreport/machine/hex_text.h"
 #include "crashreport/report/call_stack_groups.h"
 #include "crashreport/report/report_table.h"
 #include "crashreport/report/report_text.h"
@@ -33,7 +32,7 @@ std::string CallStackSectionText(const ReportInput& input) {
       table.AddSeparatorRow();
     }
     previous = &entry;
-    table.AddRow({HexText(entry.Address, digits),
+    table.AddRow({AddressCellText(entry, digits),
                   entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : "",
                   entry.UnitName, entry.ClassName, entry.ProcedureName,
                   LineCellText(entry, flags)});

@@ -67,6 +67,7 @@ struct Entry {
   int Line = 0;
   std::string Thread;
   int Running = 0;
+  int Inlined = 0;
 };
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -82,9 +83,9 @@ std::vector<Entry> Entries(const std::string& output) {
   for (const std::string& line : Split(output, '\n')) {
     if (line.rfind("ENTRY ", 0) != 0) continue;
     const std::vector<std::string> f = Split(line.substr(6), '|');
-    if (f.size() != 8) continue;
-    entries.push_back(
-        {std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6], std::stoi(f[7])});
+    if (f.size() != 9) continue;
+    entries.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6],
+                       std::stoi(f[7]), std::stoi(f[8])});
   }
   return entries;
 }
@@ -150,6 +151,65 @@ TEST(CallStackTest, ChainNamesEachRoutineUnitAndLineInOrder) {
       << "the modules section lists the system's";
   EXPECT_NE(run.Output.find("BUILD 500 20"), std::string::npos)
       << "build-time data with its build date";
+}
+
+// The cells of the call-stack section's rows that name `routine`.
+std::vector<std::vector<std::string>> RowsNaming(const std::string& output,
+                                                 const std::string& routine) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : Split(output, '\n')) {
+    std::vector<std::string> cells = Split(line, '|');
+    for (std::string& cell : cells) {
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(" \r") + 1);
+    }
+    if (cells.size() >= 7 && cells[5] == routine) rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The routines inlined into ChainThroughInlined have no frame of their own:
+// each is an entry of its own all the same, innermost first, at the line
+// of the address or of its call of the one inside it, in the unit where
+// that line is, as a build without inlining would show them. Only the
+// routine that holds the code has the address.
+TEST(CallStackTest, InlinedRoutinesAreEntriesOfTheirOwnInnermostFirst) {
+  const SubjectRun run = RunSubject("inline");
+  ASSERT_EQ(run.ExitCode, kReported) << run.Output;
+  const std::vector<Entry> entries = Entries(run.Output);
+  ASSERT_FALSE(entries.empty()) << run.Output;
+  EXPECT_EQ(entries.front().Routine, "ChainInnermost") << run.Output;
+  std::size_t inner = 0;
+  while (inner < entries.size() && entries[inner].Routine != "InlinedInner") ++inner;
+  ASSERT_LE(inner + 3, entries.size()) << run.Output;
+  const Expected frame[] = {
+      {"subject_inline.h", kNamespace, "InlinedInner", "inlined-inner-calls-innermost"},
+      {"subject_inline.h", kNamespace, "InlinedOuter", "inlined-outer-calls-inner"},
+      {"subject_chain_middle.cpp", kNamespace, "ChainThroughInlined", "middle-calls-inlined"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Entry& entry = entries[inner + i];
+    EXPECT_EQ(entry.Kind, 4) << frame[i].Routine;
+    EXPECT_EQ(entry.Unit, frame[i].Unit) << frame[i].Routine;
+    EXPECT_EQ(entry.Class, frame[i].Class) << frame[i].Routine;
+    EXPECT_EQ(entry.Routine, frame[i].Routine);
+    EXPECT_EQ(entry.Line, MarkedLine(frame[i].Unit, frame[i].Mark)) << frame[i].Routine;
+    EXPECT_EQ(entry.Inlined, i < 2 ? 1 : 0) << frame[i].Routine;
+  }
+  ExpectInOrder(entries, inner + 3,
+                {{"subject_main.cpp", kFileLocal, "RunMode", "run-calls-inlined"}});
+
+  // The report's rows: the inlined ones leave the address cell empty.
+  for (const char* routine : {"InlinedInner", "InlinedOuter"}) {
+    const auto rows = RowsNaming(run.Output, routine);
+    ASSERT_EQ(rows.size(), 1u) << routine << "\n" << run.Output;
+    EXPECT_EQ(rows[0][1], "") << routine;
+    EXPECT_EQ(rows[0][2], "call_stack_subject.exe") << routine;
+  }
+  // The call site, and the routine's entry as the call target of RunMode.
+  const auto holder = RowsNaming(run.Output, "ChainThroughInlined");
+  ASSERT_EQ(holder.size(), 2u) << run.Output;
+  for (const auto& row : holder)
+    EXPECT_NE(row[1], "") << "the routine on the stack has its address";
 }
 
 TEST(CallStackTest, OtherThreadAndItsCreatorAreGroupsOfTheirOwn) {

@@ -1,11 +1,12 @@
 // call_stack_subject MODE: fails in the innermost of a known chain of
 // routines and prints what a report would say about it: the call-stack and
 // modules sections, then every entry of the call stack, one per line:
-//   ENTRY kind|module|unit|class|routine|line|thread|running
+//   ENTRY kind|module|unit|class|routine|line|thread|running|inlined
 // The exception is caught by the process's last filter, standing in for the
 // crash reporter's hooks; the program then ends with exit code 66.
 //
-// Modes: chain (the chain on the main thread), threads (a worker waits while
+// Modes: chain (the chain on the main thread), inline (the chain passes
+// through routines inlined into one of its routines), threads (a worker waits while
 // the main thread fails), nodata (the chain passes through a library without
 // build-time data, loaded by its short name), password (the program answers a wrong symbol
 // password).
@@ -66,7 +67,7 @@ LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
           (entry.Module != nullptr ? FileNamePart(entry.Module->FileName) : std::string()) + "|" +
           entry.UnitName + "|" + entry.ClassName + "|" + entry.ProcedureName + "|" +
           std::to_string(entry.Line) + "|" + std::to_string(entry.ThreadId) + "|" +
-          std::to_string(entry.Running) + "\n");
+          std::to_string(entry.Running) + "|" + std::to_string(entry.Inlined ? 1 : 0) + "\n");
   }
   Print("BUILD " + std::to_string(program->DataVersion) + " " +
         (program->BuildDate ? std::to_string(program->BuildDate->year) : std::string("none")) +
@@ -98,6 +99,10 @@ __attribute__((noipa)) int RunMode(const std::string& mode) {
                                           : nullptr;
     if (entry == nullptr) return 2;
     (*entry)(ChainCallback, 1);  // MARK:run-calls-library
+    return 1;
+  } else if (mode == "inline") {
+    const int result = ChainThroughInlined(1);  // MARK:run-calls-inlined
+    sink = result;
     return 1;
   } else if (mode != "chain") {
     return 2;

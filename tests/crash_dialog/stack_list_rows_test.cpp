@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "crashreport/machine/cpu_architecture.h"
+#include "crashreport/machine/hex_text.h"
+
 namespace hv {
 namespace {
 
@@ -112,6 +115,33 @@ TEST_F(CallStackRowsTest, MailslotMessageNamesTheEntry) {
   EXPECT_EQ(MailslotMessage(entry),
             "Unit=unit.cpp\r\nClass=TForm1\r\nProcedure=Run\r\nLine=42\r\nLineOffset=3\r\n"
             "BuildDate=2026-03-04 05:06:07\r\n");
+}
+
+// Inlined routines are rows of their own, as in the report: innermost
+// first, without an address, and a double click tells their own place.
+TEST_F(CallStackRowsTest, InlinedRoutinesAreRowsWithoutAddress) {
+  TCrashStackList entries = {
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "PrepareFolder", 104),
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "Execute", 47),
+      Entry(7, 1, entry_kind::kSymbolTable, &program, "SpeedButton7Click", 121)};
+  entries[0].Inlined = entries[1].Inlined = true;
+  entries[0].UnitName = entries[1].UnitName = "installation_run.cpp";
+  const ListRows rows = CallStackRows(options, entries, nullptr);
+  EXPECT_EQ(Shape(rows, VisibleRows(rows)),
+            (std::vector<std::string>{"H0", "PrepareFolder", "Execute", "SpeedButton7Click"}));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].Cells[0], "");
+  EXPECT_EQ(rows[2].Cells[0], "");
+  EXPECT_EQ(rows[3].Cells[0], HexText(0x1000, AddressDigits(kNativeArchitecture)));
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(rows[i].Cells[1], "install.exe") << rows[i].Cells[4];
+    EXPECT_EQ(rows[i].Icon, ListIcon::kPas) << rows[i].Cells[4];
+  }
+  EXPECT_EQ(rows[1].Cells[2], "installation_run.cpp");
+  EXPECT_EQ(rows[1].Cells[5], "104");
+  ASSERT_NE(rows[1].Entry, nullptr);
+  EXPECT_NE(MailslotMessage(*rows[1].Entry).find("Procedure=PrepareFolder\r\nLine=104\r\n"),
+            std::string::npos);
 }
 
 TEST(ModuleRowsTest, CellsAndIcons) {

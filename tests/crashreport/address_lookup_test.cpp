@@ -63,7 +63,9 @@ class AddressLookupTest : public ::testing::Test {
     unit.Size = 0x100;
     unit.Files = {"unit1.cpp"};
     unit.Routines = {{0x1000, 0x40, "TForm1.SpeedButton7Click", 800}, {0x1040, 0x40, "Run", 900}};
-    unit.Lines = {{0x1000, 800, 0}, {0x1020, 812, 0}, {0x1040, 900, 0}};
+    unit.Lines = {{0x1000, 800, 0}, {0x1020, 812, 0}, {0x1040, 900, 0}, {0x1050, 44, 1}};
+    unit.Files.push_back("installation_run.cpp");
+    unit.Inlines = {{0x1048, 0x10, 1, "hv::InstallationRun.Execute", 40, 0, 905}};
     table.Units.push_back(unit);
     const NameCipher cipher("");
     program.Symbols = std::make_shared<StoredSymbolTable>(EncodeSymbolTable(table, cipher), cipher);
@@ -83,8 +85,14 @@ class AddressLookupTest : public ::testing::Test {
   TCrashModuleInfo library;
 };
 
+// Where nothing was inlined an address has one entry.
+TCrashDebugInfo OnlyEntry(const TCrashStackList& entries) {
+  EXPECT_EQ(entries.size(), 1u);
+  return entries.empty() ? TCrashDebugInfo() : entries.back();
+}
+
 TEST_F(AddressLookupTest, OwnSymbolTableGivesUnitClassRoutineLineAndOffset) {
-  const TCrashDebugInfo entry = LookupAddress(&program, 0x401025);
+  const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&program, 0x401025));
   EXPECT_EQ(entry.EntryKind, entry_kind::kSymbolTable);
   EXPECT_EQ(entry.Module, &program);
   EXPECT_EQ(entry.Address, 0x401025u);
@@ -93,17 +101,42 @@ TEST_F(AddressLookupTest, OwnSymbolTableGivesUnitClassRoutineLineAndOffset) {
   EXPECT_EQ(entry.ProcedureName, "SpeedButton7Click");
   EXPECT_EQ(entry.Line, 812u);
   EXPECT_EQ(entry.LineOffset, 12u);
-  const TCrashDebugInfo plain = LookupAddress(&program, 0x401040);
+  const TCrashDebugInfo plain = OnlyEntry(LookupAddress(&program, 0x401040));
   EXPECT_EQ(plain.ClassName, "");
   EXPECT_EQ(plain.ProcedureName, "Run");
   EXPECT_EQ(plain.LineOffset, 0u);
 }
 
+// A routine inlined where the address lies comes first, with its own unit,
+// line and line offset; the routine that holds the code follows at the
+// line of the call, and only it stands for the address.
+TEST_F(AddressLookupTest, InlinedRoutineComesFirstThenItsCallerAtTheCall) {
+  const TCrashStackList entries = LookupAddress(&program, 0x401052);
+  ASSERT_EQ(entries.size(), 2u);
+  const TCrashDebugInfo& inlined = entries[0];
+  EXPECT_TRUE(inlined.Inlined);
+  EXPECT_EQ(inlined.EntryKind, entry_kind::kSymbolTable);
+  EXPECT_EQ(inlined.Module, &program);
+  EXPECT_EQ(inlined.Address, 0x401052u);
+  EXPECT_EQ(inlined.UnitName, "installation_run.cpp");
+  EXPECT_EQ(inlined.ClassName, "hv::InstallationRun");
+  EXPECT_EQ(inlined.ProcedureName, "Execute");
+  EXPECT_EQ(inlined.Line, 44u);
+  EXPECT_EQ(inlined.LineOffset, 4u);
+  const TCrashDebugInfo& caller = entries[1];
+  EXPECT_FALSE(caller.Inlined);
+  EXPECT_EQ(caller.Address, 0x401052u);
+  EXPECT_EQ(caller.UnitName, "unit1.cpp");
+  EXPECT_EQ(caller.ProcedureName, "Run");
+  EXPECT_EQ(caller.Line, 905u);
+  EXPECT_EQ(caller.LineOffset, 5u);
+}
+
 TEST_F(AddressLookupTest, OutsideTheSymbolTableTheModuleAlone) {
-  const TCrashDebugInfo entry = LookupAddress(&program, 0x402000);
+  const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&program, 0x402000));
   EXPECT_EQ(entry.EntryKind, entry_kind::kModuleOnly);
   EXPECT_EQ(entry.Module, &program);
-  EXPECT_EQ(LookupAddress(nullptr, 0x1234).EntryKind, entry_kind::kModuleOnly);
+  EXPECT_EQ(OnlyEntry(LookupAddress(nullptr, 0x1234)).EntryKind, entry_kind::kModuleOnly);
 }
 
 struct ExportCase {
@@ -129,7 +162,7 @@ TEST_F(AddressLookupTest, ExportNames) {
        "Run"},
   };
   for (const ExportCase& c : cases) {
-    const TCrashDebugInfo entry = LookupAddress(&library, c.address);
+    const TCrashDebugInfo entry = OnlyEntry(LookupAddress(&library, c.address));
     EXPECT_EQ(entry.EntryKind, c.kind) << c.reason;
     EXPECT_EQ(entry.UnitName, c.unit) << c.reason;
     EXPECT_EQ(entry.ClassName, c.class_name) << c.reason;

@@ -93,6 +93,40 @@ SymbolTable SampleTable() {
   return table;
 }
 
+// SampleTable as format 1 stored it under "Helvin.Symboles", as the
+// encoder of that format wrote it: no inlines, the name pool plain.
+const std::string kFormat1Table(
+    "\x01\x02\x00\x09\x80\x20\x80\x04\x02\x00\x09\x09\x06\x02\x00\x80"
+    "\x01\x0f\x11\x28\x80\x01\x80\x02\x20\x18\x78\x07\x00\x50\x00\x10"
+    "\x04\x00\x30\x88\x11\x01\x10\x85\x11\x00\x30\x9a\x01\x00\x20\x0a"
+    "\x00\xe0\x01\xf9\x01\x00\x38\x0a\x80\x04\x40\x01\x38\x0a\x01\x00"
+    "\x40\x42\x09\x0a\x02\x00\x14\x00\x10\x04\x00\x4b\x58\x52\xb8\x06"
+    "\x99\x86\x46\x94\xc7\xf8\xe3\xce\x66\xc6\xca\xfe\x7d\x19\xa9\x78"
+    "\x5a\x86\x4a\x34\x02\x82\x2c\x52\x54\xb5\x24\x95\xed\xba\xca\x84"
+    "\xf2\x5f\x47\x0d\xe7\x18\x52\x06\x4d\xd0\x1f\x92\xb9\x7d\x9c\x27"
+    "\xe7\x42\x96\xb1\x2b\x5e\x2f\xb0\xb7\xb7\x4a\x61\x56\x4c\x7c\xd5"
+    "\x74\x4c\x51\x3c\x97\xe9\x60",
+    151);
+
+// SampleTable with calls inlined into SpeedButton7Click (0x1080..0x1180):
+// RunInstallation from 0x1090 to 0x1120, in it Execute (two ranges) and in
+// Execute PrepareFolder; "vector"'s push_back at the same start as Execute.
+SymbolTable InlinedTable() {
+  SymbolTable table = SampleTable();
+  SymbolUnit& unit = table.Units[0];
+  unit.Files.push_back("installation_run.cpp");
+  unit.Lines = {{0x1000, 40, 0},  {0x1010, 42, 0},   {0x1040, 1134, 1}, {0x1050, 43, 0},
+                {0x1080, 120, 0}, {0x10A0, 125, 0},  {0x10B0, 48, 2},   {0x10C0, 104, 2},
+                {0x10E0, 270, 2}, {0x1100, 1134, 1}, {0x1180, 0, 0}};
+  unit.Inlines = {{0x1090, 0x90, 1, "RunInstallation", 268, 0, 121},
+                  {0x10B0, 0x20, 2, "InstallationRun.Execute", 44, 2, 269},
+                  {0x10B0, 0x08, 3, "std::vector.push_back", 1120, 2, 47},
+                  {0x10C0, 0x10, 3, "InstallationRun.PrepareFolder", 101, 2, 47},
+                  {0x10F0, 0x10, 2, "InstallationRun.Execute", 44, 2, 271},
+                  {0x1100, 0x10, 2, "std::vector.push_back", 1120, 2, 272}};
+  return table;
+}
+
 TEST(SymbolTableTest, RoundTripUnderThePassword) {
   const NameCipher cipher("Helvin.Symboles");
   const std::string stored = EncodeSymbolTable(SampleTable(), cipher);
@@ -100,11 +134,43 @@ TEST(SymbolTableTest, RoundTripUnderThePassword) {
   EXPECT_EQ(DecodeSymbolTable(stored, cipher), SampleTable());
 }
 
-TEST(SymbolTableTest, WrongPasswordGivesOtherNamesButNoFailure) {
-  const std::string stored = EncodeSymbolTable(SampleTable(), NameCipher("right"));
-  const SymbolTable read = DecodeSymbolTable(stored, NameCipher("wrong"));
-  ASSERT_EQ(read.Units.size(), 2u);
-  EXPECT_NE(read.Units[0].Routines[1].Name, "TForm1.SpeedButton7Click");
+TEST(SymbolTableTest, InlinesRoundTripAndTheNamesAreCompressed) {
+  const NameCipher cipher("Helvin.Symboles");
+  const std::string stored = EncodeSymbolTable(InlinedTable(), cipher);
+  EXPECT_EQ(stored.front(), '\x02') << "format 2";
+  EXPECT_EQ(DecodeSymbolTable(stored, cipher), InlinedTable());
+  // Names that repeat their scope take less than their length.
+  SymbolTable repeated = InlinedTable();
+  std::size_t names = 0;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name =
+        "std::vector<std::string, std::allocator<std::string> >.Routine" + std::to_string(i);
+    repeated.Units[0].Inlines.push_back({0x1170, 1, 1, name, 1, 0, 1});
+    names += name.size();
+  }
+  EXPECT_LT(EncodeSymbolTable(repeated, cipher).size(), names / 2);
+}
+
+// The first format's tables, in programs built before inlines were kept,
+// still read.
+TEST(SymbolTableTest, Format1StillReads) {
+  const NameCipher cipher("Helvin.Symboles");
+  EXPECT_EQ(DecodeSymbolTable(kFormat1Table, cipher), SampleTable());
+  const StoredSymbolTable stored(kFormat1Table, cipher);
+  const std::vector<SymbolHit> hits = stored.Find(0x10B0);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].RoutineName, "TForm1.SpeedButton7Click");
+  EXPECT_EQ(hits[0].Line, 125u);
+}
+
+// Under another password the compressed pool does not inflate: the table
+// names nothing, and a report goes on without names.
+TEST(SymbolTableTest, WrongPasswordNamesNothingButIsNoFailure) {
+  const std::string stored = EncodeSymbolTable(InlinedTable(), NameCipher("right"));
+  const StoredSymbolTable table(stored, NameCipher("wrong"));
+  EXPECT_TRUE(table.Find(0x10B0).empty());
+  EXPECT_TRUE(table.Find(0x1210).empty());
+  EXPECT_THROW(table.DecodeAll(), ECrashBuildTimeData);
 }
 
 struct FindCase {
@@ -133,15 +199,104 @@ TEST(SymbolTableTest, FindTable) {
       {"after the last unit", 0x1240, false, "", "", 0, 0},
   };
   for (const FindCase& c : cases) {
-    const std::optional<SymbolHit> hit = stored.Find(c.offset);
-    ASSERT_EQ(hit.has_value(), c.found) << c.reason;
-    if (!hit) continue;
-    EXPECT_EQ(hit->UnitName, c.unit) << c.reason;
-    EXPECT_EQ(hit->RoutineName, c.routine) << c.reason;
-    EXPECT_EQ(hit->Line, c.line) << c.reason;
-    EXPECT_EQ(hit->FirstLine, c.first_line) << c.reason;
+    const std::vector<SymbolHit> hits = stored.Find(c.offset);
+    ASSERT_EQ(hits.size(), c.found ? 1u : 0u) << c.reason;
+    if (hits.empty()) continue;
+    EXPECT_EQ(hits[0].UnitName, c.unit) << c.reason;
+    EXPECT_EQ(hits[0].RoutineName, c.routine) << c.reason;
+    EXPECT_EQ(hits[0].Line, c.line) << c.reason;
+    EXPECT_EQ(hits[0].FirstLine, c.first_line) << c.reason;
   }
   EXPECT_EQ(stored.DecodeAll(), table) << "units decoded on lookup and the others alike";
+}
+
+struct InlineFindCase {
+  const char* reason;
+  std::uint32_t offset;
+  // Innermost first: "unit|routine|line|first line" per routine.
+  std::vector<std::string> routines;
+};
+
+std::string HitText(const SymbolHit& hit) {
+  return hit.UnitName + "|" + hit.RoutineName + "|" + std::to_string(hit.Line) + "|" +
+         std::to_string(hit.FirstLine);
+}
+
+// The innermost routine is at the address's line; each routine further out
+// at its call of the one inside, in the file of that call.
+TEST(SymbolTableTest, InlinedRoutinesInnermostFirstEachAtItsLine) {
+  const NameCipher cipher("p");
+  const StoredSymbolTable stored(EncodeSymbolTable(InlinedTable(), cipher), cipher);
+  const InlineFindCase cases[] = {
+      {"before the inlined call", 0x1088, {"unit1.cpp|TForm1.SpeedButton7Click|120|120"}},
+      {"inlined once",
+       0x10A4,
+       {"unit1.cpp|RunInstallation|125|268", "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"three deep, two records at one start: the deeper is inside",
+       0x10B4,
+       {"installation_run.cpp|std::vector.push_back|48|1120",
+        "installation_run.cpp|InstallationRun.Execute|47|44",
+        "installation_run.cpp|RunInstallation|269|268",
+        "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"the next call inside the same inlined routine",
+       0x10C8,
+       {"installation_run.cpp|InstallationRun.PrepareFolder|104|101",
+        "installation_run.cpp|InstallationRun.Execute|47|44",
+        "installation_run.cpp|RunInstallation|269|268",
+        "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"between the ranges of one inlined call",
+       0x10E4,
+       {"installation_run.cpp|RunInstallation|270|268",
+        "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"its second range",
+       0x10F8,
+       {"installation_run.cpp|InstallationRun.Execute|270|44",
+        "installation_run.cpp|RunInstallation|271|268",
+        "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"a line from a header in the innermost",
+       0x1104,
+       {"vector|std::vector.push_back|1134|1120", "installation_run.cpp|RunInstallation|272|268",
+        "unit1.cpp|TForm1.SpeedButton7Click|121|120"}},
+      {"after the inlined call", 0x1120, {"vector|TForm1.SpeedButton7Click|1134|120"}},
+  };
+  for (const InlineFindCase& c : cases) {
+    std::vector<std::string> found;
+    for (const SymbolHit& hit : stored.Find(c.offset)) found.push_back(HitText(hit));
+    EXPECT_EQ(found, c.routines) << c.reason;
+  }
+}
+
+// A record deeper than any chain it could continue (damage) is left out;
+// the chain up to it stays.
+TEST(SymbolTableTest, InlineChainStopsAtAMissingDepth) {
+  const NameCipher cipher("p");
+  SymbolTable table = InlinedTable();
+  table.Units[0].Inlines.push_back({0x1100, 0x04, 4, "Stray", 1, 0, 1});
+  const StoredSymbolTable stored(EncodeSymbolTable(table, cipher), cipher);
+  std::vector<std::string> found;
+  for (const SymbolHit& hit : stored.Find(0x1102)) found.push_back(hit.RoutineName);
+  EXPECT_EQ(found, (std::vector<std::string>{"std::vector.push_back", "RunInstallation",
+                                             "TForm1.SpeedButton7Click"}));
+}
+
+// Damage in the records of inlined calls refuses the whole table.
+TEST(SymbolTableTest, DamagedInlinesAreRefused) {
+  const NameCipher cipher("p");
+  const auto with = [](std::uint32_t depth, std::uint32_t call_file, std::uint32_t size) {
+    SymbolTable table = InlinedTable();
+    table.Units[0].Inlines = {{0x1090, size, depth, "RunInstallation", 268, call_file, 121}};
+    return table;
+  };
+  EXPECT_NO_THROW(DecodeSymbolTable(EncodeSymbolTable(with(1, 2, 0x90), cipher), cipher));
+  EXPECT_THROW(DecodeSymbolTable(EncodeSymbolTable(with(0, 2, 0x90), cipher), cipher),
+               ECrashBuildTimeData)
+      << "depth 0";
+  EXPECT_THROW(DecodeSymbolTable(EncodeSymbolTable(with(1, 3, 0x90), cipher), cipher),
+               ECrashBuildTimeData)
+      << "a call file the unit does not have";
+  EXPECT_THROW(DecodeSymbolTable(EncodeSymbolTable(with(1, 2, 0xFFFFFFF0u), cipher), cipher),
+               ECrashBuildTimeData)
+      << "a range past the end of the address space";
 }
 
 // A unit's names are read at its first lookup: names that lie outside the
@@ -152,13 +307,13 @@ TEST(SymbolTableTest, UnitWithNamesOutsideThePoolNamesNothing) {
   // no files, no routines, no lines; an empty name pool.
   const std::string stored("\x01\x01\x32\x03\x10\x10\x00\x00\x00\x00", 10);
   const StoredSymbolTable table(stored, cipher);
-  EXPECT_FALSE(table.Find(0x14).has_value());
+  EXPECT_TRUE(table.Find(0x14).empty());
   EXPECT_THROW(table.DecodeAll(), ECrashBuildTimeData);
 }
 
 TEST(SymbolTableTest, EveryCutIsDamageNeverACrash) {
   const NameCipher cipher("p");
-  const std::string stored = EncodeSymbolTable(SampleTable(), cipher);
+  const std::string stored = EncodeSymbolTable(InlinedTable(), cipher);
   for (std::size_t size = 0; size < stored.size(); ++size) {
     EXPECT_THROW(DecodeSymbolTable(std::string_view(stored).substr(0, size), cipher),
                  ECrashBuildTimeData)

@@ -180,6 +180,28 @@ TEST_F(ReportTextTest, CallStackShowsOnlyTheKindsTheOptionsAllow) {
   }
 }
 
+// A routine inlined at an address is a row of its own before the routine it
+// was inlined into, with its own unit and line; only the latter shows the
+// address.
+TEST_F(ReportTextTest, InlinedRoutineIsARowWithoutAddressBeforeItsCaller) {
+  ReportFixture fixture;
+  TCrashDebugInfo inlined = fixture.stack.front();
+  inlined.Inlined = true;
+  inlined.UnitName = "installation_run.cpp";
+  inlined.ClassName = "InstallationRun";
+  inlined.ProcedureName = "PrepareFolder";
+  inlined.Line = 104;
+  fixture.stack.insert(fixture.stack.begin(), inlined);
+  const std::string table = Section(Report(fixture), "Call Stack Information");
+  const std::size_t inlined_row = table.find(
+      "|        |setup.exe   |installation_run.cpp|InstallationRun|PrepareFolder           |104 |");
+  const std::size_t caller_row = table.find(
+      "|00401A2B|setup.exe   |Unit1.pas           |TForm1         |SpeedButton7Click       |812 |");
+  EXPECT_NE(inlined_row, std::string::npos) << table;
+  EXPECT_NE(caller_row, std::string::npos) << table;
+  EXPECT_LT(inlined_row, caller_row) << "innermost first";
+}
+
 TEST_F(ReportTextTest, EmptyCallStackStillWritesTheTable) {
   ReportFixture fixture;
   fixture.stack.clear();

@@ -48,12 +48,26 @@ const TCrashModuleInfo kModule{};
 
 class NamesEverything : public AddressNamer {
  public:
-  TCrashDebugInfo Name(std::uint64_t address) override {
+  TCrashStackList Name(std::uint64_t address) override {
     TCrashDebugInfo entry;
     entry.EntryKind = entry_kind::kSymbolTable;
     entry.Module = &kModule;
     entry.Address = static_cast<std::uintptr_t>(address);
-    return entry;
+    return {entry};
+  }
+};
+
+// Names 0x401020 as two routines inlined into a third, every other address
+// as one routine.
+class NamesInlined : public AddressNamer {
+ public:
+  TCrashStackList Name(std::uint64_t address) override {
+    TCrashStackList entries = NamesEverything().Name(address);
+    if (address == 0x401020) {
+      entries.insert(entries.begin(), 2, entries.front());
+      entries[0].Inlined = entries[1].Inlined = true;
+    }
+    return entries;
   }
 };
 
@@ -106,8 +120,11 @@ class StackScanTest : public ::testing::Test {
   }
 
   TCrashStackList Scan(std::optional<std::uint64_t> exception = std::nullopt) {
-    TCrashStackList entries;
     NamesEverything namer;
+    return Scan(namer, exception);
+  }
+  TCrashStackList Scan(AddressNamer& namer, std::optional<std::uint64_t> exception = std::nullopt) {
+    TCrashStackList entries;
     ScanStack({CpuArchitecture::kX86, exception, kStack, kStackTop, 77, 1}, memory_, namer,
               entries);
     return entries;
@@ -190,6 +207,32 @@ TEST_F(StackScanTest, DuplicateThreeNamedEntriesLaterStays) {
   StackValue(3, 0x401023);
   EXPECT_EQ(Addresses(Scan()),
             (std::vector<std::uint64_t>{0x401020, 0x401060, 0x401040, 0x401020}));
+}
+
+std::vector<bool> InlinedFlags(const TCrashStackList& entries) {
+  std::vector<bool> flags;
+  for (const TCrashDebugInfo& entry : entries) {
+    if (entry.EntryKind != entry_kind::kSuppressedDuplicate) flags.push_back(entry.Inlined);
+  }
+  return flags;
+}
+
+// The entries of the routines inlined at an address share its address: they
+// are no duplicates of it, and go with it when it is one.
+TEST_F(StackScanTest, InlinedRoutinesGoWithTheirAddress) {
+  NamesInlined namer;
+  StackValue(0, 0x401023);
+  StackValue(1, 0x401066);
+  const TCrashStackList once = Scan(namer);
+  EXPECT_EQ(Addresses(once), (std::vector<std::uint64_t>{0x401020, 0x401020, 0x401020, 0x401060}));
+  EXPECT_EQ(InlinedFlags(once), (std::vector<bool>{true, true, false, false}));
+  for (const TCrashDebugInfo& entry : once) EXPECT_EQ(entry.ThreadId, 77u);
+
+  StackValue(2, 0x401023);  // a stale copy two named frames later
+  const TCrashStackList twice = Scan(namer);
+  EXPECT_EQ(Addresses(twice, false).size(), 7u);
+  EXPECT_EQ(Addresses(twice), (std::vector<std::uint64_t>{0x401060, 0x401020, 0x401020, 0x401020}));
+  EXPECT_EQ(InlinedFlags(twice), (std::vector<bool>{false, true, true, false}));
 }
 
 // Code at 0x401000 whose "call eax" returns to kAfterCallEax.

@@ -491,16 +491,29 @@ TEST_P(FolderWhoseParentIsGone, IsReportedAndTheWizardStaysOnPage3) {
   EXPECT_EQ(log.ReadItem(0, "2.4"), "EInOutError");
   EXPECT_EQ(log.ReadItem(0, "2.5"), shown) << "the box shows the report's message";
   EXPECT_EQ(log.ReadItem(0, "2.3"), "install.exe");
-  // The run's steps and the button's handler are the compiler's to inline:
-  // the routines that keep frames of their own are named.
+  // From where it was thrown out to the program's start, the run's steps
+  // and the button's handler among them, whether the compiler inlined them
+  // or not.
   const std::vector<std::string> routines = ModuleRoutines(stored, "install.exe");
   ASSERT_FALSE(routines.empty()) << stored;
   EXPECT_EQ(routines.front(), "file_operations.cpp|CreateFolder") << "where it was thrown";
-  for (const char* routine : {"installation_run.cpp|RunInstallation", "control.cpp|WindowProcedure",
-                              "application.cpp|Run", "install_main.cpp|main"}) {
-    EXPECT_NE(std::find(routines.begin(), routines.end(), routine), routines.end())
-        << routine << "\n"
-        << stored;
+  auto next = routines.begin();
+  for (const char* routine :
+       {"installation_run.cpp|PrepareFolder", "installation_run.cpp|Execute",
+        "installation_run.cpp|RunInstallation", "unit1.cpp|SpeedButton7Click",
+        "control.cpp|WindowProcedure", "application.cpp|Run", "install_main.cpp|main"}) {
+    const auto found = std::find(next, routines.end(), routine);
+    EXPECT_NE(found, routines.end()) << routine << ", in this order\n" << stored;
+    if (found != routines.end()) next = found + 1;
+  }
+  // Inlined or not, a member function is named with its class (the cells
+  // compared without their padding).
+  std::string cells = stored;
+  std::erase(cells, ' ');
+  for (std::string row : {"|hv::(anonymous namespace)::InstallationRun|PrepareFolder|",
+                          "|TForm1|SpeedButton7Click|"}) {
+    std::erase(row, ' ');
+    EXPECT_NE(cells.find(row), std::string::npos) << row << "\n" << stored;
   }
 }
 

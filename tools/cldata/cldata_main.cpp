@@ -3,11 +3,12 @@
 //   cldata --image LINKED --output SHIPPED --options FILE --password PASSWORD
 //          [--hook NUMBER=ROUTINE]... [--secrets SECRETS_FILE] [--upload-url URL]
 //
-// LINKED is the program as the linker wrote it, with its symbol table and
-// DWARF line tables; SHIPPED is the same program stripped. The tool reads the
-// routines and lines of LINKED, the settings of FILE, and appends the block
-// (build date, hook table, stored options, symbol table with its names
-// enciphered under PASSWORD) to SHIPPED, replacing a block appended before.
+// LINKED is the program as the linker wrote it, with its symbol table, DWARF
+// line tables and debugging information; SHIPPED is the same program
+// stripped. The tool reads the routines, lines and inlined calls of LINKED,
+// the settings of FILE, and appends the block (build date, hook table,
+// stored options, symbol table with its names enciphered under PASSWORD) to
+// SHIPPED, replacing a block appended before.
 // Every ROUTINE asked for must be in LINKED. SHIPPED must not be signed yet:
 // the signature is made after the block is in place.
 // The build date is the time of the run, or SOURCE_DATE_EPOCH when set.
@@ -35,6 +36,7 @@
 #include "crashreport/delivery/upload_address.h"
 #include "crashreport/options/options_file.h"
 #include "crashreport/options/options_storage.h"
+#include "tools/cldata/dwarf_inlines.h"
 #include "tools/cldata/dwarf_lines.h"
 #include "tools/cldata/pe_image.h"
 #include "tools/cldata/symbol_collection.h"
@@ -175,10 +177,18 @@ int Run(const Arguments& arguments) {
   for (cldata::RoutineSymbol& routine : routines) {
     routine.Name = cldata::StoredRoutineName(routine.Name, image.Machine());
   }
-  const std::vector<cldata::LineRow> rows = cldata::ReadLineRows(
-      {SectionData(image, ".debug_line"), SectionData(image, ".debug_line_str"),
-       SectionData(image, ".debug_str")});
-  const hv::SymbolTable table = cldata::MakeSymbolTable(routines, rows, image.ImageBase());
+  cldata::DwarfSections dwarf;
+  dwarf.Line = SectionData(image, ".debug_line");
+  dwarf.LineStr = SectionData(image, ".debug_line_str");
+  dwarf.Str = SectionData(image, ".debug_str");
+  dwarf.Info = SectionData(image, ".debug_info");
+  dwarf.Abbrev = SectionData(image, ".debug_abbrev");
+  dwarf.StrOffsets = SectionData(image, ".debug_str_offsets");
+  dwarf.Addr = SectionData(image, ".debug_addr");
+  dwarf.Ranges = SectionData(image, ".debug_ranges");
+  dwarf.RngLists = SectionData(image, ".debug_rnglists");
+  const hv::SymbolTable table = cldata::MakeSymbolTable(
+      routines, cldata::ReadLineRows(dwarf), cldata::ReadInlinedRanges(dwarf), image.ImageBase());
 
   const hv::NameCipher cipher(arguments.Password);
   hv::BuildTimeData data;
@@ -208,10 +218,16 @@ int Run(const Arguments& arguments) {
   WriteFile(arguments.Output, shipped + hv::AppendedBuildTimeData(block));
 
   std::size_t line_count = 0;
-  for (const hv::SymbolUnit& unit : table.Units) line_count += unit.Lines.size();
-  std::printf("cldata: %s: %zu units, %zu routines, %zu lines, %zu bytes of build-time data\n",
-              arguments.Output.c_str(), table.Units.size(), routines.size(), line_count,
-              block.size());
+  std::size_t inline_count = 0;
+  for (const hv::SymbolUnit& unit : table.Units) {
+    line_count += unit.Lines.size();
+    inline_count += unit.Inlines.size();
+  }
+  std::printf(
+      "cldata: %s: %zu units, %zu routines, %zu lines, %zu inlined ranges, %zu bytes of "
+      "build-time data\n",
+      arguments.Output.c_str(), table.Units.size(), routines.size(), line_count, inline_count,
+      block.size());
   return 0;
 }
 

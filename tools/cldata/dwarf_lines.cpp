@@ -18,66 +18,10 @@ constexpr std::uint64_t kFormString = 0x08;
 constexpr std::uint64_t kFormStrp = 0x0e;
 constexpr std::uint64_t kFormUdata = 0x0f;
 constexpr std::uint64_t kFormLineStrp = 0x1f;
+constexpr const char* kPart = "line table";
 // DW_LNCT_path: the only entry content kept; a unit is named by its file's
 // name, so the directory entries are read past.
 constexpr std::uint64_t kContentPath = 1;
-
-class Cursor {
- public:
-  explicit Cursor(std::string_view data) : data_(data) {}
-
-  bool AtEnd() const { return data_.empty(); }
-  std::string_view Take(std::uint64_t count) {
-    if (count > data_.size()) throw EDwarfFormat("A line table is cut short.");
-    const std::string_view taken = data_.substr(0, static_cast<std::size_t>(count));
-    data_.remove_prefix(static_cast<std::size_t>(count));
-    return taken;
-  }
-  std::uint64_t Fixed(int bytes) {
-    const std::string_view raw = Take(static_cast<std::uint64_t>(bytes));
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-      value |= std::uint64_t{static_cast<unsigned char>(raw[static_cast<std::size_t>(i)])}
-               << (8 * i);
-    return value;
-  }
-  std::uint64_t Unsigned() {
-    std::uint64_t value = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<std::uint8_t>(Fixed(1));
-      if (shift < 64) value |= std::uint64_t{byte & 0x7Fu} << shift;
-      if ((byte & 0x80) == 0) return value;
-    }
-  }
-  std::int64_t Signed() {
-    std::int64_t value = 0;
-    int shift = 0;
-    std::uint8_t byte = 0;
-    do {
-      byte = static_cast<std::uint8_t>(Fixed(1));
-      if (shift < 64) value |= static_cast<std::int64_t>(std::uint64_t{byte & 0x7Fu} << shift);
-      shift += 7;
-    } while ((byte & 0x80) != 0);
-    if (shift < 64 && (byte & 0x40) != 0) value |= -(std::int64_t{1} << shift);
-    return value;
-  }
-  std::string String() {
-    const std::size_t end = data_.find('\0');
-    if (end == std::string_view::npos) throw EDwarfFormat("A name in a line table has no end.");
-    std::string text(data_.substr(0, end));
-    data_.remove_prefix(end + 1);
-    return text;
-  }
-
- private:
-  std::string_view data_;
-};
-
-std::string StringAt(std::string_view section, std::uint64_t offset) {
-  if (offset >= section.size()) throw EDwarfFormat("A name lies outside its string section.");
-  const std::string_view rest = section.substr(static_cast<std::size_t>(offset));
-  return std::string(rest.substr(0, rest.find('\0')));
-}
 
 struct EntryFormat {
   std::uint64_t Content;
@@ -85,15 +29,17 @@ struct EntryFormat {
 };
 
 // A version 5 directory or file entry: only the path matters here.
-std::string ReadEntry(Cursor& in, const std::vector<EntryFormat>& formats,
+std::string ReadEntry(DwarfCursor& in, const std::vector<EntryFormat>& formats,
                       const DwarfSections& sections, int offset_size) {
   std::string path;
   for (const EntryFormat& format : formats) {
     std::string text;
     switch (format.Form) {
-      case kFormString: text = in.String(); break;
-      case kFormLineStrp: text = StringAt(sections.LineStr, in.Fixed(offset_size)); break;
-      case kFormStrp: text = StringAt(sections.Str, in.Fixed(offset_size)); break;
+      case kFormString: text = std::string(in.String()); break;
+      case kFormLineStrp:
+        text = std::string(StringAt(sections.LineStr, in.Fixed(offset_size)));
+        break;
+      case kFormStrp: text = std::string(StringAt(sections.Str, in.Fixed(offset_size))); break;
       case kFormUdata: in.Unsigned(); break;
       case kFormData1: in.Fixed(1); break;
       case kFormData2: in.Fixed(2); break;
@@ -108,7 +54,8 @@ std::string ReadEntry(Cursor& in, const std::vector<EntryFormat>& formats,
   return path;
 }
 
-std::vector<std::string> ReadEntries(Cursor& in, const DwarfSections& sections, int offset_size) {
+std::vector<std::string> ReadEntries(DwarfCursor& in, const DwarfSections& sections,
+                                     int offset_size) {
   std::vector<EntryFormat> formats(static_cast<std::size_t>(in.Fixed(1)));
   for (EntryFormat& format : formats) format = {in.Unsigned(), in.Unsigned()};
   const std::uint64_t count = in.Unsigned();
@@ -123,13 +70,13 @@ class LineProgram {
  public:
   LineProgram(std::string_view unit, const DwarfSections& sections, int offset_size,
               std::vector<LineRow>& rows)
-      : in_(unit), rows_(rows) {
+      : in_(unit, kPart), rows_(rows) {
     version_ = static_cast<int>(in_.Fixed(2));
     if (version_ < 2 || version_ > 5)
       throw EDwarfFormat("A line table of an unknown DWARF version.");
     if (version_ >= 5) in_.Take(2);  // address size, segment selector size
     const std::uint64_t header_length = in_.Fixed(offset_size);
-    Cursor header(in_.Take(header_length));
+    DwarfCursor header(in_.Take(header_length), kPart);
     min_instruction_length_ = static_cast<std::uint8_t>(header.Fixed(1));
     if (version_ >= 4) header.Fixed(1);  // maximum operations per instruction
     header.Fixed(1);                     // default is_stmt: every row is kept
@@ -148,7 +95,7 @@ class LineProgram {
       while (!header.String().empty()) {
       }
       files_.emplace_back();  // files count from 1 before version 5
-      for (std::string name = header.String(); !name.empty(); name = header.String()) {
+      for (std::string_view name = header.String(); !name.empty(); name = header.String()) {
         header.Unsigned();
         header.Unsigned();
         header.Unsigned();
@@ -156,6 +103,10 @@ class LineProgram {
       }
     }
   }
+
+  // Indexed as the debugging information's DW_AT_decl_file and
+  // DW_AT_call_file are: from 0 in version 5, from 1 before.
+  const std::vector<std::string>& Files() const { return files_; }
 
   void Run() {
     Reset();
@@ -192,7 +143,7 @@ class LineProgram {
 
   void Extended() {
     const std::uint64_t length = in_.Unsigned();
-    Cursor operation(in_.Take(length));
+    DwarfCursor operation(in_.Take(length), kPart);
     if (length == 0) return;
     switch (operation.Fixed(1)) {
       case 1:  // end_sequence
@@ -223,7 +174,7 @@ class LineProgram {
     }
   }
 
-  Cursor in_;
+  DwarfCursor in_;
   std::vector<LineRow>& rows_;
   int version_ = 0;
   std::uint8_t min_instruction_length_ = 1;
@@ -241,17 +192,22 @@ class LineProgram {
 
 std::vector<LineRow> ReadLineRows(const DwarfSections& sections) {
   std::vector<LineRow> rows;
-  Cursor in(sections.Line);
+  DwarfCursor in(sections.Line, kPart);
   while (!in.AtEnd()) {
     int offset_size = 4;
-    std::uint64_t length = in.Fixed(4);
-    if (length == 0xFFFFFFFF) {
-      offset_size = 8;
-      length = in.Fixed(8);
-    }
+    const std::uint64_t length = in.InitialLength(offset_size);
     LineProgram(in.Take(length), sections, offset_size, rows).Run();
   }
   return rows;
+}
+
+std::vector<std::string> LineTableFiles(const DwarfSections& sections, std::uint64_t offset) {
+  if (offset >= sections.Line.size()) throw EDwarfFormat("A line table lies outside its section.");
+  DwarfCursor in(sections.Line.substr(static_cast<std::size_t>(offset)), kPart);
+  int offset_size = 4;
+  const std::uint64_t length = in.InitialLength(offset_size);
+  std::vector<LineRow> no_rows;
+  return LineProgram(in.Take(length), sections, offset_size, no_rows).Files();
 }
 
 }  // namespace cldata

@@ -7,9 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/exception.h"
-
-HV_DECLARE_EXCEPTION(EDwarfFormat, hv::Exception);
+#include "tools/cldata/dwarf_reading.h"
 
 namespace cldata {
 
@@ -20,12 +18,10 @@ struct LineRow {
   bool EndSequence = false;
 };
 
-struct DwarfSections {
-  std::string_view Line;     // .debug_line
-  std::string_view LineStr;  // .debug_line_str (version 5)
-  std::string_view Str;      // .debug_str
-};
-
 std::vector<LineRow> ReadLineRows(const DwarfSections& sections);
+
+// The files of the line table at `offset` of .debug_line, without folders,
+// at the indices the debugging information gives them.
+std::vector<std::string> LineTableFiles(const DwarfSections& sections, std::uint64_t offset);
 
 }  // namespace cldata

@@ -52,6 +52,10 @@ std::string StoredRoutineName(const std::string& linked_name, std::uint16_t mach
       name.erase(at);
     }
   }
+  return StoredLinkageName(name);
+}
+
+std::string StoredLinkageName(const std::string& name) {
   const std::string demangled = hv::DemangleCppName(name);
   if (demangled.empty()) return name.substr(0, name.find('.'));  // C clones: "f.part.0"
   const hv::RoutineName routine = hv::CppRoutineName(demangled);
@@ -94,10 +98,39 @@ std::uint32_t FileIndex(hv::SymbolUnit& unit, const std::string& file) {
   return static_cast<std::uint32_t>(unit.Files.size() - 1);
 }
 
+void PlaceInlines(hv::SymbolTable& table, const std::vector<InlinedRange>& inlines,
+                  std::uint64_t image_base) {
+  for (const InlinedRange& range : inlines) {
+    if (range.Start < image_base || range.Start - image_base > 0xFFFFFFFFu) continue;
+    const auto offset = static_cast<std::uint32_t>(range.Start - image_base);
+    const auto after = std::upper_bound(
+        table.Units.begin(), table.Units.end(), offset,
+        [](std::uint32_t value, const hv::SymbolUnit& unit) { return value < unit.Start; });
+    if (after == table.Units.begin()) continue;
+    hv::SymbolUnit& unit = *(after - 1);
+    const std::uint64_t unit_end = std::uint64_t{unit.Start} + unit.Size;
+    if (offset >= unit_end) continue;
+    const std::uint64_t end = std::min(range.End - image_base, unit_end);
+    const std::string& call_file = range.CallFile.empty() ? unit.Name : range.CallFile;
+    const std::string name =
+        range.Scope.empty() ? StoredLinkageName(range.Name) : range.Scope + "." + range.Name;
+    unit.Inlines.push_back({offset, static_cast<std::uint32_t>(end - offset), range.Depth, name,
+                            range.FirstLine, FileIndex(unit, call_file), range.CallLine});
+  }
+  // By start; at one start the outer call first.
+  for (hv::SymbolUnit& unit : table.Units) {
+    std::stable_sort(unit.Inlines.begin(), unit.Inlines.end(),
+                     [](const hv::SymbolInline& a, const hv::SymbolInline& b) {
+                       return a.Start != b.Start ? a.Start < b.Start : a.Depth < b.Depth;
+                     });
+  }
+}
+
 }  // namespace
 
 hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines,
-                                std::vector<LineRow> rows, std::uint64_t image_base) {
+                                std::vector<LineRow> rows, const std::vector<InlinedRange>& inlines,
+                                std::uint64_t image_base) {
   hv::SymbolTable table;
   // A unit: routines next to each other that came from the same source file.
   for (const RoutineSymbol& routine : routines) {
@@ -132,6 +165,7 @@ hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines,
       if (first != sorted.FirstLineAt.end()) routine.FirstLine = first->second;
     }
   }
+  PlaceInlines(table, inlines, image_base);
   return table;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Makes a module's symbol table from its link: routines from the COFF
 // symbol table (functions, with the source file of the object that defined
-// them), lines from the DWARF line tables.
+// them), lines from the DWARF line tables, inlined calls from the DWARF
+// debugging information.
 #include <string>
 #include <vector>
 
 #include "crashreport/callstack/symbol_table.h"
+#include "tools/cldata/dwarf_inlines.h"
 #include "tools/cldata/dwarf_lines.h"
 #include "tools/cldata/pe_image.h"
 
@@ -23,10 +25,16 @@ struct RoutineSymbol {
 std::vector<RoutineSymbol> CollectRoutines(const PeImage& image);
 
 // "Class.Routine" from a linked name: i686 underscores and call-convention
-// suffixes go, C++ names are demangled, clone suffixes go.
+// suffixes go, then as a linkage name.
 std::string StoredRoutineName(const std::string& linked_name, std::uint16_t machine);
+// "Class.Routine" from a linkage name as the debugging information gives
+// it: C++ names are demangled, clone suffixes go.
+std::string StoredLinkageName(const std::string& linkage_name);
 
+// The inlined ranges go to the units that hold their start, each cut at the
+// end of its unit, their names in the table's form.
 hv::SymbolTable MakeSymbolTable(const std::vector<RoutineSymbol>& routines,
-                                std::vector<LineRow> rows, std::uint64_t image_base);
+                                std::vector<LineRow> rows, const std::vector<InlinedRange>& inlines,
+                                std::uint64_t image_base);
 
 }  // namespace cldata
