@@ -22,20 +22,22 @@ constexpr std::uint64_t kImageBase = 0x400000;
 
 std::uint32_t Length(std::string_view bytes) {
   std::uint32_t value = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+  for (std::size_t i = bytes.size(); i-- > 0;)
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
   return value;
 }
 
 cldata::DwarfSections Split(std::string_view input) {
   cldata::DwarfSections split;
-  std::string_view* const order[kSectionCount] = {
-      &split.Info,       &split.Abbrev, &split.Line,   &split.Str,     &split.LineStr,
-      &split.StrOffsets, &split.Addr,   &split.Ranges, &split.RngLists};
+  std::string_view* const order[kSectionCount] = {&split.Info, &split.Abbrev,  &split.Line,
+                                                  &split.Str,  &split.LineStr, &split.StrOffsets,
+                                                  &split.Addr, &split.Ranges,  &split.RngLists};
   const std::string_view lengths = input.substr(0, std::min(input.size(), 4 * kSectionCount));
   std::string_view rest = input.substr(lengths.size());
   for (std::size_t i = 0; i < kSectionCount; ++i) {
     const bool last = i + 1 == kSectionCount;
-    *order[i] = last ? rest : rest.substr(0, Length(lengths.substr(std::min(lengths.size(), 4 * i), 4)));
+    *order[i] =
+        last ? rest : rest.substr(0, Length(lengths.substr(std::min(lengths.size(), 4 * i), 4)));
     rest.remove_prefix(order[i]->size());
   }
   return split;
