@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/cldata/dwarf_lines.h"
 #include "tools/cldata/symbol_collection.h"
 
 namespace cldata {
@@ -32,6 +34,17 @@ class Bytes {
     } while (v != 0);
     return *this;
   }
+  Bytes& Sleb(std::int64_t v) {
+    for (;;) {
+      const std::uint8_t byte = v & 0x7F;
+      v >>= 7;
+      if ((v == 0 && (byte & 0x40) == 0) || (v == -1 && (byte & 0x40) != 0)) {
+        text_ += static_cast<char>(byte);
+        return *this;
+      }
+      text_ += static_cast<char>(byte | 0x80);
+    }
+  }
   Bytes& Str(const std::string& s) {
     text_ += s;
     text_ += '\0';
@@ -53,9 +66,9 @@ std::string WithLength(const std::string& body) {
 
 constexpr std::uint64_t kCuBase = 0x401000;
 
-// A version 4 line table naming the files a.cpp (1) and b.h (2), without
-// a program.
-std::string LineTable() {
+// A version 4 line table naming the files a.cpp (1) and b.h (2), with the
+// program given.
+std::string LineTable(const std::string& program = {}) {
   Bytes header;
   header.U8(1).U8(1).U8(1);       // instruction length, operations, default is_stmt
   header.U8(0xFB).U8(14).U8(13);  // line base -5, line range, opcode base
@@ -64,7 +77,7 @@ std::string LineTable() {
   header.Str("src/a.cpp").Uleb(0).Uleb(0).Uleb(0).Str("include/b.h").Uleb(0).Uleb(0).Uleb(0).U8(0);
   Bytes unit;
   unit.U16(4).U32(header.Size());
-  return WithLength(unit.Text() + header.Text());
+  return WithLength(unit.Text() + header.Text() + program);
 }
 
 // DW_TAG, DW_AT and DW_FORM values used below.
@@ -243,6 +256,37 @@ TEST(DwarfInlinesTest, CutOrChangedSectionsAreDamageNeverACrash) {
       }
     }
   }
+}
+
+// Each of these once hung, exhausted memory or overflowed: they are damage.
+TEST(DwarfInlinesTest, LineTablesThatCannotHoldAreDamage) {
+  Bytes standard;
+  standard.U8(1).U8(1).U8(1).U8(0xFB).U8(14).U8(13);
+  for (const int operands : {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1}) standard.U8(operands);
+  // Version 5 entries without any format: every entry would take no byte.
+  Bytes formatless = standard;
+  formatless.U8(1).Uleb(1).Uleb(kString).Uleb(1).Str("src");  // one directory
+  formatless.U8(0).Uleb(std::uint64_t{1} << 62);              // files of no format
+  Bytes unit;
+  unit.U16(5).U8(4).U8(0).U32(formatless.Size());
+  const std::string formatless_table = WithLength(unit.Text() + formatless.Text());
+  // Line advances whose sum leaves every integer.
+  Bytes advances;
+  advances.U8(3).Sleb(INT64_MAX).U8(3).Sleb(INT64_MAX).U8(1);
+  const std::string overflowing_table = LineTable(advances.Text());
+  // A line advance to the last integer, then a special opcode of line +5.
+  Bytes special;
+  special.U8(3).Sleb(INT64_MAX - 1).U8(23);
+  const std::string special_table = LineTable(special.Text());
+
+  for (const std::string& line : {formatless_table, overflowing_table, special_table}) {
+    DwarfSections sections;
+    sections.Line = line;
+    EXPECT_THROW(ReadLineRows(sections), EDwarfFormat);
+  }
+  Sample sample = MakeSample(5);
+  sample.line = formatless_table;
+  EXPECT_THROW(ReadInlinedRanges(sample.Sections()), EDwarfFormat);
 }
 
 // g++ gives no linkage name to the members of a class in an anonymous

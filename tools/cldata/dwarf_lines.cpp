@@ -59,6 +59,10 @@ std::vector<std::string> ReadEntries(DwarfCursor& in, const DwarfSections& secti
   std::vector<EntryFormat> formats(static_cast<std::size_t>(in.Fixed(1)));
   for (EntryFormat& format : formats) format = {in.Unsigned(), in.Unsigned()};
   const std::uint64_t count = in.Unsigned();
+  // An entry of any format takes a byte at least; entries of no format would
+  // be nothing but a count to loop over.
+  if (count > in.Left() || (formats.empty() && count != 0))
+    throw EDwarfFormat("A line table header is damaged.");
   std::vector<std::string> entries;
   for (std::uint64_t i = 0; i < count; ++i)
     entries.push_back(ReadEntry(in, formats, sections, offset_size));
@@ -115,7 +119,7 @@ class LineProgram {
       if (opcode >= opcode_base_) {
         const int adjusted = opcode - opcode_base_;
         address_ += static_cast<std::uint64_t>(adjusted / line_range_) * min_instruction_length_;
-        line_ += line_base_ + adjusted % line_range_;
+        AdvanceLine(line_base_ + adjusted % line_range_);
         Emit(false);
       } else if (opcode == 0) {
         Extended();
@@ -141,6 +145,11 @@ class LineProgram {
     rows_.push_back(std::move(row));
   }
 
+  // A line past every integer is damage, not a wrap to some other line.
+  void AdvanceLine(std::int64_t step) {
+    if (__builtin_add_overflow(line_, step, &line_)) in_.Fail("is damaged.");
+  }
+
   void Extended() {
     const std::uint64_t length = in_.Unsigned();
     DwarfCursor operation(in_.Take(length), kPart);
@@ -161,7 +170,7 @@ class LineProgram {
     switch (opcode) {
       case 1: Emit(false); break;                                           // copy
       case 2: address_ += in_.Unsigned() * min_instruction_length_; break;  // advance_pc
-      case 3: line_ += in_.Signed(); break;                                 // advance_line
+      case 3: AdvanceLine(in_.Signed()); break;                             // advance_line
       case 4: file_ = in_.Unsigned(); break;                                // set_file
       case 8:                                                               // const_add_pc
         address_ += static_cast<std::uint64_t>((255 - opcode_base_) / line_range_) *
