@@ -97,8 +97,9 @@ class Reader {
   std::string_view in_;
 };
 
-std::uint32_t Add32(std::uint64_t base, std::uint64_t step) {
-  if (base + step > 0xFFFFFFFFu) Reader::Fail();
+// A step of up to 64 bits must not wrap the sum back below its base.
+std::uint32_t Add32(std::uint32_t base, std::uint64_t step) {
+  if (step > 0xFFFFFFFFu - base) Reader::Fail();
   return static_cast<std::uint32_t>(base + step);
 }
 
@@ -157,8 +158,10 @@ RawUnit ReadUnit(Reader& in, std::uint32_t previous_start, std::uint64_t version
   std::int64_t line = 0;
   for (SymbolLine& record : unit.Lines) {
     record.Address = address = Add32(address, in.Number());
-    line += in.Signed();
-    if (line < 0 || line > 0xFFFFFFFF) Reader::Fail();
+    // Checked before the sum, which a 64-bit step would overflow.
+    const std::int64_t step = in.Signed();
+    if (step < -line || step > 0xFFFFFFFF - line) Reader::Fail();
+    line += step;
     record.Line = static_cast<std::uint32_t>(line);
     record.File = in.Number32();
     if (record.File >= unit.Files.size()) Reader::Fail();

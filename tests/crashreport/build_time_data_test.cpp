@@ -328,6 +328,60 @@ TEST(SymbolTableTest, HugeCountsAreDamage) {
   EXPECT_THROW(DecodeSymbolTable(stored, cipher), ECrashBuildTimeData);
 }
 
+// Units, routines, lines and inlines each start from the one before, and
+// lines count from the line before: a step that would wrap past the end of
+// the address space, or of the 64-bit sum, is damage, never a start before
+// the one it follows.
+TEST(SymbolTableTest, StepsThatWrapAreDamage) {
+  const NameCipher cipher("p");
+  const std::string wrap("\xF0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 10);  // 2^64 - 0x10
+  // Version 1 tables, names {0, 0}, an empty name pool.
+  const std::string cases[] = {
+      // Two units, the second's start step wrapping.
+      std::string("\x01\x02"
+                  "\x00\x00\x10\x10\x00\x00\x00"
+                  "\x00\x00",
+                  11) +
+          wrap +
+          std::string("\x10\x00\x00\x00"
+                      "\x00",
+                      5),
+      // One unit at 0x10, its second routine's step wrapping.
+      std::string("\x01\x01"
+                  "\x00\x00\x10\x10\x00"
+                  "\x02\x00\x04\x00\x00\x00",
+                  13) +
+          wrap +
+          std::string("\x04\x00\x00\x00"
+                      "\x00"
+                      "\x00",
+                      6),
+      // One unit at 0x10 with a file, its second line's step wrapping.
+      std::string("\x01\x01"
+                  "\x00\x00\x10\x10\x01\x00\x00\x00"
+                  "\x02\x00\x02\x00",
+                  14) +
+          wrap +
+          std::string("\x02\x00"
+                      "\x00",
+                      3),
+      // One unit at 0x10 with a file, its line 155 followed by a step of 2^63 - 64.
+      std::string("\x01\x01"
+                  "\x00\x00\x10\x10\x01\x00\x00\x00"
+                  "\x02\x00\xB6\x02\x00"
+                  "\x00",
+                  16) +
+          std::string("\x80\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"
+                      "\x00"
+                      "\x00",
+                      12),
+  };
+  for (const std::string& stored : cases) {
+    EXPECT_THROW(DecodeSymbolTable(stored, cipher), ECrashBuildTimeData)
+        << testing::PrintToString(stored);
+  }
+}
+
 BuildTimeData SampleData() {
   TCrashModuleOptionsEx options("install.exe", false);
   options.SetCallStackFlags(CallStackFlagSet(0x1F));
