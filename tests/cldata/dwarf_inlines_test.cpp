@@ -289,6 +289,23 @@ TEST(DwarfInlinesTest, LineTablesThatCannotHoldAreDamage) {
   EXPECT_THROW(ReadInlinedRanges(sample.Sections()), EDwarfFormat);
 }
 
+// Signed LEB128 at every width up to the 64-bit ends.
+TEST(DwarfInlinesTest, SignedNumbersToTheEndsOf64Bits) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"\x7F", -1},
+      {"\x80\x7F", -128},
+      {std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 10), INT64_MAX},
+      // The sign taken at bit 63.
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x40", -(std::int64_t{1} << 62)},
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x7F", INT64_MIN},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    DwarfCursor in(bytes, "test");
+    EXPECT_EQ(in.Signed(), expected) << testing::PrintToString(bytes);
+    EXPECT_TRUE(in.AtEnd());
+  }
+}
+
 // g++ gives no linkage name to the members of a class in an anonymous
 // namespace: the plain name is qualified with the scopes around its
 // declaration, as the demangler writes them.

@@ -39,7 +39,10 @@ std::int64_t DwarfCursor::Signed() {
     if (shift < 64) value |= static_cast<std::int64_t>(std::uint64_t{byte & 0x7Fu} << shift);
     shift += 7;
   } while ((byte & 0x80) != 0);
-  if (shift < 64 && (byte & 0x40) != 0) value |= -(std::int64_t{1} << shift);
+  // The sign fills the bits above the last group; as unsigned bits, since at
+  // a shift of 63 the signed negation would not fit.
+  if (shift < 64 && (byte & 0x40) != 0)
+    value |= static_cast<std::int64_t>(~std::uint64_t{0} << shift);
   return value;
 }
 
