@@ -1,6 +1,6 @@
 // The symbol table comes from the module file, which anyone may have damaged
-// or made: any bytes must give ECrashBuildTimeData or a table whose lookups
-// hold. Under the cipher, damaged names decipher to noise and never inflate,
+// or made: any bytes must give ECrashBuildTimeData or a table in the order
+// its lookups count on. Under the cipher, damaged names decipher to noise and never inflate,
 // so the input is the stored form with its name pool plain: the pool is
 // enciphered here before the table reads it. The input is also read as it
 // stands, as the build-time data block and as a stored table.
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -45,11 +46,30 @@ std::string WithPoolEnciphered(std::string_view plain) {
   return std::string(head) + Cipher().Encipher(plain.substr(head.size()));
 }
 
+// What the lookups count on in a table that was read: everything by start,
+// nothing before its unit.
+void CheckOrder(const hv::SymbolTable& table) {
+  const auto by_start = [](const auto& a, const auto& b) { return a.Start < b.Start; };
+  if (!std::is_sorted(table.Units.begin(), table.Units.end(), by_start)) std::abort();
+  for (const hv::SymbolUnit& unit : table.Units) {
+    if (!std::is_sorted(unit.Routines.begin(), unit.Routines.end(), by_start) ||
+        !std::is_sorted(unit.Inlines.begin(), unit.Inlines.end(), by_start) ||
+        !std::is_sorted(unit.Lines.begin(), unit.Lines.end(),
+                        [](const auto& a, const auto& b) { return a.Address < b.Address; }))
+      std::abort();
+    const bool before_unit = (!unit.Routines.empty() && unit.Routines.front().Start < unit.Start) ||
+                             (!unit.Inlines.empty() && unit.Inlines.front().Start < unit.Start) ||
+                             (!unit.Lines.empty() && unit.Lines.front().Address < unit.Start);
+    if (before_unit) std::abort();
+  }
+}
+
 // Every lookup the report makes of addresses in and around the table.
 void LookUp(const hv::StoredSymbolTable& stored) {
   hv::SymbolTable table;
   try {
     table = stored.DecodeAll();
+    CheckOrder(table);
   } catch (const ECrashBuildTimeData&) {
   }
   int budget = 256;
