@@ -1,12 +1,18 @@
 // The symbol table comes from the module file, which anyone may have damaged
 // or made: any bytes must give ECrashBuildTimeData or a table in the order
-// its lookups count on. Under the cipher, damaged names decipher to noise and never inflate,
-// so the input is the stored form with its name pool plain: the pool is
-// enciphered here before the table reads it. The input is also read as it
-// stands, as the build-time data block and as a stored table.
+// its lookups count on. Under the cipher, changed names decipher to noise
+// that never inflates, so the input is the stored form with its name pool
+// plain: the pool is enciphered here, under "fuzz", before the table reads
+// it. The input is also read as it stands, as a stored table and as a
+// build-time data block.
 //
-// The seeds are tables of formats 1 and 2 written by EncodeSymbolTable (one
-// unit, several units, nested inlines) with their pool deciphered.
+// Seeds (symbol_table_corpus/): format2_* are tables written by
+// EncodeSymbolTable under "fuzz" (no unit; one unit with nested inlines;
+// three units), their pool deciphered again; format1_plain is a one-unit
+// table of format 1 written byte by byte after the layout in
+// symbol_table.h; block_whole is a build-time data block by
+// WriteBuildTimeData holding the one-unit table. The other files are what
+// fuzzing added, merged with -merge=1.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
