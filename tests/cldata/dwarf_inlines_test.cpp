@@ -94,7 +94,7 @@ enum : std::uint64_t {
   kHighPc = 0x12,
   kOrigin = 0x31,
   kDeclLine = 0x3b,
-  kSpecification = 0x47,
+  kCompletes = 0x47,
   kRanges = 0x55,
   kCallFile = 0x58,
   kCallLine = 0x59,
@@ -125,18 +125,18 @@ struct Sample {
 // 0x401010..0x401030; in Outer, inside a lexical block, Holder::Inner is
 // inlined at b.h:12 over two ranges, 0x401014..0x401018 and
 // 0x401020..0x401024. Inner's definition names its declaration by
-// DW_AT_specification, where the linkage name is; Outer carries its own.
+// the attribute 0x47 (kCompletes), where the linkage name is; Outer carries its own.
 Sample MakeSample(int version) {
   Bytes abbrev;
   const auto declare = [&abbrev](std::uint64_t code, std::uint64_t tag, bool children,
-                                 std::vector<std::pair<std::uint64_t, std::uint64_t>> specs) {
+                                 std::vector<std::pair<std::uint64_t, std::uint64_t>> attributes) {
     abbrev.Uleb(code).Uleb(tag).U8(children ? 1 : 0);
-    for (const auto& [name, form] : specs) abbrev.Uleb(name).Uleb(form);
+    for (const auto& [name, form] : attributes) abbrev.Uleb(name).Uleb(form);
     abbrev.U8(0).U8(0);
   };
   declare(1, kCompileUnit, true, {{kName, kString}, {kLowPc, kAddr}, {kStmtList, kSecOffset}});
   declare(2, kSubprogram, false, {{kName, kString}, {kLinkageName, kString}, {kDeclLine, kData1}});
-  declare(3, kSubprogram, false, {{kSpecification, kRef4}, {kDeclLine, kData1}});
+  declare(3, kSubprogram, false, {{kCompletes, kRef4}, {kDeclLine, kData1}});
   declare(4, kSubprogram, true, {{kName, kString}, {kLowPc, kAddr}, {kHighPc, kData4}});
   declare(5, kInlined, true,
           {{kOrigin, kRef4},
@@ -317,7 +317,7 @@ TEST(DwarfInlinesTest, PlainNameTakesTheScopesAroundItsDeclaration) {
   abbrev.Uleb(4).Uleb(kClassType).U8(1).Uleb(kName).Uleb(kString).U8(0).U8(0);
   abbrev.Uleb(5).Uleb(kSubprogram).U8(0).Uleb(kName).Uleb(kString).Uleb(kDeclLine).Uleb(kData1);
   abbrev.U8(0).U8(0);
-  abbrev.Uleb(6).Uleb(kSubprogram).U8(1).Uleb(kSpecification).Uleb(kRef4).U8(0).U8(0);
+  abbrev.Uleb(6).Uleb(kSubprogram).U8(1).Uleb(kCompletes).Uleb(kRef4).U8(0).U8(0);
   abbrev.Uleb(7).Uleb(kInlined).U8(0).Uleb(kOrigin).Uleb(kRef4).Uleb(kLowPc).Uleb(kAddr);
   abbrev.Uleb(kHighPc).Uleb(kData4).U8(0).U8(0).U8(0);
   Bytes body;
@@ -346,11 +346,12 @@ TEST(DwarfInlinesTest, PlainNameTakesTheScopesAroundItsDeclaration) {
             "hv::(anonymous namespace)::InstallationRun.PrepareFolder");
 }
 
-// A specification that names itself ends the search with the plain name.
+// A definition that names itself as the declaration it completes ends the
+// search with the plain name.
 TEST(DwarfInlinesTest, ReferenceLoopEndsWithThePlainName) {
   Bytes abbrev;
   abbrev.Uleb(1).Uleb(kCompileUnit).U8(1).U8(0).U8(0);
-  abbrev.Uleb(2).Uleb(kSubprogram).U8(0).Uleb(kName).Uleb(kString).Uleb(kSpecification).Uleb(kRef4);
+  abbrev.Uleb(2).Uleb(kSubprogram).U8(0).Uleb(kName).Uleb(kString).Uleb(kCompletes).Uleb(kRef4);
   abbrev.U8(0).U8(0);
   abbrev.Uleb(3).Uleb(kInlined).U8(0).Uleb(kOrigin).Uleb(kRef4).Uleb(kLowPc).Uleb(kAddr);
   abbrev.Uleb(kHighPc).Uleb(kData4).U8(0).U8(0).U8(0);

@@ -25,7 +25,7 @@ constexpr std::uint64_t kAtLowPc = 0x11;
 constexpr std::uint64_t kAtHighPc = 0x12;
 constexpr std::uint64_t kAtAbstractOrigin = 0x31;
 constexpr std::uint64_t kAtDeclLine = 0x3b;
-constexpr std::uint64_t kAtSpecification = 0x47;
+constexpr std::uint64_t kAtCompletes = 0x47;  // the declaration a definition completes
 constexpr std::uint64_t kAtRanges = 0x55;
 constexpr std::uint64_t kAtCallFile = 0x58;
 constexpr std::uint64_t kAtCallLine = 0x59;
@@ -90,7 +90,7 @@ enum Form : std::uint64_t {
 constexpr std::uint64_t kUnitCompile = 0x01;
 constexpr std::uint64_t kUnitPartial = 0x03;
 
-struct AttributeSpec {
+struct AttributeLayout {
   std::uint64_t Name = 0;
   std::uint64_t Form = 0;
   std::int64_t ImplicitConst = 0;
@@ -99,7 +99,7 @@ struct AttributeSpec {
 struct Abbreviation {
   std::uint64_t Tag = 0;
   bool HasChildren = false;
-  std::vector<AttributeSpec> Attributes;
+  std::vector<AttributeLayout> Attributes;
 };
 
 using AbbreviationTable = std::unordered_map<std::uint64_t, Abbreviation>;
@@ -115,12 +115,12 @@ AbbreviationTable ReadAbbreviations(std::string_view section, std::uint64_t offs
     abbreviation.HasChildren = in.Fixed(1) != 0;
     abbreviation.Attributes.clear();
     for (;;) {
-      AttributeSpec spec;
-      spec.Name = in.Unsigned();
-      spec.Form = in.Unsigned();
-      if (spec.Name == 0 && spec.Form == 0) break;
-      if (spec.Form == kImplicitConst) spec.ImplicitConst = in.Signed();
-      abbreviation.Attributes.push_back(spec);
+      AttributeLayout layout;
+      layout.Name = in.Unsigned();
+      layout.Form = in.Unsigned();
+      if (layout.Name == 0 && layout.Form == 0) break;
+      if (layout.Form == kImplicitConst) layout.ImplicitConst = in.Signed();
+      abbreviation.Attributes.push_back(layout);
     }
   }
   return table;
@@ -149,10 +149,10 @@ struct UnitHeader {
   std::vector<std::string> Files;
 };
 
-Value ReadValue(DwarfCursor& in, const AttributeSpec& spec, const UnitHeader& unit) {
+Value ReadValue(DwarfCursor& in, const AttributeLayout& layout, const UnitHeader& unit) {
   Value value;
   value.Present = true;
-  value.Form = spec.Form;
+  value.Form = layout.Form;
   // An indirect form names the form in the data; one level is all that
   // makes sense, a chain of them is damage.
   if (value.Form == kIndirect) {
@@ -209,7 +209,7 @@ Value ReadValue(DwarfCursor& in, const AttributeSpec& spec, const UnitHeader& un
     case kBlock:
     case kExprloc: in.Take(in.Unsigned()); break;
     case kFlagPresent: value.Number = 1; break;
-    case kImplicitConst: value.Number = static_cast<std::uint64_t>(spec.ImplicitConst); break;
+    case kImplicitConst: value.Number = static_cast<std::uint64_t>(layout.ImplicitConst); break;
     default: in.Fail("uses a form this tool does not read.");
   }
   return value;
@@ -220,8 +220,8 @@ struct Entry {
   std::uint64_t Offset = 0;
   std::uint64_t Tag = 0;
   bool HasChildren = false;
-  Value Name, LinkageName, LowPc, HighPc, Ranges, Origin, Specification, DeclLine, CallFile,
-      CallLine, StmtList, StrOffsetsBase, AddrBase, RnglistsBase;
+  Value Name, LinkageName, LowPc, HighPc, Ranges, Origin, Completes, DeclLine, CallFile, CallLine,
+      StmtList, StrOffsetsBase, AddrBase, RnglistsBase;
 };
 
 Value* Slot(Entry& entry, std::uint64_t attribute) {
@@ -233,7 +233,7 @@ Value* Slot(Entry& entry, std::uint64_t attribute) {
     case kAtHighPc: return &entry.HighPc;
     case kAtRanges: return &entry.Ranges;
     case kAtAbstractOrigin: return &entry.Origin;
-    case kAtSpecification: return &entry.Specification;
+    case kAtCompletes: return &entry.Completes;
     case kAtDeclLine: return &entry.DeclLine;
     case kAtCallFile: return &entry.CallFile;
     case kAtCallLine: return &entry.CallLine;
@@ -263,7 +263,7 @@ bool IsConstant(const Value& value) {
 struct RoutineFacts {
   std::string_view Name;
   std::string_view LinkageName;
-  std::uint64_t Refers = 0;  // abstract origin or specification; 0 when none
+  std::uint64_t Refers = 0;  // abstract origin or the declaration it completes; 0 when none
   std::uint32_t DeclLine = 0;
   std::uint64_t Parent = 0;  // the entry it is a child of
 };
@@ -341,9 +341,9 @@ class InfoReader {
       if (found == table.end()) in.Fail("names an abbreviation that does not exist.");
       entry.Tag = found->second.Tag;
       entry.HasChildren = found->second.HasChildren;
-      for (const AttributeSpec& spec : found->second.Attributes) {
-        const Value value = ReadValue(in, spec, unit);
-        if (Value* slot = Slot(entry, spec.Name)) *slot = value;
+      for (const AttributeLayout& layout : found->second.Attributes) {
+        const Value value = ReadValue(in, layout, unit);
+        if (Value* slot = Slot(entry, layout.Name)) *slot = value;
       }
       if (first) {
         UnitBases(unit, entry);
@@ -445,8 +445,8 @@ class InfoReader {
     facts.Parent = parent;
     if (entry.Name.Present) facts.Name = String(unit, entry.Name);
     if (entry.LinkageName.Present) facts.LinkageName = String(unit, entry.LinkageName);
-    if (entry.Specification.Present)
-      facts.Refers = Reference(unit, entry.Specification);
+    if (entry.Completes.Present)
+      facts.Refers = Reference(unit, entry.Completes);
     else if (entry.Origin.Present)
       facts.Refers = Reference(unit, entry.Origin);
     if (IsConstant(entry.DeclLine))
@@ -549,7 +549,7 @@ class InfoReader {
     }
   }
 
-  // Follows the origin and the specification to the first linkage name
+  // Follows the origin and the declaration completed to the first linkage name
   // (the same name the symbol table has). Without one (g++ gives none to
   // members of classes in an anonymous namespace) the plain name is taken
   // with the namespaces and classes around the entry that gives it; a C
