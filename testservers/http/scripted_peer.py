@@ -21,6 +21,7 @@ listening socket whose accept queue is kept full, so that a connect to it
 neither succeeds nor fails until the client gives up. PORT_FILE receives
 both ports: "PEER_PORT BLACK_HOLE_PORT".
 """
+import fcntl
 import itertools
 import os
 import select
@@ -28,6 +29,7 @@ import socket
 import socketserver
 import struct
 import sys
+import termios
 import threading
 import time
 from urllib.parse import unquote, urlsplit
@@ -90,6 +92,23 @@ class Peer(socketserver.BaseRequestHandler):
             self.request.shutdown(socket.SHUT_WR)
         return not close
 
+    def send_apart(self, first, rest, close=False):
+        """first, then rest only once the client's system has acknowledged
+        first, so that rest arrives as data of its own."""
+        self.request.sendall(first)
+        self.wait_until_delivered()
+        return self.send(rest, close)
+
+    def wait_until_delivered(self, limit_s=SILENT_LIMIT_S):
+        """Until nothing sent is left unacknowledged in the socket's queue."""
+        deadline = time.monotonic() + limit_s
+        while time.monotonic() < deadline:
+            queued = fcntl.ioctl(self.request.fileno(), termios.TIOCOUTQ, struct.pack("i", 0))
+            if struct.unpack("i", queued)[0] == 0:
+                return
+            time.sleep(0.001)
+        raise TimeoutError("the client acknowledged nothing for %d s" % limit_s)
+
     def send_endlessly(self, head, piece, pause_s=0):
         """head, then piece again and again until the client goes away."""
         try:
@@ -124,19 +143,15 @@ class Peer(socketserver.BaseRequestHandler):
             return self.send(response("102 Processing") + response("199 Other") +
                              with_length("200 OK", b"after interim"))
         if path == "/chunked":
-            self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) + b"a\r\n0123456789\r\n")
-            time.sleep(0.05)
-            return self.send(b"9c40\r\n" + b"c" * 40000 + b"\r\n0\r\n\r\n")
+            return self.send_apart(response("200 OK", [("Transfer-Encoding", "chunked")]) + b"a\r\n0123456789\r\n",
+                                   b"9c40\r\n" + b"c" * 40000 + b"\r\n0\r\n\r\n")
         if path == "/chunk-extension":
             return self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) +
                              b"5;name=value\r\nhello\r\n0\r\n\r\n")
         if path == "/bad-chunk":
             return self.send(response("200 OK", [("Transfer-Encoding", "chunked")]) + b"zz\r\nhello\r\n", True)
         if path == "/until-close":
-            head = response("200 OK", [("Connection", "close")])
-            self.send(head)
-            time.sleep(0.05)
-            return self.send(b"u" * (2 * 32768 + 10), True)
+            return self.send_apart(response("200 OK", [("Connection", "close")]), b"u" * (2 * 32768 + 10), True)
         if path == "/close-in-status":
             return self.send(b"HTTP/1.1 20", True)
         if path == "/close-in-headers":
@@ -172,9 +187,7 @@ class Peer(socketserver.BaseRequestHandler):
             return self.send(with_length("200 OK", str(self.connection_id).encode()))
         if path == "/conn-quiet-close":
             # Keep-alive by its headers, then closed by the server while idle.
-            self.send(with_length("200 OK", str(self.connection_id).encode()))
-            time.sleep(0.1)
-            return self.send(b"", True)
+            return self.send_apart(with_length("200 OK", str(self.connection_id).encode()), b"", True)
         if path == "/conn-close":
             return self.send(with_length("200 OK", str(self.connection_id).encode(), [("Connection", "close")]), True)
         if path == "/set-cookies":
@@ -234,9 +247,7 @@ class Peer(socketserver.BaseRequestHandler):
         if path in SHORT_REFUSALS:
             # The connection stays open until the client leaves.
             head, body = SHORT_REFUSALS[path]
-            self.send(head)
-            time.sleep(0.05)
-            self.send(body)
+            self.send_apart(head, body)
             self.wait_for_next_request()
             return False
         if path == "/list-over-length":
